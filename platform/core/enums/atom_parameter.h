@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/core/named_enum.h"
+
+#include <cstdint>
+
+NAMED_ENUM(ATOM_PARAMETER, int32_t,
+           TAINT_ID = 0,          // id-valued parameter (CGA_HDBID_DATA_ENUM); writing it marks the node modified
+           BYPASS = 5,            // boolean (CGA_BOOL_DATA_ENUM): register passes its data through
+           CURRENT_STRENGTH = 18, // enumeration parameter of a pad: current strength
+           PHYS_IMPL = 71,        // enumeration (CGA_ENUM_DATA_ENUM): register mode; writing it changes get_mode
+           PULSE_WIDTH = 72,      // family 48: pulse width 0 to 2; family 28: delay-chain level 1, 2 or 4
+           TIME_BORROW = 119,     // integer: time borrowed by a register
+           CGA_ENUM_OPERAND_SOURCE_MAX = 175, // enum: source of first operand; 0 is coefficient
+           SLEW_RATE = 284,                   // integer parameter of an output buffer: slew rate
+           DSP_MULT1_COEF_0 = 352,            // integer coefficient 0 of the second multiplier
+           DSP_MULT0_COEF_4 = 353,            // integer coefficient 4 of the first multiplier
+           DSP_MULT1_COEF_6 = 354,            // integer coefficient 6 of the second multiplier
+           DSP_MULT0_COEF_7 = 355,            // integer coefficient 7 of the first multiplier
+           DSP_MULT0_COEF_2 = 356,            // integer coefficient 2 of the first multiplier
+           DSP_MULT0_COEF_6 = 357,            // integer coefficient 6 of the first multiplier
+           DSP_MULT1_COEF_2 = 358,            // integer coefficient 2 of the second multiplier
+           DSP_MULT0_COEF_0 = 359,            // integer coefficient 0 of the first multiplier
+           DSP_MULT1_COEF_1 = 360,            // integer coefficient 1 of the second multiplier
+           DSP_MULT0_COEF_5 = 361,            // integer coefficient 5 of the first multiplier
+           DSP_MULT1_COEF_5 = 362,            // integer coefficient 5 of the second multiplier
+           DSP_MULT0_COEF_1 = 363,            // integer coefficient 1 of the first multiplier
+           DSP_MULT1_COEF_7 = 364,            // integer coefficient 7 of the second multiplier
+           DSP_MULT1_COEF_3 = 365,            // integer coefficient 3 of the second multiplier
+           DSP_MULT0_COEF_3 = 366,            // integer coefficient 3 of the first multiplier
+           DSP_MULT1_COEF_4 = 367,            // integer coefficient 4 of the second multiplier
+           INPUT_DELAY_CHAIN_COPY = 429,      // unsigned pad parameter written together with the input delay chain
+           OUTPUT_DELAY_CHAIN = 430,          // unsigned pad parameter: output delay chain
+           OE_DELAY_CHAIN = 431,              // unsigned pad parameter: output-enable delay chain
+           INPUT_DELAY_CHAIN = 446,           // unsigned pad parameter: input delay chain
+           IO_12_LANE_INPUT_DATA_DELAY_CHAIN = 448,   // unsigned pad parameter: 12-lane input data delay chain
+           IO_12_LANE_INPUT_STROBE_DELAY_CHAIN = 449, // unsigned pad parameter: 12-lane input strobe delay chain
+           DSP_MULT1_USES_SCAN = 483,                 // boolean: second multiplier is fed by the internal scan link
+           DSP_MULT0_USES_SCAN = 489,                 // boolean: first multiplier is fed by the scan input
+           DSP_MULT1_X_SIGNED = 490,                  // boolean: second multiplier coefficient operand is signed
+           DSP_MULT0_X_SIGNED = 493,                  // boolean: first multiplier coefficient operand is signed
+);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/named_enum.h"
+
+#include <cstdint>
+
+NAMED_ENUM(OUTPUT_PORT, int16_t,
+           COUT = 0,               // carry out
+           DEDICATED_OUT = 1,      // dedicated-wiring output
+           PORT_OUT = 3,           // output of a port
+           SUMOUT = 8,             // arithmetic output of a logic cell, not dedicated (sum)
+           COMBOUT = 9,            // LUT output
+           Q = 10,                 // register output
+           O = 114,                // output of an input buffer
+           PADOUT = 116,           // I/O pad output towards its input buffer
+           DSP_SCAN_OUT = 223,     // scan-chain output, 18 bits
+           SHAREOUT = 252,         // second chain output of a logic cell
+           DSP_MULT0_RESULT = 363, // result of the first multiplier, 37 bits
+           DSP_MULT1_RESULT = 364, // result of the second multiplier
+           DSP_CASCADE_OUT = 800,  // result chain output; forbids merging
+           CLOCK_GATE_OUT = 4541,  // gated clock output
+           LM_COUT = 4872,         // dedicated logic module carry out
+);
