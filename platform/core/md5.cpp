@@ -1,0 +1,25 @@
+#include "platform/core/md5.h"
+
+#include <sys/types.h>
+
+#include <md5.h>
+
+QTL_MD5::QTL_MD5() : m_context(std::make_unique<MD5_CTX>())
+{
+    MD5Init(m_context.get());
+}
+
+QTL_MD5::~QTL_MD5() = default;
+
+QTL_MD5& QTL_MD5::add(std::string_view bytes)
+{
+    MD5Update(m_context.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return *this;
+}
+
+std::string QTL_MD5::hex_digest() const
+{
+    MD5_CTX copy = *m_context;
+    char digest[MD5_DIGEST_STRING_LENGTH];
+    return MD5End(&copy, digest);
+}

@@ -1,0 +1,123 @@
+#include "platform/core/messages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr size_t INDENT = 4;
+
+std::string_view severity_word(MSG_POST_TYPE type)
+{
+    return type == MSG_POST_TYPE::ERROR ? "Error" : type == MSG_POST_TYPE::WARNING ? "Warning" : "Info";
+}
+
+} // namespace
+
+MSG_POST::MSG_POST(MSG_POST_TYPE type, std::string text, unsigned id, std::string name)
+    : m_is_null(false), m_type(type), m_id(id), m_name(std::move(name)), m_text(std::move(text))
+{
+}
+
+void MSG_POST::add_msg(MSG_POST sub_message)
+{
+    if (!sub_message.is_null())
+        m_sub_messages.push_back(std::move(sub_message));
+}
+
+std::string MSG_POST::to_string() const
+{
+    std::string lines;
+    if (!m_is_null)
+        append_lines(lines, 0);
+    return lines;
+}
+
+void MSG_POST::append_lines(std::string& lines, size_t depth) const
+{
+    const std::string margin(depth * INDENT, ' ');
+    const std::string id = m_id ? fmt::format(" ({})", m_id) : "";
+    const std::string file = m_text_location.empty() ? "" : " File: " + m_text_location;
+    lines += fmt::format("{}{}{}: {}{}\n", margin, severity_word(m_type), id, m_text, file);
+
+    for (const MSG_GEN_LOC_NODE_LIST& list : m_locations) {
+        lines += margin + std::string(INDENT, ' ') + list.label + ":";
+        for (const MSG_GEN_LOC_CHIP_AREA& area : list.areas)
+            lines += fmt::format(" ({}, {})-({}, {})", area.x1, area.y1, area.x2, area.y2);
+        lines += '\n';
+    }
+    for (const MSG_POST& sub_message : m_sub_messages)
+        sub_message.append_lines(lines, depth + 1);
+}
+
+bool MSG_POST::post(MSG_REPORT* report) const
+{
+    if (m_is_null)
+        return false;
+    (report ? *report : msg_get_default_report()).add(*this);
+    return true;
+}
+
+void MSG_REPORT::add(const MSG_POST& message)
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_counts[enum_number(message.type())];
+    if (m_capture) {
+        m_capture->m_messages.push_back(message);
+        return;
+    }
+    // Flushed at once, since Tcl writes to the same streams through buffers of its own.
+    std::FILE* stream = message.type() == MSG_POST_TYPE::ERROR ? stderr : stdout;
+    std::fputs(message.to_string().c_str(), stream);
+    std::fflush(stream);
+}
+
+int MSG_REPORT::count(MSG_POST_TYPE type) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_counts[enum_number(type)];
+}
+
+MSG_REPORT& msg_get_default_report()
+{
+    static MSG_REPORT report;
+    return report;
+}
+
+MSG_CAPTURE::MSG_CAPTURE()
+{
+    const std::lock_guard lock(msg_get_default_report().m_mutex);
+    m_outer = std::exchange(msg_get_default_report().m_capture, this);
+}
+
+MSG_CAPTURE::~MSG_CAPTURE()
+{
+    const std::lock_guard lock(msg_get_default_report().m_mutex);
+    msg_get_default_report().m_capture = m_outer;
+}
+
+int MSG_CAPTURE::count(MSG_POST_TYPE type) const
+{
+    return static_cast<int>(std::ranges::count(m_messages, type, &MSG_POST::type));
+}
+
+int MSG_CAPTURE::count(std::string_view name) const
+{
+    return static_cast<int>(std::ranges::count_if(m_messages, [name](const MSG_POST& message) {
+        return !message.name().empty() && (message.name() == name || message.name().substr(1) == name);
+    }));
+}
+
+std::string MSG_CAPTURE::text() const
+{
+    std::string lines;
+    for (const MSG_POST& message : m_messages)
+        lines += message.to_string();
+    return lines;
+}
+
+void msg_post(MSG_POST_TYPE type, std::string text)
+{
+    MSG_POST(type, std::move(text)).post();
+}

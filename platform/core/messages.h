@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/core/enums/msg_post_type.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A labelled list of chip areas that a message points at.
+struct MSG_GEN_LOC_CHIP_AREA {
+    int x1, y1, x2, y2;
+};
+struct MSG_GEN_LOC_NODE_LIST {
+    std::string label;
+    std::vector<MSG_GEN_LOC_CHIP_AREA> areas;
+};
+
+class MSG_REPORT;
+
+// One message for the user, with its sub-messages. A default-constructed one is the null message that stands for a
+// suppressed one: posting it, or adding it to another, does nothing.
+class MSG_POST {
+public:
+    MSG_POST() = default;
+    MSG_POST(MSG_POST_TYPE type, std::string text, unsigned id = 0, std::string name = {});
+
+    bool is_null() const { return m_is_null; }
+    MSG_POST_TYPE type() const { return m_type; }
+    unsigned id() const { return m_id; }               // 0 outside a catalog
+    const std::string& name() const { return m_name; } // with its severity letter, as "WFDRGN_..."
+    const std::string& text() const { return m_text; }
+    const std::vector<MSG_POST>& sub_messages() const { return m_sub_messages; }
+    const std::vector<MSG_GEN_LOC_NODE_LIST>& locations() const { return m_locations; }
+    const std::string& text_location() const { return m_text_location; }
+
+    void set_type(MSG_POST_TYPE type) { m_type = type; }
+    void add_msg(MSG_POST sub_message);
+    void add_locations(MSG_GEN_LOC_NODE_LIST locations) { m_locations.push_back(std::move(locations)); }
+    void set_text_location(std::string file) { m_text_location = std::move(file); }
+
+    // The lines that the user sees, sub-messages indented.
+    std::string to_string() const;
+
+    // Shows and counts the message in the report, or else the default report. False for a null message.
+    bool post(MSG_REPORT* report = nullptr) const;
+
+private:
+    void append_lines(std::string& lines, size_t depth) const;
+
+    bool m_is_null = true;
+    MSG_POST_TYPE m_type = MSG_POST_TYPE::INFO;
+    unsigned m_id = 0;
+    std::string m_name;
+    std::string m_text;
+    std::vector<MSG_POST> m_sub_messages;
+    std::vector<MSG_GEN_LOC_NODE_LIST> m_locations;
+    std::string m_text_location;
+};
+
+class MSG_CAPTURE;
+
+// Where posted messages go: errors to standard error, the rest to standard output.
+class MSG_REPORT {
+public:
+    void add(const MSG_POST& message);
+    int count(MSG_POST_TYPE type) const;
+
+private:
+    friend class MSG_CAPTURE;
+
+    mutable std::mutex m_mutex;
+    std::array<int, 3> m_counts{};
+    MSG_CAPTURE* m_capture = nullptr;
+};
+
+MSG_REPORT& msg_get_default_report();
+
+// While it lives, the default report's messages are collected here in place of being shown. They still count.
+class MSG_CAPTURE {
+public:
+    MSG_CAPTURE();
+    ~MSG_CAPTURE();
+    MSG_CAPTURE(const MSG_CAPTURE&) = delete;
+    MSG_CAPTURE& operator=(const MSG_CAPTURE&) = delete;
+
+    const std::vector<MSG_POST>& messages() const { return m_messages; }
+    int count(MSG_POST_TYPE type) const;
+    // How many have this catalog name, given with or without its severity letter.
+    int count(std::string_view name) const;
+    // Everything that would have been shown.
+    std::string text() const;
+    bool contains(std::string_view piece) const { return text().find(piece) != std::string::npos; }
+    void clear() { m_messages.clear(); }
+
+private:
+    friend class MSG_REPORT;
+
+    MSG_CAPTURE* m_outer;
+    std::vector<MSG_POST> m_messages;
+};
+
+// Messages outside the catalogs: msg_info("Routed {} nets", count).
+void msg_post(MSG_POST_TYPE type, std::string text);
+
+template <typename... ARGS>
+void msg_error(fmt::format_string<const ARGS&...> format, const ARGS&... arguments)
+{
+    msg_post(MSG_POST_TYPE::ERROR, fmt::vformat(format, fmt::make_format_args(arguments...)));
+}
+
+template <typename... ARGS>
+void msg_warning(fmt::format_string<const ARGS&...> format, const ARGS&... arguments)
+{
+    msg_post(MSG_POST_TYPE::WARNING, fmt::vformat(format, fmt::make_format_args(arguments...)));
+}
+
+template <typename... ARGS>
+void msg_info(fmt::format_string<const ARGS&...> format, const ARGS&... arguments)
+{
+    msg_post(MSG_POST_TYPE::INFO, fmt::vformat(format, fmt::make_format_args(arguments...)));
+}

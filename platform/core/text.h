@@ -1,0 +1,23 @@
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+std::string gen_toupper(std::string_view text);
+std::string gen_tolower(std::string_view text);
+
+// The number that the whole text spells, or nothing: no blanks, nothing after it, and in the range of the type.
+template <typename NUMBER>
+std::optional<NUMBER> gen_parse_number(std::string_view text)
+{
+    if (text.starts_with('+') && !text.starts_with("+-"))
+        text.remove_prefix(1);
+    NUMBER number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
+}
+
+// on, true, yes or 1; off, false, no or 0; in either case.
+std::optional<bool> gen_parse_bool(std::string_view text);
