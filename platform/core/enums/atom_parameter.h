@@ -39,4 +39,7 @@ NAMED_ENUM(ATOM_PARAMETER, int32_t,
            DSP_MULT0_USES_SCAN = 489,                 // boolean: first multiplier is fed by the scan input
            DSP_MULT1_X_SIGNED = 490,                  // boolean: second multiplier coefficient operand is signed
            DSP_MULT0_X_SIGNED = 493,                  // boolean: first multiplier coefficient operand is signed
+           LUT_MASK = 1000,                           // truth table of a logic cell or logic module
+           POWERS_UP_HIGH = 1001,                     // boolean: a register starts at 1
+           TIMING_DONT_TOUCH = 1002,                  // boolean: the editor refuses to change the atom or its routing
 );

@@ -9,4 +9,5 @@ NAMED_ENUM(DIRECTION, int32_t,
            RIGHT = 2, // wire runs right
            UP = 3,    // wire runs up
            DOWN = 4,  // wire runs down; mux at y plus length
+           NONE = 0,  // not a wire
 );

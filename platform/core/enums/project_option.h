@@ -30,4 +30,7 @@ NAMED_ENUM(PROJECT_OPTION, int32_t,
            REGISTER_BYPASS = 1229,               // boolean per-instance option copied to parameter 5
            SLK_FILE = 1544,                      // tap file name
            FAST_PRESERVE = 1816,                 // text, per instance or global; AUTO requests Fast Preservation
+           PARTITION = 5000,                     // per instance: default, debug, imported or reconfigurable
+           LOCATION = 5001,                      // per instance: a location text
+           REGION = 5002,                        // per instance: the boxes that it must stay in
 );

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-NAMED_ENUM(TRAVERSE, int32_t,
+NAMED_ENUM(CDB_TRAVERSE, int32_t,
            LOCAL = 0,        // inside one netlist
            FLATTEN = 1,      // through boxes and boundary ports, hiding them
            HIERARCHICAL = 2, // the whole hierarchy, showing boxes and boundary ports

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/core/enums/family.h"
+
+#include <map>
+#include <utility>
+
+enum class TRAIT_KIND { FAMILY, PART, DEVICE };
+
+/// All that it takes to generate a device. Equal parameters give the same device, gid for gid.
+struct DEV_PARAMETERS {
+    FAMILY family = FAMILY::KR;
+    int width = 0; ///< In tiles, the I/O ring included.
+    int height = 0;
+    int tracks = 0; ///< Wires that start in each tile and direction.
+    /// Where the device differs from its family's usual traits.
+    std::map<std::pair<TRAIT_KIND, int>, bool> traits;
+
+    bool operator==(const DEV_PARAMETERS&) const = default;
+};
+
+/// What a design asks of a device.
+struct DEV_DEMAND {
+    int labs = 0;
+    int lutram_labs = 0;
+    int ram_blocks = 0;
+    int dsp_blocks = 0;
+    int pins = 0;
+    int plls = 0;
+    int clock_buffers = 0;
+    int periphery_blocks = 0;
+    int longest_chain_labs = 0;
+};
+
+/// Fills in the size and track count that are still 0, with room to spare for `demand`.
+DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand);

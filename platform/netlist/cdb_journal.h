@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+/// A position in the journal. Later positions are larger, and none is given for two different states.
+using CHECKPOINT_ID = uint64_t;
+
+/// The undo log under the netlist, placement and routing databases.
+///
+/// Each lowest-level change of the current design leaves one action that takes it back, so it does not matter whether
+/// an edit came through the editor or was made directly. An undo action notifies observers as the edit did; derived
+/// data such as timing therefore needs no log of its own.
+class CDB_JOURNAL {
+public:
+    /// Changes are recorded while at least one session lives. The log is dropped with the last.
+    class SESSION {
+    public:
+        SESSION();
+        ~SESSION();
+        SESSION(const SESSION&) = delete;
+        SESSION& operator=(const SESSION&) = delete;
+    };
+
+    static CDB_JOURNAL& get();
+
+    bool is_recording() const { return m_sessions > 0 && !m_restoring; }
+    bool is_restoring() const { return m_restoring; }
+
+    /// Actions run newest first, so each finds exactly the state that its change left.
+    template <class UNDO>
+    void record(UNDO&& undo)
+    {
+        if (is_recording())
+            m_entries.push_back({m_next++, std::forward<UNDO>(undo)});
+    }
+
+    CHECKPOINT_ID get_checkpoint() const { return m_next; }
+
+    /// Takes back every change still standing that was made after `checkpoint` was taken. A checkpoint whose own
+    /// state has been undone since is harmless: it leads back to the state that the earlier restore left.
+    void restore(CHECKPOINT_ID checkpoint);
+
+    /// Forgets all history. For changes that cannot be undone, such as replacing the design.
+    void clear();
+
+private:
+    struct ENTRY {
+        CHECKPOINT_ID position;
+        std::function<void()> undo;
+    };
+
+    std::vector<ENTRY> m_entries;
+    CHECKPOINT_ID m_next = 0;
+    int m_sessions = 0;
+    bool m_restoring = false;
+};

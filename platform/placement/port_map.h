@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/ids.h"
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+/// Which pin of the routing graph serves a terminal.
+///
+/// Nothing is stored: the answer follows from the current placement. In a LAB it depends only on the atoms of the
+/// terminal's own logic element, so an edit can move the pins of its neighbours there and of no others. Terminals that
+/// take one signal may share a pin; two signals never do in a legal block.
+class U2B2_PORT_MAP_DB {
+public:
+    /// NONE for a terminal of an unplaced atom or a port, for an input that is not driven or is fed inside its block,
+    /// and for the data input and output of a route register.
+    static GID get_pin(const CDB_ATOM_ITERM* iterm);
+    static GID get_pin(const CDB_ATOM_OTERM* oterm);
+
+    /// Whether a link inside the block feeds it: a LUT to a register of its half, a carry to the next place, a LAB's
+    /// fabric register to its half, an I/O register to or from its buffer.
+    static bool is_fed_internally(const CDB_ATOM_ITERM* iterm);
+};

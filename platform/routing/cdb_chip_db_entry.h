@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/placement/location_constraints.h"
+#include "platform/routing/cdb_re_routing.h"
+
+class DEV_DEVICE;
+class PLACE_DB;
+
+/// The design as one chip: what the timer and the engines work on. At most one exists at a time.
+class CDB_CHIP_DB_ENTRY {
+public:
+    /// Null while no design is loaded.
+    static CDB_CHIP_DB_ENTRY* get();
+
+    explicit CDB_CHIP_DB_ENTRY(const DEV_DEVICE& device);
+    ~CDB_CHIP_DB_ENTRY();
+
+    const DEV_DEVICE& get_device() const { return m_device; }
+
+    CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist; }
+    /// Makes `top` the design: attaches routing and placement to it, ends the journal's history and tells the
+    /// observers.
+    void set_atom_netlist(CDB_ATOM_NETLIST* top);
+
+    CDB_RE_ROUTING& get_routing() { return m_routing; }
+    const CDB_RE_ROUTING& get_routing() const { return m_routing; }
+    bool has_routing_information() const { return !m_routing.empty(); }
+    PLACE_DB& get_place_db() const { return *m_place_db; }
+    PLACE_CONSTRAINTS& get_constraints() { return m_constraints; }
+    const PLACE_CONSTRAINTS& get_constraints() const { return m_constraints; }
+
+private:
+    const DEV_DEVICE& m_device;
+    CDB_ATOM_NETLIST* m_netlist = nullptr;
+    CDB_RE_ROUTING m_routing;
+    std::unique_ptr<PLACE_DB> m_place_db;
+    PLACE_CONSTRAINTS m_constraints;
+};
