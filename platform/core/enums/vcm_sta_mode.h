@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-NAMED_ENUM(VCM_STA_MODE, int32_t,
+NAMED_ENUM(VCM_IMPLEMENT_STA_MODE, int32_t,
            OFF = 0,                   // no timing analysis in legalization
            INCR_ONLY = 1,             // incremental annotation only
            PERFORM_ANALYSIS = 2,      // tap flow default

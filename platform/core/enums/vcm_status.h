@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-NAMED_ENUM(VCM_STATUS, int32_t,
+NAMED_ENUM(VCM_IMPLEMENT_STATUS, int32_t,
            CLOCK_OVERUSE = 0,         // row clock or fabric-register clock overuse, or outside clock region
            ALM_ILLEGAL = 1,           // logic element legality failure
            LAB_ILLEGAL = 2,           // LAB legality failure, likely control signals
