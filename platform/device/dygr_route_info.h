@@ -117,6 +117,8 @@ public:
 
     /// A pin of a top-level block, in constant time; NONE when the block has no such pin.
     GID get_block_pin(GID block, BLOCK_PIN pin, int number) const;
+    /// All pins of a top-level block, in gid order.
+    std::vector<GID> get_block_pins(GID block) const;
     std::optional<DYGR_BLOCK_PORT> decode_block_port(GID gid) const;
     /// The sub-location or block that a pin belongs to; for other elements the top-level block of their tile.
     GID get_blc_place_block_gid(GID gid) const;
@@ -128,6 +130,10 @@ public:
 
     /// One for each global network. General wires lead to each, and each reaches every clock pin of the device.
     std::span<const GID> get_global_clock_roots() const;
+    /// Whether it is a SCLKMUX_RE behind the point where a sector's clock branches off to the pulse generator.
+    bool is_pulse_side_mux(GID gid) const;
+    /// A mux in front of the pins of a LAB.
+    bool is_lab_input_mux(GID gid) const { return get_dev_element_from_gid(gid) == DEVICE_ELEMENT::LAB_RE; }
 
 private:
     friend class DEV_BUILDER;

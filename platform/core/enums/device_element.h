@@ -32,4 +32,24 @@ NAMED_ENUM(DEVICE_ELEMENT, int32_t,
            V1 = 3237,                  // vertical wire, length 1
            H1 = 3239,                  // horizontal wire, length 1
            H12 = 3240,                 // horizontal wire, length 12
+           IO_BLOCK = 5100,            // top-level block of the I/O ring
+           IO_PAD_SITE = 5101,         // location of a pad atom
+           DSP_SLICE = 5102,           // the one sub-location of a DSP block
+           PLL_BLOCK = 5103,           // top-level block of the I/O ring that holds a PLL
+           PLL_SITE = 5104,            // its one sub-location
+           PERIPHERY_BLOCK = 5105,     // top-level hard interface block of the I/O ring
+           PERIPHERY_SITE = 5106,      // its one sub-location
+           CLOCK_BLOCK = 5107,         // top-level block with the clock controls of a sector
+           CLOCK_BUFFER_SITE = 5108,   // location of a clock buffer
+           CLOCK_GATE_SITE = 5109,     // location of a clock gate
+           CLOCK_PULSE_SITE = 5110,    // location of a clock pulse generator
+           BLOCK_INPUT_PIN = 5111,     // input pin of a block
+           BLOCK_OUTPUT_PIN = 5112,    // output pin of a block
+           BLOCK_OUTPUT_HIPI = 5113,   // fabric-register site behind a periphery output
+           HIPI_CLOCK_PIN = 5114,      // clock pin of a fabric-register site
+           GLOBAL_CLOCK_ROOT = 5115,   // entry of a global clock network
+           SCLKMUX_RE = 5116,          // clock mux of a sector
+           CLK_PULSE_INPUT = 5117,     // input pin of a clock pulse generator
+           CLK_PULSE_OUTPUT = 5118,    // its output pin
+           ROW_CLOCK = 5119,           // a global network along one row of a sector
 );
