@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/core/enums/project_option.h"
+#include "platform/core/enums/snapshot.h"
+#include "platform/core/files.h"
+#include "platform/device/dev_parameters.h"
+
+#include <set>
+#include <vector>
+
+/// What `project_new` is told.
+struct QHD_PROJECT_SETUP {
+    std::string name;
+    FIO_PATH blif;
+    /// A size or track count of 0 is chosen to suit the design.
+    DEV_PARAMETERS device;
+    uint64_t seed = 1;
+};
+
+/// The open project: a directory that holds the source, the assignments, the timing constraints, the snapshots and the
+/// reports. Every change is on disk when its call returns. Failures are USER_ERRORs and change nothing.
+class QHD_PROJECT {
+public:
+    /// Null while none is open.
+    static QHD_PROJECT* get();
+    /// Throws while none is open.
+    static QHD_PROJECT& current();
+
+    /// These close the project that was open. The project lies in the working directory.
+    static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
+    static QHD_PROJECT& open(std::string_view name);
+    /// Also unloads the design.
+    static void close();
+    static bool exists(std::string_view name);
+
+    const std::string& get_revision_name() const { return m_name; }
+    /// Absolute. Relative file names in assignments start from the directory that the project lies in.
+    const FIO_PATH& get_project_directory() const { return m_directory; }
+    /// The project's own folder, and the one below it for reports and dumps.
+    FIO_PATH get_database_directory() const;
+    FIO_PATH get_output_directory() const;
+    /// The project's private copy of its logic.
+    FIO_PATH get_source_path() const;
+
+    /// As they were given; a loaded design knows its real size.
+    const DEV_PARAMETERS& get_device_parameters() const { return m_record.device; }
+    uint64_t get_seed() const { return m_record.seed; }
+
+    void set_assignment(PROJECT_OPTION option, std::string_view value, std::string_view instance = {});
+
+    /// Replaces the logic for the next fit or recompile. That fit takes the named partitions from the final snapshot.
+    void update_source(const FIO_PATH& blif, const std::vector<std::string>& preserved_partitions);
+    const std::vector<std::string>& get_preserved_partitions() const { return m_record.preserved_partitions; }
+
+private:
+    friend class QHD_DATABASE_UTILS;
+
+    /// The contents of the project file, apart from the assignments.
+    struct RECORD {
+        DEV_PARAMETERS device;
+        uint64_t seed = 1;
+        std::vector<std::string> preserved_partitions;
+        std::set<SNAPSHOT> current_snapshots;
+    };
+
+    std::string m_name;
+    FIO_PATH m_directory;
+    RECORD m_record;
+};
+
+/// The output directory of the open project; the working directory while none is open.
+FIO_PATH gen_get_project_output_directory();
