@@ -19,7 +19,7 @@ public:
 
     CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist; }
     /// Makes `top` the design: attaches routing and placement to it, ends the journal's history and tells the
-    /// observers.
+    /// observers. The netlist must live until another, or null, takes its place or the entry is destroyed.
     void set_atom_netlist(CDB_ATOM_NETLIST* top);
 
     CDB_RE_ROUTING& get_routing() { return m_routing; }

@@ -24,13 +24,14 @@ public:
     explicit CDB_RE_ROUTING(const DYGR_ROUTE_INFO& route_info);
     /// A copy is nobody's chip routing: its changes are neither journaled nor observed.
     CDB_RE_ROUTING(const CDB_RE_ROUTING& other);
+    CDB_RE_ROUTING& operator=(const CDB_RE_ROUTING&) = delete;
     ~CDB_RE_ROUTING();
 
     const DYGR_ROUTE_INFO& get_dygr_route_info() const { return *m_route_info; }
     /// The netlist in which ports are looked up.
     void attach_atom_netlist(const CDB_ATOM_NETLIST* netlist) { m_netlist = netlist; }
     /// For the chip entry: from now on changes are journaled and observed.
-    void make_chip_routing() { m_is_chip = true; }
+    void make_chip_routing();
 
     /// One more than the largest record id.
     size_t capacity() const { return m_records.size(); }
@@ -106,13 +107,32 @@ private:
     };
 
     const RECORD& at(RECORD_ID id) const { return m_records[index_of(id)]; }
+    RECORD& at(RECORD_ID id) { return m_records[index_of(id)]; }
+    RECORD_ID next_in_preorder(RECORD_ID id, RECORD_ID top) const;
+    int32_t value_of(const CDB_ATOM_LOGICAL_PORT& port);
+
+    // The four changes that every edit is made of. Each is undone by one of the four, and a freed id is the next to be
+    // given, so undoing in reverse order meets the same ids again. `before` is a child of `parent`, or NONE for last.
+    RECORD_ID add_leaf(int32_t value, RECORD_ID parent, RECORD_ID before = RECORD_ID::NONE);
+    void remove_leaf(RECORD_ID id);
+    void move(RECORD_ID id, RECORD_ID parent, RECORD_ID before = RECORD_ID::NONE);
+    void set_value(RECORD_ID id, int32_t value);
+
+    void link(RECORD_ID id, RECORD_ID parent, RECORD_ID before);
+    void unlink(RECORD_ID id);
+    void notify(int32_t root_value) const;
+    int32_t observed_root_value(RECORD_ID id) const { return is_chip() ? get_value(get_root(id)) : VIRTUAL; }
+    bool is_chip() const { return s_chip == this; }
+
+    /// Undo actions reach the routing through this, which keeps them small enough to need no allocation.
+    static CDB_RE_ROUTING* s_chip;
 
     const DYGR_ROUTE_INFO* m_route_info;
     const CDB_ATOM_NETLIST* m_netlist = nullptr;
-    bool m_is_chip = false;
+    RECORD_ID m_first_free = RECORD_ID::NONE;
     size_t m_live_count = 0;
     std::vector<RECORD> m_records;
-    std::vector<CDB_ATOM_LOGICAL_PORT> m_ports;
+    std::vector<CDB_ATOM_LOGICAL_PORT> m_ports; ///< Only grows: a port keeps its index.
     std::unique_ptr<LOOKUPS> m_lookups;
 };
 

@@ -8,6 +8,8 @@
 // The netlist as the router sees it. A connection runs from a real driver through any route registers to a real sink;
 // the stretches between them are its segments. A connection is named by its sink.
 
+/// Whether it is the data input of a route register, and so no real sink.
+bool route_passes_through(const CDB_ATOM_ITERM* iterm);
 /// The output at the start of the connection that `iterm` lies on; null when nothing drives it, or when the route
 /// registers form a ring.
 CDB_ATOM_OTERM* route_driver_of(const CDB_ATOM_ITERM* iterm);

@@ -1,0 +1,45 @@
+#include "platform/routing/cdb_chip_db_entry.h"
+
+#include "platform/core/internal_error.h"
+#include "platform/device/dev_device.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
+#include "platform/placement/place_db.h"
+
+namespace {
+
+CDB_CHIP_DB_ENTRY* l_chip = nullptr;
+
+} // namespace
+
+CDB_CHIP_DB_ENTRY* CDB_CHIP_DB_ENTRY::get()
+{
+    return l_chip;
+}
+
+CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY(const DEV_DEVICE& device) : m_device(device), m_routing(device.get_route_info())
+{
+    MSG_ASSERT_TEXT(!l_chip, "A process holds one design at a time");
+    m_place_db = std::make_unique<PLACE_DB>(device);
+    m_routing.make_chip_routing();
+    l_chip = this;
+}
+
+CDB_CHIP_DB_ENTRY::~CDB_CHIP_DB_ENTRY()
+{
+    set_atom_netlist(nullptr);
+    l_chip = nullptr;
+}
+
+void CDB_CHIP_DB_ENTRY::set_atom_netlist(CDB_ATOM_NETLIST* top)
+{
+    if (m_netlist)
+        m_netlist->set_design_top(false);
+    m_netlist = top;
+    if (top)
+        top->set_design_top(true);
+    m_routing.attach_atom_netlist(top);
+    m_place_db->attach(top);
+    CDB_JOURNAL::get().clear();
+    CDB_OBSERVER::notify(&CDB_OBSERVER::on_design_replaced);
+}
