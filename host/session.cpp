@@ -1,0 +1,90 @@
+#include "host/session.h"
+
+#include "host/shell.h"
+#include "platform/core/debug_channel.h"
+#include "platform/core/dynamic_library.h"
+#include "platform/core/messages.h"
+#include "platform/core/settings.h"
+#include "platform/core/user_error.h"
+#include "platform/tcl/package.h"
+
+#include <cstdlib>
+
+namespace {
+
+void apply_settings(const HOST_OPTIONS& options)
+{
+    for (const auto& [key, value] : options.settings)
+        cfg_set_value(key, value);
+    for (const std::string& tag : options.debug_channels)
+        MSG_DEBUG_CHANNEL::get(tag).set_level(MSG_DEBUG_LEVEL);
+}
+
+void load_library(std::string_view name)
+{
+    if (!thr_drl_load(name))
+        throw USER_ERROR("Cannot load {}: {}", name, thr_drl_get_error());
+}
+
+void load_libraries()
+{
+    load_library("vormlin_flow"); // brings netforge
+    if (atcl_is_dynamically_loading())
+        return;
+    load_library("ecoshell");
+    load_library("stagebench");
+}
+
+void fit_design(Tcl_Interp* interp, const FIO_PATH& design, const std::string& sdc_file)
+{
+    eval_words_or_throw(interp, {"project_new", design.stem(), "-blif", design});
+    if (!sdc_file.empty())
+        eval_words_or_throw(interp, {"read_sdc", sdc_file});
+    eval_words_or_throw(interp, {"run_fit"});
+    eval_words_or_throw(interp, {"project_close"});
+}
+
+// `eco` reports most failures by the result 0 and not by a Tcl error.
+void run_eco_step(Tcl_Interp* interp, const std::vector<std::string>& words, std::string_view failure)
+{
+    if (eval_words(interp, words) == TCL_OK && atcl_get_int_result(interp) != 0)
+        return;
+    const std::string reason = atcl_get_int_result(interp) ? "" : atcl_get_result(interp);
+    throw USER_ERROR("{}{}{}", failure, reason.empty() ? "" : ": ", reason);
+}
+
+void apply_eco(Tcl_Interp* interp, const std::string& script, const std::string& project)
+{
+    eval_words_or_throw(interp, {"project_open", project});
+    eval_words_or_throw(interp, {"load_package", "eco_advanced"});
+    run_eco_step(interp, {"eco", "load_design"}, "Cannot load the fitted design");
+    run_eco_step(interp, {"eco", "process_script", script}, "The ECO script failed, and nothing was committed");
+    run_eco_step(interp, {"eco", "commit_design"}, "Cannot commit the changed design");
+    eval_words_or_throw(interp, {"project_close"});
+}
+
+bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)
+{
+    switch (options.mode) {
+    case HOST_OPTIONS::MODE::FIT: fit_design(interp, options.words.front(), options.sdc_file); break;
+    case HOST_OPTIONS::MODE::SCRIPT: host_run_script(interp, options.script, options.words); break;
+    case HOST_OPTIONS::MODE::ECO: apply_eco(interp, options.script, options.words.front()); break;
+    case HOST_OPTIONS::MODE::SHELL: return host_run_shell(interp);
+    }
+    return true;
+}
+
+} // namespace
+
+int host_run(const HOST_OPTIONS& options)
+{
+    try {
+        apply_settings(options);
+        load_libraries();
+        const ATCL_INTERPRETER interpreter;
+        return run_mode(interpreter.get(), options) ? EXIT_SUCCESS : EXIT_FAILURE;
+    } catch (const std::exception& error) {
+        msg_error("{}", error.what());
+        return EXIT_FAILURE;
+    }
+}

@@ -1,0 +1,133 @@
+#include "platform/tcl/interpreter.h"
+
+#include "platform/core/dynamic_library.h"
+#include "platform/core/internal_error.h"
+#include "platform/core/settings.h"
+#include "platform/core/user_error.h"
+#include "platform/tcl/package.h"
+
+namespace {
+
+Tcl_Interp* l_interp = nullptr;
+
+// Holds a reference to a Tcl object.
+class HELD_OBJECT {
+public:
+    explicit HELD_OBJECT(Tcl_Obj* object) : m_object(object) { Tcl_IncrRefCount(m_object); }
+    ~HELD_OBJECT() { Tcl_DecrRefCount(m_object); }
+    HELD_OBJECT(const HELD_OBJECT&) = delete;
+    HELD_OBJECT& operator=(const HELD_OBJECT&) = delete;
+
+    Tcl_Obj* get() const { return m_object; }
+
+private:
+    Tcl_Obj* m_object;
+};
+
+Tcl_Interp* create_interpreter()
+{
+    Tcl_FindExecutable(nullptr);
+    // Design files are read as bytes, so names must pass through Tcl unchanged whatever the locale.
+    Tcl_SetSystemEncoding(nullptr, "utf-8");
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    MSG_ASSERT_TEXT(Tcl_Init(interp) == TCL_OK, atcl_get_result(interp));
+    return interp;
+}
+
+} // namespace
+
+ATCL_INTERPRETER::ATCL_INTERPRETER() : m_interp(create_interpreter())
+{
+    MSG_ASSERT_TEXT(!l_interp, "The process has a Tcl interpreter already");
+    atcl_adopt_interpreter(m_interp);
+    eval_words(m_interp, {"lappend", "auto_path", thr_drl_path("netforge").parent_path()}); // holds pkgIndex.tcl
+    Tcl_ResetResult(m_interp);
+}
+
+ATCL_INTERPRETER::~ATCL_INTERPRETER()
+{
+    Tcl_DeleteInterp(m_interp);
+}
+
+Tcl_Interp* atcl_get_interpreter()
+{
+    return l_interp;
+}
+
+void atcl_adopt_interpreter(Tcl_Interp* interp)
+{
+    if (l_interp || !interp)
+        return;
+    l_interp = interp;
+    Tcl_CallWhenDeleted(
+        interp, [](ClientData, Tcl_Interp*) { l_interp = nullptr; }, nullptr);
+    ATCL_GLOBAL_COMMANDS::create_all(interp);
+}
+
+bool atcl_is_ipc_sh_mode()
+{
+    return cfg_is_on("atcl_ipc_sh_mode");
+}
+
+int atcl_tcl_eval(Tcl_Interp* interp, std::string_view script)
+{
+    return Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
+}
+
+int eval_words(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    return Tcl_EvalObjEx(interp, HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
+}
+
+std::string eval_words_or_throw(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    if (eval_words(interp, words) != TCL_OK)
+        throw USER_ERROR(atcl_get_result(interp));
+    return atcl_get_result(interp);
+}
+
+std::string atcl_get_result(Tcl_Interp* interp)
+{
+    return Tcl_GetStringResult(interp);
+}
+
+std::optional<int> atcl_get_int_result(Tcl_Interp* interp)
+{
+    int number = 0;
+    return Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp), &number) == TCL_OK ? std::optional(number)
+                                                                                   : std::nullopt;
+}
+
+void atcl_set_result(Tcl_Interp* interp, std::string_view text)
+{
+    Tcl_SetObjResult(interp, atcl_new_string(text));
+}
+
+Tcl_Obj* atcl_new_string(std::string_view text)
+{
+    return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+}
+
+Tcl_Obj* atcl_new_list(const std::vector<std::string>& elements)
+{
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    for (const std::string& element : elements)
+        Tcl_ListObjAppendElement(nullptr, list, atcl_new_string(element));
+    return list;
+}
+
+std::string atcl_join_list(const std::vector<std::string>& elements)
+{
+    return Tcl_GetString(HELD_OBJECT(atcl_new_list(elements)).get());
+}
+
+std::optional<std::vector<std::string>> atcl_split_list(const std::string& text)
+{
+    int count = 0;
+    const char** elements = nullptr;
+    if (Tcl_SplitList(nullptr, text.c_str(), &count, &elements) != TCL_OK)
+        return std::nullopt;
+    std::vector<std::string> list(elements, elements + count);
+    Tcl_Free(reinterpret_cast<char*>(elements));
+    return list;
+}

@@ -1,0 +1,159 @@
+#include "platform/tcl/package.h"
+
+#include "platform/core/internal_error.h"
+#include "platform/core/settings.h"
+#include "platform/core/text.h"
+#include "platform/core/user_error.h"
+#include "platform/tcl/help.h"
+
+#include <map>
+
+namespace {
+
+constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
+constexpr const char* PACKAGE_VERSION = "1.0";
+
+std::vector<const ATCL_GLOBAL_COMMANDS*>& global_tables()
+{
+    static std::vector<const ATCL_GLOBAL_COMMANDS*> tables;
+    return tables;
+}
+
+std::map<std::string, const ATCL_PACKAGE*>& packages()
+{
+    static std::map<std::string, const ATCL_PACKAGE*> by_full_name;
+    return by_full_name;
+}
+
+std::string full_name(std::string_view name)
+{
+    return name.starts_with(PACKAGE_PREFIX) ? std::string(name) : fmt::format("{}{}", PACKAGE_PREFIX, name);
+}
+
+bool is_provided(Tcl_Interp* interp, const std::string& name)
+{
+    return eval_words(interp, {"package", "provide", name}) == TCL_OK && !atcl_get_result(interp).empty();
+}
+
+ATCL_ARGS parse(const ATCL_CMD& command, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    std::vector<std::string> words;
+    for (int at = 1; at < objc; ++at)
+        words.emplace_back(Tcl_GetString(objv[at]));
+    try {
+        return {command, interp, words};
+    } catch (const USER_ERROR& error) {
+        throw USER_ERROR("{}: {}", command.name, error.what());
+    }
+}
+
+// Every command passes through here, so that no exception reaches Tcl's C frames.
+int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
+{
+    const ATCL_CMD& command = *static_cast<const ATCL_CMD*>(data);
+    std::string failure;
+    try {
+        ATCL_ARGS args = parse(command, interp, objc, objv);
+        if (!args.help_option().empty())
+            return eval_words(interp, {"puts", "-nonewline", atcl_help_text(command, args.help_option())});
+        MSG_ASSERT_TEXT(command.handler, fmt::format("{} has no handler", command.name));
+        return command.handler(args);
+    } catch (const USER_ERROR& error) {
+        failure = error.what();
+    } catch (const std::exception& error) {
+        failure = fmt::format("{} failed: {}", command.name, error.what());
+    } catch (...) {
+        failure = fmt::format("{} failed", command.name);
+    }
+    Tcl_ResetResult(interp);
+    atcl_set_result(interp, failure);
+    return TCL_ERROR;
+}
+
+void create_commands(Tcl_Interp* interp, std::string_view tcl_namespace, const std::vector<ATCL_CMD>& commands)
+{
+    for (const ATCL_CMD& command : commands) {
+        const std::string name = fmt::format("{}::{}", tcl_namespace, command.name);
+        Tcl_CreateObjCommand(interp, name.c_str(), run_command, const_cast<ATCL_CMD*>(&command), nullptr);
+    }
+}
+
+} // namespace
+
+ATCL_GLOBAL_COMMANDS::ATCL_GLOBAL_COMMANDS(std::vector<ATCL_CMD> commands) : m_commands(std::move(commands))
+{
+    global_tables().push_back(this);
+    if (Tcl_Interp* interp = atcl_get_interpreter())
+        create_commands(interp, "", m_commands);
+}
+
+ATCL_GLOBAL_COMMANDS::~ATCL_GLOBAL_COMMANDS()
+{
+    std::erase(global_tables(), this);
+}
+
+void ATCL_GLOBAL_COMMANDS::create_all(Tcl_Interp* interp)
+{
+    for (const ATCL_GLOBAL_COMMANDS* table : global_tables())
+        create_commands(interp, "", table->m_commands);
+}
+
+ATCL_PACKAGE::ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl_PackageInitProc* init)
+    : m_name(std::move(name)), m_commands(std::move(commands)), m_init(init)
+{
+    const bool is_new = packages().emplace(full_name(m_name), this).second;
+    MSG_ASSERT_TEXT(is_new, fmt::format("Package {} is declared twice", full_name(m_name)));
+    if (m_init && !atcl_is_dynamically_loading())
+        declare_static();
+}
+
+ATCL_PACKAGE::~ATCL_PACKAGE()
+{
+    packages().erase(full_name(m_name));
+}
+
+int ATCL_PACKAGE::load(Tcl_Interp* interp, std::string_view name)
+{
+    const std::string package_name = full_name(name);
+    if (const auto found = packages().find(package_name); found != packages().end()) {
+        const ATCL_PACKAGE& package = *found->second;
+        if (const int code = package.m_init ? package.m_init(interp) : package.register_tcl(); code != TCL_OK)
+            return code;
+    }
+    return eval_words(interp, {"package", "require", package_name});
+}
+
+void ATCL_PACKAGE::declare_static() const
+{
+    const std::string static_name = gen_toupper(m_name.substr(0, 1)) + m_name.substr(1);
+    Tcl_StaticPackage(nullptr, static_name.c_str(), m_init, nullptr);
+}
+
+int ATCL_PACKAGE::register_tcl() const
+{
+    const std::string name = full_name(m_name);
+    Tcl_Interp* interp = atcl_get_interpreter();
+    MSG_ASSERT_TEXT(interp, fmt::format("A Tcl interpreter must exist before registering {}!", name));
+    if (is_provided(interp, name))
+        return TCL_OK;
+
+    create_commands(interp, name, m_commands);
+    eval_words(interp, {"namespace", "eval", name, "namespace export *"});
+    eval_words(interp, {"namespace", "import", "-force", name + "::*"});
+    return Tcl_PkgProvideEx(interp, name.c_str(), PACKAGE_VERSION, nullptr);
+}
+
+void ATCL_PACKAGE::unregister_tcl() const
+{
+    const std::string name = full_name(m_name);
+    Tcl_Interp* interp = atcl_get_interpreter();
+    MSG_ASSERT_TEXT(interp, fmt::format("A Tcl interpreter must exist before unregistering {}!", name));
+    if (Tcl_Namespace* tcl_namespace = Tcl_FindNamespace(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY))
+        Tcl_DeleteNamespace(tcl_namespace);
+    eval_words(interp, {"package", "forget", name});
+}
+
+bool atcl_is_dynamically_loading()
+{
+    return atcl_get_interpreter() || cfg_is_on("atcl_dynamic_loading");
+}

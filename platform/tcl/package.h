@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/tcl/args.h"
+#include "platform/tcl/command.h"
+#include "platform/tcl/interpreter.h"
+
+#include <string>
+#include <vector>
+
+// Commands that every interpreter has. A file declares its own, and needs nothing else:
+//
+//     const ATCL_GLOBAL_COMMANDS l_commands({
+//         {"set_setting", set_setting, "Sets a developer setting.",
+//          {atcl_text("key", "Its name").positional(), atcl_text("value", "Its value").positional()}},
+//     });
+class ATCL_GLOBAL_COMMANDS {
+public:
+    explicit ATCL_GLOBAL_COMMANDS(std::vector<ATCL_CMD> commands);
+    ~ATCL_GLOBAL_COMMANDS();
+    ATCL_GLOBAL_COMMANDS(const ATCL_GLOBAL_COMMANDS&) = delete;
+    ATCL_GLOBAL_COMMANDS& operator=(const ATCL_GLOBAL_COMMANDS&) = delete;
+
+    static void create_all(Tcl_Interp* interp);
+
+private:
+    std::vector<ATCL_CMD> m_commands;
+};
+
+// The Tcl package ::vormlin::<name>, version 1.0, which `load_package` finds for as long as the object lives.
+// Its commands stand in the package's namespace and are imported into the global one.
+class ATCL_PACKAGE {
+public:
+    // With an Init procedure, it is also declared as a static package, unless packages are loading dynamically.
+    ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl_PackageInitProc* init = nullptr);
+    ~ATCL_PACKAGE();
+    ATCL_PACKAGE(const ATCL_PACKAGE&) = delete;
+    ATCL_PACKAGE& operator=(const ATCL_PACKAGE&) = delete;
+
+    // Loads a package by its short or its full name, once. Answers a Tcl code.
+    static int load(Tcl_Interp* interp, std::string_view name);
+
+    const std::vector<ATCL_CMD>& commands() const { return m_commands; }
+
+    // Lets `load {} Name` find the package.
+    void declare_static() const;
+    // Creates the commands in the process's interpreter and provides the package, once. Answers a Tcl code.
+    int register_tcl() const;
+    void unregister_tcl() const;
+
+private:
+    std::string m_name;
+    std::vector<ATCL_CMD> m_commands;
+    Tcl_PackageInitProc* m_init;
+};
+
+// Whether libraries are now loaded by Tcl's `load`, which finds their Init procedures by itself: once there is an
+// interpreter, or with the setting atcl_dynamic_loading.
+bool atcl_is_dynamically_loading();

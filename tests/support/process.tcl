@@ -1,0 +1,30 @@
+# Files and child processes for test scripts.
+
+# Writes a file and answers its name.
+proc write_file {name content} {
+    set channel [open $name w]
+    puts -nonewline $channel $content
+    close $channel
+    return $name
+}
+
+proc read_file {name} {
+    set channel [open $name]
+    try {read $channel} finally {close $channel}
+}
+
+# Runs vormlin_fit in a process of its own. Answers its exit status and all that it printed.
+proc run_host {args} {
+    try {
+        exec $::vormlin_fit {*}$args >& host_output.txt
+        set status 0
+    } trap CHILDSTATUS {- options} {
+        set status [lindex [dict get $options -errorcode] end]
+    }
+    list $status [string trimright [read_file host_output.txt] \n]
+}
+
+# The same for a script, with options such as --set before it.
+proc run_script {script args} {
+    run_host {*}$args -t [write_file script.tcl $script]
+}
