@@ -40,7 +40,10 @@ struct CDB_PARAMETER_DEFINITION {
     int64_t max;
 };
 
-/// The table of one kind of atom.
+/// Metadata of a LUTRAM or RAM slice: its power-up contents as a hexadecimal number in which bit n is address n.
+constexpr std::string_view CDB_CONTENTS_KEY = "CONTENTS";
+
+/// The table of one kind of atom. What each kind computes is told beside its table, in cdb_atom_definition.cpp.
 struct CDB_ATOM_DEFINITION {
     ATOM_TYPE type;
     std::string_view model_name; ///< Its reserved BLIF model.
@@ -48,6 +51,8 @@ struct CDB_ATOM_DEFINITION {
     std::span<const CDB_INPUT_DEFINITION> inputs;
     std::span<const CDB_OUTPUT_DEFINITION> outputs;
     std::span<const CDB_PARAMETER_DEFINITION> parameters;
+    /// It shapes a clock: its CLOCK inputs reach its output as a clock, and launch nothing.
+    bool passes_clock = false;
 
     static const CDB_ATOM_DEFINITION& of(ATOM_TYPE type);
     static const CDB_ATOM_DEFINITION* find_by_model_name(std::string_view name);

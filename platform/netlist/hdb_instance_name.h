@@ -7,6 +7,15 @@
 #include <unordered_map>
 #include <vector>
 
+/// What a name was given to.
+struct HDB_INSTANCE_NAME_FLAG {
+    static constexpr uint32_t INPUT_PIN = 0x1;
+    static constexpr uint32_t OUTPUT_PIN = 0x2;
+    static constexpr uint32_t BIDIR_PIN = 0x4;
+    static constexpr uint32_t FITTER_CREATED = 0x4000;
+    static constexpr uint32_t USER_REGISTER = 0x80000000;
+};
+
 /// One level of a hierarchical name. Names are interned in a tree that lives as long as the design: there is one
 /// object for each path, shared by every copy of a netlist, and none is ever taken away.
 class HDB_INSTANCE_NAME {

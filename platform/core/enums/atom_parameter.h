@@ -42,4 +42,7 @@ NAMED_ENUM(ATOM_PARAMETER, int32_t,
            LUT_MASK = 1000,                           // truth table of a logic cell or logic module
            POWERS_UP_HIGH = 1001,                     // boolean: a register starts at 1
            TIMING_DONT_TOUCH = 1002,                  // boolean: the editor refuses to change the atom or its routing
+           IS_UIB_ESRAM = 1003,                       // boolean: a periphery block is a UIB or eSRAM interface
+           RAM_FIRST_BIT = 1004,                      // integer: which bit of its memory's word a slice holds
+           RAM_ADDRESS_WIDTH = 1005,                  // integer: the address bits that a RAM slice decodes
 );

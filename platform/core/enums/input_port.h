@@ -74,4 +74,6 @@ NAMED_ENUM(INPUT_PORT, int16_t,
            RAM_SHARED_CONTROL_2 = 3784,   // input shared by all RAM and LUTRAM atoms of one location
            RAM_BLOCK_CONTROL_0 = 3799,    // input shared only among block RAM atoms of one location
            RAM_BLOCK_CONTROL_1 = 3814,    // input shared only among block RAM atoms of one location
+           DB_IPORT_DIRECT_IN = 5000,     // clock pulse: the edge that opens the pulse
+           DB_IPORT_DELAY_IN = 5001,      // clock pulse: the same clock, delayed, which closes it
 );

@@ -20,4 +20,9 @@ NAMED_ENUM(OUTPUT_PORT, int16_t,
            DSP_CASCADE_OUT = 800,  // result chain output; forbids merging
            CLOCK_GATE_OUT = 4541,  // gated clock output
            LM_COUT = 4872,         // dedicated logic module carry out
+           DB_OPORT_PULSE = 5000,  // output of a clock pulse generator
+           CLOCK_OUT = 5001,       // output of a clock buffer or PLL
+           RAM_DATA_OUT = 5002,    // read data of a LUTRAM or RAM slice
+           LM_OUT0 = 5003,         // first half of a logic module
+           LM_OUT1 = 5004,         // second half of a logic module
 );
