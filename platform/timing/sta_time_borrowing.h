@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/timing/tdb_node.h"
+
+// A fabric register of the KR family is open for the length of its clock pulse, so late data may still pass. These work
+// on the borrow database of TDB_MANAGER.
+
+/// What the register's present pulse lets it borrow; 0 for an atom that cannot borrow.
+TDB_DELAYS sta_get_max_borrow(const CDB_ATOM_NODE* atom);
+
+/// Lets each register that fails setup borrow what it lacks, as far as its pulse allows and the paths after it stay
+/// no worse than those before.
+void sta_compute_optimal_time_borrowing();
+void sta_create_empty_borrow_db();
+/// Lowers the register's stored values to what its pulse allows. Answers whether any changed.
+bool sta_clip_borrow(const CDB_ATOM_NODE* atom);
