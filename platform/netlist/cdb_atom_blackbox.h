@@ -18,7 +18,7 @@ public:
     /// the stale box leaves it alone. Works on read-only netlists, and is not journaled.
     void set_child_netlist(CDB_ATOM_NETLIST* child);
 
-    /// These find the terminal of that port or create it. Journaled.
+    /// These find the terminal of that port or create it. Unlike other terminals, it is taken off again by an undo.
     CDB_ATOM_ITERM* add_input(std::string_view port_name);
     CDB_ATOM_OTERM* add_output(std::string_view port_name, HDB_INSTANCE_NAME* name = nullptr);
 
@@ -28,6 +28,12 @@ public:
     std::string_view get_port_name(const CDB_ATOM_OTERM* oterm) const;
 
 private:
+    friend class CDB_ATOM_NETLIST;
+    friend class CDB_ATOM_NODE;
+
+    void unlink_child();
+    void copy_port_names_from(const CDB_ATOM_BLACKBOX& other);
+
     struct PORTS;
     std::unique_ptr<PORTS> m_ports;
 };

@@ -55,8 +55,14 @@ private:
     friend class CDB_ATOM_NODE;
     struct STORAGE;
 
+    void set_live(CDB_ATOM_NODE* atom, bool live);
+    void list_port(CDB_ATOM_NODE* port, bool listed);
+    void append_nodes(CDB_TRAVERSE traverse, std::vector<CDB_ATOM_NODE*>& atoms) const;
+
     HDB_NAMESPACE m_namespace;
     CDB_ATOM_NODE* m_parent_box = nullptr;
+    std::vector<CDB_ATOM_BLACKBOX*> m_linked_boxes; ///< Every box that points here, stale ones too.
+    bool m_is_in_journal = false;
     bool m_modifiable = true;
     bool m_is_design_top = false;
     std::unique_ptr<STORAGE> m_storage;

@@ -6,6 +6,7 @@
 #include "platform/core/enums/atom_type.h"
 #include "platform/netlist/cdb_atom_terminals.h"
 
+#include <forward_list>
 #include <memory>
 #include <span>
 #include <utility>
@@ -127,8 +128,22 @@ public:
     void set_eplace_location(CDB_EPLACE_LOCATION location) { m_eplace = location; }
 
 private:
+    friend class CDB_ATOM_BLACKBOX;
+    friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NETLIST;
+    friend class CDB_ATOM_OTERM;
+    struct TERMINAL_INDEX;
+
     CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, ATOM_ID id, ATOM_TYPE type, HDB_INSTANCE_NAME* name);
+
+    /// Whether the change that is being made must leave an undo action.
+    bool is_journaled() const;
+    void notify_changed();
+    void store_name(HDB_INSTANCE_NAME* name);
+    void store_parameter(ATOM_PARAMETER parameter, std::optional<int64_t> value);
+    void index_terminals();
+    void drop_last_terminal(bool is_output);
+    void copy_contents_from(const CDB_ATOM_NODE& other);
 
     CDB_ATOM_NETLIST* m_netlist;
     HDB_INSTANCE_NAME* m_name;
@@ -140,6 +155,9 @@ private:
     CDB_EPLACE_LOCATION m_eplace;
     std::vector<CDB_ATOM_ITERM*> m_iterms;
     std::vector<CDB_ATOM_OTERM*> m_oterms;
+    std::forward_list<CDB_ATOM_ITERM> m_iterm_storage;
+    std::forward_list<CDB_ATOM_OTERM> m_oterm_storage;
+    std::unique_ptr<TERMINAL_INDEX> m_terminal_index; ///< Only for atoms with many terminals.
     std::vector<PARAMETER> m_parameters;
     std::vector<METADATA> m_metadata;
     std::unique_ptr<CDB_ATOM_BLACKBOX> m_box;

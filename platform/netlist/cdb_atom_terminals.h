@@ -36,7 +36,8 @@ public:
     /// "DATAA", "CLK"; for a box, the name of the boundary port.
     std::string_view get_wysiwyg_port_name() const;
 
-    /// LOCAL gives the driver in this netlist, which may be a box or a boundary port. FLATTEN looks through both.
+    /// LOCAL gives the driver in this netlist, which may be a box or a boundary port. FLATTEN looks through both, and
+    /// finds none where nothing is linked behind one.
     CDB_ATOM_OTERM* get_source(CDB_TRAVERSE traverse = CDB_TRAVERSE::FLATTEN) const;
     CDB_SIGNAL get_signal() const;
     /// Driven or tied, within this netlist.
@@ -57,6 +58,7 @@ public:
     void disconnect_from_source(CONNECT_STATE state = CONNECT_STATE::UNCONNECTED);
     void set_vcc() { disconnect_from_source(CONNECT_STATE::VCC); }
     void set_gnd() { disconnect_from_source(CONNECT_STATE::GND); }
+    /// Inverting a tied input ties it to the other level.
     void set_invert(bool inverted);
     void clear_invert() { set_invert(false); }
     void set_global(GLOBAL_TYPE global);
@@ -67,6 +69,12 @@ private:
     friend class CDB_ATOM_NODE;
     friend class CDB_ATOM_OTERM;
     CDB_ATOM_ITERM() = default;
+
+    struct LINK;
+    LINK get_link() const;
+    void set_link(const LINK& link);
+    void leave_fanout();
+    void join_fanout(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* after);
 
     CDB_ATOM_NODE* m_node = nullptr;
     CDB_ATOM_OTERM* m_source = nullptr;

@@ -47,6 +47,8 @@ public:
     uint32_t get_flags() const { return m_flags; }
 
 private:
+    HDB_INSTANCE_NAME* intern_child(std::string_view unit_name);
+
     HDB_INSTANCE_NAME* m_parent = nullptr;
     std::string m_unit_name;
     uint32_t m_flags = 0;
