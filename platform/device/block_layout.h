@@ -8,6 +8,9 @@
 // Every input but a clock or a dedicated one sits behind a mux of its own, which is a fabric-register site: LAB_RE in a
 // LAB, BLOCK_INPUT_HIPI elsewhere. The mux chooses among the block's lines (LAB_LINE). Outside LABs a CLOCK pin chooses
 // directly among the taps of its tile and some lines, and on the KR family a line serves one pin only.
+//
+// The muxes of a LAB also see its feedback lines (LAB_LINE with z 1), over which each of its outputs reaches each of
+// them without a wire. The registers of a logic element feed its LUT muxes directly, and its LUTs its register muxes.
 
 /// Carry, share, scan and cascade links lead from a block to the one at y + CHAIN_STEP.
 constexpr int CHAIN_STEP = 1;

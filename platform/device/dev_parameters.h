@@ -32,5 +32,8 @@ struct DEV_DEMAND {
     int longest_chain_labs = 0;
 };
 
+/// Throws USER_ERROR unless a device can be made from them.
+void dev_check_parameters(const DEV_PARAMETERS& parameters);
+
 /// Fills in the size and track count that are still 0, with room to spare for `demand`.
 DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand);

@@ -29,6 +29,9 @@ public:
     int get_width() const { return m_width; }
     int get_height() const { return m_height; }
     size_t size() const { return m_blocks.size(); }
+    bool contains(XY tile) const { return tile.x >= 0 && tile.x < m_width && tile.y >= 0 && tile.y < m_height; }
+    /// Numbers the tiles of the grid from 0, for side tables.
+    size_t get_tile_number(XY tile) const { return static_cast<size_t>(tile.x * m_height + tile.y); }
 
     const DYGR_PLACE_BLOCK* get_block(GID gid) const
     {

@@ -54,6 +54,12 @@ public:
     int get_index() const { return m_index; }
     int get_length() const { return m_length; }
     DIRECTION get_direction() const { return static_cast<DIRECTION>(m_direction); }
+    /// Where a signal enters a wire.
+    XY get_mux_xy() const
+    {
+        return {m_x + (get_direction() == DIRECTION::LEFT ? m_length : 0),
+                m_y + (get_direction() == DIRECTION::DOWN ? m_length : 0)};
+    }
     /// Where a signal leaves a wire: the end opposite its mux.
     XY get_far_end() const
     {
@@ -120,6 +126,8 @@ public:
     /// All pins of a top-level block, in gid order.
     std::vector<GID> get_block_pins(GID block) const;
     std::optional<DYGR_BLOCK_PORT> decode_block_port(GID gid) const;
+    /// As `decode_block_port`, but a pin's own mux also answers, with that pin.
+    std::optional<DYGR_BLOCK_PORT> decode_port_name(GID gid) const;
     /// The sub-location or block that a pin belongs to; for other elements the top-level block of their tile.
     GID get_blc_place_block_gid(GID gid) const;
 

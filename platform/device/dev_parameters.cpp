@@ -1,0 +1,91 @@
+#include "platform/device/dev_parameters.h"
+
+#include "platform/core/user_error.h"
+#include "platform/device/block_layout.h"
+#include "platform/device/generator/floorplan.h"
+
+#include <array>
+
+namespace {
+
+constexpr int MAX_SIDE = 1000;
+constexpr int MAX_TILES = 200 * 200;
+constexpr int MIN_TRACKS = 2;
+constexpr int MAX_TRACKS = 128;
+
+/// Leaves room for later edits even to the smallest design.
+constexpr int MIN_DEFAULT_SIDE = 10;
+constexpr int LAB_USE_PERCENT = 70;
+constexpr int HARD_BLOCK_USE_PERCENT = 85;
+
+void check_size(int width, int height)
+{
+    if (width < DEV_FLOORPLAN::MIN_WIDTH || height < DEV_FLOORPLAN::MIN_HEIGHT)
+        throw USER_ERROR("a device of {}x{} tiles is too small: the least is {}x{}", width, height,
+                         DEV_FLOORPLAN::MIN_WIDTH, DEV_FLOORPLAN::MIN_HEIGHT);
+    if (width > MAX_SIDE || height > MAX_SIDE || width * height > MAX_TILES)
+        throw USER_ERROR("a device of {}x{} tiles is too large: the most is {} tiles, and {} a side", width, height,
+                         MAX_TILES, MAX_SIDE);
+}
+
+bool has_room(int width, int height, const DEV_DEMAND& demand)
+{
+    const DEV_FLOORPLAN floorplan(width, height);
+    std::array<int64_t, TILE_TYPES> counts{};
+    for (const XY tile : floorplan.get_tiles())
+        ++counts[static_cast<size_t>(floorplan.get_type(tile))];
+    const auto count = [&](TILE_TYPE type) { return counts[static_cast<size_t>(type)]; };
+    const auto fits = [](int64_t needed, int64_t available, int percent) {
+        return needed * 100 <= available * percent;
+    };
+
+    return fits(demand.labs + demand.lutram_labs, count(TILE_TYPE::LAB) + count(TILE_TYPE::MLAB), LAB_USE_PERCENT) &&
+           fits(demand.lutram_labs, count(TILE_TYPE::MLAB), LAB_USE_PERCENT) &&
+           fits(demand.ram_blocks, count(TILE_TYPE::RAM), HARD_BLOCK_USE_PERCENT) &&
+           fits(demand.dsp_blocks, count(TILE_TYPE::DSP), HARD_BLOCK_USE_PERCENT) &&
+           fits(demand.pins, count(TILE_TYPE::IO) * IO_CELLS, HARD_BLOCK_USE_PERCENT) &&
+           demand.plls <= count(TILE_TYPE::PLL) && demand.periphery_blocks <= count(TILE_TYPE::PERIPHERY) &&
+           demand.clock_buffers <= count(TILE_TYPE::CLOCK) * CLOCK_BUFFERS;
+}
+
+// Connections get longer as the die grows.
+int default_tracks(int width, int height)
+{
+    constexpr int LEAST = 24;
+    constexpr int MOST = 40;
+    constexpr int STEP = 4;
+    constexpr int HALF_PERIMETER_PER_STEP = 36;
+    return std::min(LEAST + (width + height) / HALF_PERIMETER_PER_STEP * STEP, MOST);
+}
+
+} // namespace
+
+void dev_check_parameters(const DEV_PARAMETERS& parameters)
+{
+    const FAMILY family = parameters.family;
+    if (family != FAMILY::KR && family != FAMILY::QZ && family != FAMILY::VH_15 && family != FAMILY::VH_50)
+        throw USER_ERROR("there is no device family {}: choose 48, 28, 15 or 50", enum_number(family));
+    check_size(parameters.width, parameters.height);
+    if (parameters.tracks < MIN_TRACKS || parameters.tracks > MAX_TRACKS)
+        throw USER_ERROR("a device cannot have {} tracks: choose {} to {}", parameters.tracks, MIN_TRACKS, MAX_TRACKS);
+}
+
+DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand)
+{
+    constexpr int RING_ROWS = 2;
+    const bool choose_width = parameters.width == 0;
+    const bool choose_height = parameters.height == 0;
+    for (int side = MIN_DEFAULT_SIDE;; ++side) {
+        if (choose_width)
+            parameters.width = side;
+        if (choose_height)
+            parameters.height = std::max(side, demand.longest_chain_labs + RING_ROWS);
+        check_size(parameters.width, parameters.height);
+        if (!(choose_width || choose_height) || has_room(parameters.width, parameters.height, demand))
+            break;
+    }
+    if (parameters.tracks == 0)
+        parameters.tracks = default_tracks(parameters.width, parameters.height);
+    dev_check_parameters(parameters);
+    return parameters;
+}

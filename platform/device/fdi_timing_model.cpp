@@ -1,0 +1,47 @@
+#include "platform/device/fdi_timing_model.h"
+
+#include "platform/device/dygr_route_info.h"
+
+namespace {
+
+// Cold silicon has faster metal but, at this voltage, slightly slower gates.
+constexpr PER_CORNER<FDI_TIMING_MODEL> MODELS{{
+    {TDB_CORNER::SLOW_HOT, "1_slow_900mv_100c", false, 1000, 1000},
+    {TDB_CORNER::SLOW_COLD, "1_slow_900mv_0c", false, 940, 1030},
+    {TDB_CORNER::FAST_HOT, "MIN_fast_900mv_100c", true, 630, 600},
+    {TDB_CORNER::FAST_COLD, "MIN_fast_900mv_0c", true, 570, 580},
+}};
+
+} // namespace
+
+const FDI_TIMING_MODEL& FDI_TIMING_MODEL::get_timing_model(TDB_CORNER corner)
+{
+    return MODELS[index_of(corner)];
+}
+
+const FDI_TIMING_MODEL* FDI_TIMING_MODEL::find(std::string_view name)
+{
+    for (const FDI_TIMING_MODEL& model : MODELS)
+        if (model.name == name)
+            return &model;
+    return nullptr;
+}
+
+PICOSECONDS fdi_element_delay(const DYGR_ROUTE_ELEMENT& element, int children)
+{
+    return element.get_base_delay() + children * element.get_load_delay();
+}
+
+PICOSECONDS fdi_estimate_delay(XY from, XY to)
+{
+    // About a tenth above the fastest routes from the outputs of a LAB to the LUT inputs around it.
+    constexpr PICOSECONDS FEEDBACK = 80;
+    constexpr PICOSECONDS BLOCK_ENTRY = 150;
+    constexpr PICOSECONDS PER_AXIS = 55;
+    constexpr PICOSECONDS PER_TILE = 15;
+
+    if (from == to)
+        return FEEDBACK;
+    const int axes = (from.x != to.x ? 1 : 0) + (from.y != to.y ? 1 : 0);
+    return BLOCK_ENTRY + axes * PER_AXIS + manhattan_distance(from, to) * PER_TILE;
+}
