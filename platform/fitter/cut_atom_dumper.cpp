@@ -1,0 +1,39 @@
+#include "platform/fitter/cut_atom_dumper.h"
+
+#include "platform/device/dev_device.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+
+#include <fstream>
+
+namespace {
+
+std::string signal_text(const CDB_SIGNAL& signal)
+{
+    if (!signal.source)
+        return signal.constant ? "VCC" : "GND";
+    return (signal.inverted ? "!" : "") + signal.source->get_string_hpath();
+}
+
+} // namespace
+
+void CUT_ATOM_DUMPER::dump_current_atom_netlist(const FIO_PATH& path) const
+{
+    std::ofstream out(path);
+    for (const CDB_ATOM_NODE* atom : m_chip.get_atom_netlist()->nodes()) {
+        out << index_of(atom->get_id()) << ' ' << enum_name(atom->get_type()) << ' ' << atom->get_string_hpath();
+        if (atom->is_placed())
+            out << " at " << m_chip.get_device().get_location_name(atom->get_location_index());
+        out << '\n';
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+            if (iterm->is_connected())
+                out << "    " << iterm->get_wysiwyg_port_name() << '[' << iterm->get_literal_index() << "] <- "
+                    << signal_text(iterm->get_signal()) << '\n';
+    }
+}
+
+void CUT_ATOM_DUMPER::dump_routing(const FIO_PATH& path) const
+{
+    std::ofstream out(path);
+    m_chip.get_routing().debug_dump(out);
+}

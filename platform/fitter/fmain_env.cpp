@@ -1,0 +1,34 @@
+#include "platform/fitter/fmain_env.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+// Never destroyed: an object's destructor may lie in a library that is gone when the process exits in mid-fit.
+std::map<std::string, std::shared_ptr<void>, std::less<>>& filled_slots()
+{
+    static auto* slots = new std::map<std::string, std::shared_ptr<void>, std::less<>>;
+    return *slots;
+}
+
+} // namespace
+
+bool FMAIN_ENV::has_allocated_interface_objects()
+{
+    return !filled_slots().empty();
+}
+
+void* FMAIN_ENV::find(std::string_view slot)
+{
+    const auto found = filled_slots().find(slot);
+    return found == filled_slots().end() ? nullptr : found->second.get();
+}
+
+void FMAIN_ENV::store(std::string_view slot, std::shared_ptr<void> object)
+{
+    // The old object dies last, when the registry is whole again.
+    const auto replaced = filled_slots().extract(std::string(slot));
+    if (object)
+        filled_slots().emplace(slot, std::move(object));
+}

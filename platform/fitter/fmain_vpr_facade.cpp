@@ -1,0 +1,250 @@
+#include "platform/fitter/fmain_vpr_facade.h"
+
+#include "platform/core/messages.h"
+#include "platform/core/settings.h"
+#include "platform/engines/placer/placer.h"
+#include "platform/engines/router/vodaz.h"
+#include "platform/fitter/amm_atom_mod_utility.h"
+#include "platform/fitter/cmp_facade.h"
+#include "platform/fitter/fitcc_atom_mod_drc.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/hold_fixup.h"
+#include "platform/fitter/rapid_recompile_op.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/assignments.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/routing/connections.h"
+
+namespace {
+
+constexpr int MAX_HOLD_PASSES = 8;
+
+FITCC_ENV& env()
+{
+    return *FITCC_ENV::get_env();
+}
+
+CDB_CHIP_DB_ENTRY& chip()
+{
+    return *env().get_chip_db_entry();
+}
+
+std::vector<CDB_ATOM_ITERM*> unrouted_sinks()
+{
+    return route_find_unrouted(chip().get_routing(), *env().get_atom_netlist());
+}
+
+std::vector<CDB_ATOM_NODE*> unplaced_cells()
+{
+    std::vector<CDB_ATOM_NODE*> atoms = env().get_atom_netlist()->nodes();
+    std::erase_if(atoms, [](const CDB_ATOM_NODE* atom) {
+        return !atom->needs_site() || atom->is_placed() || atom->is_route_register();
+    });
+    return atoms;
+}
+
+bool refuse_unplaced(const std::vector<CDB_ATOM_NODE*>& atoms)
+{
+    if (!atoms.empty())
+        msg_error("{} node(s) have no location, among them {}", atoms.size(), atoms.front()->get_string_hpath());
+    return atoms.empty();
+}
+
+bool place_new_cells()
+{
+    return refuse_unplaced(place_near(unplaced_cells()));
+}
+
+void erase_routes_of_moved_cells()
+{
+    CDB_RE_ROUTING& routing = chip().get_routing();
+    if (routing.empty())
+        return;
+    CDB_RE_ROUTING_MODIFIER modifier(routing, "placement");
+    for (const CDB_ATOM_ITERM* sink : unrouted_sinks())
+        if (const RECORD_ID leaf = routing.find(sink); leaf != RECORD_ID::NONE)
+            modifier.erase_leaf(leaf);
+}
+
+bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_registers)
+{
+    if (sinks.empty())
+        return true;
+    VODAZ::INCREMENTAL_ROUTER router(chip(), {.timing_driven = env().tdc_is_on(),
+                                              .place_fabric_registers = place_fabric_registers,
+                                              .aggressive_routability = true});
+    for (CDB_ATOM_ITERM* sink : sinks)
+        router.add_connection(sink);
+    const VODAZ::IR_RESULT result = router.route_all_new_connections();
+    router.commit();
+    if (!result.routing_succeeded())
+        msg_error("Cannot route {} of {} connections{}. The device needs more tracks or a larger size.",
+                  result.unrouted.size(), sinks.size(),
+                  result.unrouted.empty()
+                      ? ""
+                      : ", among them one to " + result.unrouted[0]->get_my_node()->get_string_hpath());
+    return result.routing_succeeded();
+}
+
+// A fabric register that was taken off an element which its route has kept goes back there: some must stay on the
+// site next to the block that they serve.
+void reseat_fabric_registers()
+{
+    const CDB_RE_ROUTING& routing = chip().get_routing();
+    for (const RECORD_ID root : routing.roots()) {
+        for (const RECORD_ID record : routing.subtree(root)) {
+            const GID site = routing.get_gid(record);
+            CDB_ATOM_NODE* atom =
+                env().get_atom_netlist()->get_atom_by_id(RAPID_RECOMPILE_OP::get_placed_hipi_atom_id(site));
+            if (atom && !atom->is_placed())
+                atom->set_location_index(site);
+        }
+    }
+}
+
+std::vector<CDB_ATOM_ITERM*> sinks_unrouted_or_behind_unplaced_registers()
+{
+    std::vector<CDB_ATOM_ITERM*> sinks;
+    const auto is_unplaced = [](const CDB_ATOM_ITERM* end) { return !end->get_my_node()->is_placed(); };
+    for (const CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes()) {
+        for (CDB_ATOM_ITERM* sink : atom->iterms()) {
+            if (!route_is_needed(sink))
+                continue;
+            const std::vector<CDB_ATOM_ITERM*> ends = route_segments_of(sink);
+            if (!route_is_complete(chip().get_routing(), sink) || std::any_of(ends.begin(), ends.end(), is_unplaced))
+                sinks.push_back(sink);
+        }
+    }
+    return sinks;
+}
+
+bool repair_hold_once()
+{
+    const std::vector<ATOM_ID> modified = fmain_repair_hold_once(chip());
+    std::vector<ATOM_ID>& all_modified = RAPID_RECOMPILE_OP::get_spar_modified_atom_ids();
+    all_modified.insert(all_modified.end(), modified.begin(), modified.end());
+    return !modified.empty();
+}
+
+bool is_hold_repair_wanted()
+{
+    const HDB_OPTION* option = HDB_OPTION::get_option(PROJECT_OPTION::OPTIMIZE_HOLD_TIMING);
+    return env().tdc_is_on() && !(option && option->get_enum_value() == OPTION_VALUE::OFF);
+}
+
+// Violations that remain do not fail the run; the give-up flag tells of them.
+bool route_and_repair_hold()
+{
+    reseat_fabric_registers();
+    if (!route_sinks(sinks_unrouted_or_behind_unplaced_registers(), true))
+        return false;
+    if (!is_hold_repair_wanted())
+        return true;
+    for (int pass = 0; pass < MAX_HOLD_PASSES && !fmain_hold_is_met(); ++pass)
+        if (!repair_hold_once())
+            break;
+    RAPID_RECOMPILE_OP::set_spar_give_up_flag(!fmain_hold_is_met());
+    return true;
+}
+
+void sweep_dangling_lcells()
+{
+    std::vector<CDB_ATOM_NODE*> pending = env().get_atom_netlist()->nodes();
+    while (!pending.empty()) {
+        CDB_ATOM_NODE* atom = pending.back();
+        pending.pop_back();
+        if (!atom->is_live() || !atom->is_lcell() || atom->has_fanout(CDB_TRAVERSE::LOCAL) ||
+            !env().get_atom_mod_drc()->atom_mod_allowed_for_operation(atom, ATOM_MOD_OPERATION::DELETE_OR_MERGE))
+            continue;
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+            if (const CDB_ATOM_OTERM* source = iterm->get_source())
+                pending.push_back(source->get_my_node());
+        env().get_algorithm_independent_amu()->delete_atom(atom);
+    }
+}
+
+class ENGINE_FACADE final : public FMAIN_VPR_FACADE {
+public:
+    void unload() override { m_next_route = ROUTE_KIND::PLAIN; }
+
+    void prepare_route() override
+    {
+        m_next_route = RAPID_RECOMPILE_OP::is_recompile_hold_fixup_flow() ? ROUTE_KIND::HOLD_FIXUP : ROUTE_KIND::PLAIN;
+    }
+    void prepare_fixup_route() override { m_next_route = ROUTE_KIND::PLACE_FIXUP; }
+    void prepare_finalize() override { m_next_route = ROUTE_KIND::HOLD_FIXUP; }
+
+    bool place() override
+    {
+        place_mark_global_clocks();
+        const PLACE_RESULT result =
+            place_design({.seed = env().get_cmp()->get_seed(),
+                          .timing_driven = env().tdc_is_on(),
+                          .keep_placed_atoms = RAPID_RECOMPILE_OP::is_user_rapid_recompile_flow()});
+        if (!result.ok()) {
+            msg_error("{}", result.failure);
+            return false;
+        }
+        erase_routes_of_moved_cells();
+        return true;
+    }
+
+    bool global_route() override
+    {
+        std::vector<CDB_ATOM_ITERM*> sinks = unrouted_sinks();
+        std::erase_if(sinks, [](const CDB_ATOM_ITERM* sink) { return !sink->is_global(); });
+        return route_sinks(sinks, false);
+    }
+
+    bool route() override
+    {
+        if (m_next_route == ROUTE_KIND::PLACE_FIXUP ? !place_new_cells() : !refuse_unplaced(unplaced_cells()))
+            return false;
+        return m_next_route == ROUTE_KIND::HOLD_FIXUP ? route_and_repair_hold() : route_sinks(unrouted_sinks(), false);
+    }
+
+    bool finalize() override { return route(); }
+    bool post_place_operation() override { return place_new_cells(); }
+
+    bool is_advanced_physical_optimization_enabled() const override
+    {
+        return cfg_is_on("vpr_advanced_physical_optimization", true);
+    }
+
+    void begin_run(VPR_RUN_MODE) override { unload(); }
+    void end_run(VPR_RUN_MODE) override { unload(); }
+
+    void run_bsyn_step(std::string_view step) override
+    {
+        if (step == "sweep")
+            sweep_dangling_lcells();
+    }
+
+    bool run_fixup() override
+    {
+        sweep_dangling_lcells();
+        prepare_fixup_route();
+        return route();
+    }
+
+    bool route_fixup_iteration(bool& changed, bool& converged) override
+    {
+        if (!route_sinks(unrouted_sinks(), false))
+            return false;
+        changed = is_hold_repair_wanted() && repair_hold_once();
+        converged = fmain_hold_is_met();
+        return true;
+    }
+
+private:
+    enum class ROUTE_KIND { PLAIN, PLACE_FIXUP, HOLD_FIXUP };
+
+    ROUTE_KIND m_next_route = ROUTE_KIND::PLAIN;
+};
+
+} // namespace
+
+std::shared_ptr<FMAIN_VPR_FACADE> FMAIN_VPR_FACADE::create()
+{
+    return std::make_shared<ENGINE_FACADE>();
+}

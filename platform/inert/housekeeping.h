@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Delay models are compiled in, and the engines keep nothing between runs: there is nothing to load ahead or to free.
+
+inline void fdi_preload_timing_model() {}
+
+struct PTI_DEM {
+    static void shutdown() {}
+};
+
+struct FITCC_UNLOAD {
+    static void unload_device_data() {}
+};
+
+struct MEM_MANAGER {
+    static void check_memory_guards() {}
+};
+
+/// Cookies go to the debug channel only.
+inline void gen_log_cookie(std::string_view /*label*/, uint64_t /*cookie*/) {}
+
+/// The reports on ignored assignments, incremental compilation and rapid recompile have no rows in this flow.
+inline void fitcc_flush_collected_reports() {}
