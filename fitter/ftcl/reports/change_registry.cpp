@@ -1,0 +1,183 @@
+#include "fitter/ftcl/reports/change_registry.h"
+
+#include "fitter/ftcl/reports/change_tables.h"
+#include "fitter/ftcl/reports/row_state.h"
+#include "platform/reports/rdb_names.h"
+#include "platform/reports/rdb_report.h"
+#include "platform/reports/rdb_text.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace {
+
+constexpr const char* CHANGE_TITLES[] = {RDB_ECO_NODE_CHANGES, RDB_ECO_CONNECTION_CHANGES, RDB_ECO_LUTMAKS_CHANGES,
+                                         RDB_ECO_IO_SETTING_CHANGES, RDB_ECO_PLACEMENT_CHANGES};
+
+struct REGISTERED {
+    FTCL_ECO_REPORT_HEADER header;
+    std::unique_ptr<RDB_TABLE_OBJECT> table;
+    size_t first_undoable_row = 1;
+};
+
+// In the order in which the titles were first recorded.
+std::vector<REGISTERED> l_registered;
+
+// For each change table that is shown at once, where the rows of the present editing context begin.
+std::map<std::string, size_t> l_first_undoable_shown_row;
+
+RDB_TABLE_OBJECT* find_filed_table(std::string_view folder_name, std::string_view title)
+{
+    const RDB_FOLDER_OBJECT* folder = ftcl_eco_report_find_folder(folder_name, false);
+    return folder ? folder->find_table(title) : nullptr;
+}
+
+void register_rows(const FTCL_ECO_REPORT_ROW& table)
+{
+    for (REGISTERED& registered : l_registered) {
+        if (registered.header.m_title != table.m_title)
+            continue;
+        for (const RDB_ROW& row : table.m_rows)
+            registered.table->add_row(row);
+        return;
+    }
+    l_registered.push_back({table, ftcl_eco_report_build_table(table)});
+}
+
+// A connection that followed automatically is listed once, and not at all if the user also made it by hand.
+// This waits for the commit, because until then an undo can take away the row that made another redundant.
+void drop_redundant_connections(std::vector<RDB_ROW>& rows)
+{
+    enum COLUMN { ACTION = 1, SOURCE, NODE, PORT, REASON, ITERATION };
+    const auto is_automatic = [](const RDB_ROW& row) { return row[REASON] == FTCL_ECO_AUTO_RAM_REASON; };
+    const auto key = [](const RDB_ROW& row) {
+        return RDB_ROW{row[ACTION], row[SOURCE], row[NODE], row[PORT], row[ITERATION]};
+    };
+
+    std::map<RDB_ROW, const RDB_ROW*> preferred;
+    for (const RDB_ROW& row : rows) {
+        const RDB_ROW*& best = preferred[key(row)];
+        if (!best || is_automatic(*best))
+            best = &row;
+    }
+    std::vector<RDB_ROW> kept;
+    for (const RDB_ROW& row : rows) {
+        if (!is_automatic(row) || preferred[key(row)] == &row)
+            kept.push_back(row);
+    }
+    rows = std::move(kept);
+}
+
+void file_changes(const REGISTERED& registered)
+{
+    const std::vector<RDB_ROW>& rows = registered.table->get_rows();
+    FTCL_ECO_REPORT_ROW table{registered.header, {rows.begin() + 1, rows.end()}};
+    if (table.m_title == RDB_ECO_CONNECTION_CHANGES)
+        drop_redundant_connections(table.m_rows);
+    ftcl_eco_report_file_table(ftcl_eco_report_build_table(table), RDB_ECO_CHANGE_FOLDER_NAME);
+}
+
+void set_pre_cid(FTCL_ECO_REPORT_ROW& table, int checkpoint)
+{
+    const auto column = std::ranges::find(table.m_columns, FTCL_ECO_PRE_CID_COLUMN);
+    if (column == table.m_columns.end())
+        return;
+    for (RDB_ROW& row : table.m_rows)
+        row[column - table.m_columns.begin()] = std::to_string(checkpoint);
+}
+
+} // namespace
+
+FTCL_ECO_CHANGE_SCOPE* FTCL_ECO_CHANGE_SCOPE::s_innermost = nullptr;
+
+FTCL_ECO_CHANGE_SCOPE::FTCL_ECO_CHANGE_SCOPE(int checkpoint_before)
+    : m_outer(std::exchange(s_innermost, this)), m_checkpoint_before(checkpoint_before)
+{
+}
+
+FTCL_ECO_CHANGE_SCOPE::~FTCL_ECO_CHANGE_SCOPE()
+{
+    s_innermost = m_outer;
+}
+
+void FTCL_ECO_CHANGE_SCOPE::keep()
+{
+    FTCL_ECO_CHANGE_SCOPE* const innermost = std::exchange(s_innermost, m_outer);
+    for (PENDING& pending : std::exchange(m_pending, {})) {
+        set_pre_cid(pending.table, m_checkpoint_before);
+        ftcl_eco_report_record_change(std::move(pending.table), pending.show);
+    }
+    s_innermost = innermost;
+}
+
+void ftcl_eco_report_record_change(FTCL_ECO_REPORT_ROW table, bool show)
+{
+    if (FTCL_ECO_CHANGE_SCOPE* scope = FTCL_ECO_CHANGE_SCOPE::s_innermost) {
+        scope->m_pending.push_back({std::move(table), show});
+        return;
+    }
+    if (show)
+        table.add_to_report();
+    register_rows(table);
+}
+
+// The change folder is not searched: it holds only what was committed, and no undo reaches back past a commit.
+void ftcl_eco_report_restore_checkpoint(int checkpoint)
+{
+    for (REGISTERED& registered : l_registered)
+        ftcl_eco_report_mark_reverted(registered.table.get(), checkpoint, registered.first_undoable_row);
+    for (const char* title : CHANGE_TITLES) {
+        const size_t first_row = std::max<size_t>(l_first_undoable_shown_row[title], 1);
+        ftcl_eco_report_mark_reverted(find_filed_table(RDB_ECO_GUI_CHANGE_FOLDER_NAME, title), checkpoint, first_row);
+    }
+}
+
+void ftcl_eco_report_end_context()
+{
+    for (REGISTERED& registered : l_registered)
+        registered.first_undoable_row = registered.table->get_number_of_rows();
+    for (const char* title : CHANGE_TITLES) {
+        const RDB_TABLE_OBJECT* shown = find_filed_table(RDB_ECO_GUI_CHANGE_FOLDER_NAME, title);
+        l_first_undoable_shown_row[title] = shown ? shown->get_number_of_rows() : 0;
+    }
+}
+
+void ftcl_eco_report_init_on_load()
+{
+    for (const char* name : {RDB_ECO_GUI_LEGAL_LOCATION_FOLDER_NAME, RDB_ECO_GUI_NODE_PORTS_FOLDER_NAME,
+                             RDB_ECO_GUI_CONNECTION_REPORT_FOLDER_NAME}) {
+        if (RDB_FOLDER_OBJECT* folder = ftcl_eco_report_find_folder(name, false))
+            folder->clear();
+    }
+    for (const char* folder_name : {RDB_ECO_CHANGE_FOLDER_NAME, RDB_ECO_GUI_CHANGE_FOLDER_NAME}) {
+        for (const char* title : CHANGE_TITLES)
+            ftcl_eco_report_mark_previous(find_filed_table(folder_name, title));
+    }
+    l_first_undoable_shown_row.clear();
+}
+
+void ftcl_eco_report_drop_changes()
+{
+    l_registered.clear();
+}
+
+void ftcl_eco_report_commit_changes(bool checks_passed)
+{
+    if (!checks_passed)
+        return;
+    for (const REGISTERED& registered : l_registered)
+        file_changes(registered);
+    l_registered.clear();
+}
+
+void ftcl_eco_write_change_report()
+{
+    const RDB_FOLDER_OBJECT* folder = ftcl_eco_report_find_folder(RDB_ECO_CHANGE_FOLDER_NAME, false);
+    if (!folder || folder->empty())
+        return;
+    const std::string title = fmt::format("Fitter ECO Change Report for {}", RDB_REPORT::get_revision_name());
+    fio_write_file(RDB_REPORT::get_output_path("fit.eco.rpt"), rdb_report_to_text(*folder, title));
+}

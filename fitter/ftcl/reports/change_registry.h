@@ -1,0 +1,56 @@
+#pragma once
+
+#include "fitter/ftcl/reports/report_row.h"
+
+// The changes made since the last commit, kept by table title until the commit files them in the fit report.
+
+// Registers a table's rows. With `show`, which is atcl_is_ipc_sh_mode(), they are also put in the report at once.
+void ftcl_eco_report_record_change(FTCL_ECO_REPORT_ROW table, bool show);
+
+// Spans one command that may record changes and then be rolled back. What is recorded inside counts only once `keep`
+// is called, and only if the scopes around it are kept too. The rows' Pre_CID becomes the checkpoint before the
+// outermost command, so that reverting to it undoes all of that command.
+class FTCL_ECO_CHANGE_SCOPE {
+public:
+    // Takes the size of the checkpoint stack before the command pushed anything.
+    explicit FTCL_ECO_CHANGE_SCOPE(int checkpoint_before);
+    ~FTCL_ECO_CHANGE_SCOPE();
+    FTCL_ECO_CHANGE_SCOPE(const FTCL_ECO_CHANGE_SCOPE&) = delete;
+    FTCL_ECO_CHANGE_SCOPE& operator=(const FTCL_ECO_CHANGE_SCOPE&) = delete;
+
+    // Keeps what has been recorded so far.
+    void keep();
+
+private:
+    friend void ftcl_eco_report_record_change(FTCL_ECO_REPORT_ROW table, bool show);
+
+    struct PENDING {
+        FTCL_ECO_REPORT_ROW table;
+        bool show;
+    };
+
+    static FTCL_ECO_CHANGE_SCOPE* s_innermost;
+
+    FTCL_ECO_CHANGE_SCOPE* m_outer;
+    int m_checkpoint_before;
+    std::vector<PENDING> m_pending;
+};
+
+// After every undo: the changes that came after the checkpoint are "Reverted", in the registry and in the report.
+void ftcl_eco_report_restore_checkpoint(int checkpoint);
+
+// When the editing context ends but the design stays loaded. Checkpoints count from 0 again, so no later undo
+// concerns the changes made so far.
+void ftcl_eco_report_end_context();
+
+// When a design is loaded: clears the stale query panels, and makes the report's change rows "Previous".
+void ftcl_eco_report_init_on_load();
+
+// When the design is unloaded: changes that were not committed are forgotten.
+void ftcl_eco_report_drop_changes();
+
+// Files the changes in the change folder and forgets them. After failed checks the edits stay, and so do their rows.
+void ftcl_eco_report_commit_changes(bool checks_passed);
+
+// Writes the change folder, unless it is empty, to <revision>.fit.eco.rpt in the output directory.
+void ftcl_eco_write_change_report();

@@ -1,0 +1,44 @@
+#include "fitter/ftcl/reports/post.h"
+
+#include "platform/core/internal_error.h"
+#include "platform/core/settings.h"
+#include "platform/tcl/interpreter.h"
+
+namespace {
+
+constexpr size_t LONGEST_TEXT = 4095;
+
+bool ftcl_eco_read_suppress_errors()
+{
+    static const bool suppress = cfg_is_on("rapid_eco_suppress_errors") || cfg_is_on("ftcl_eco_suppress_errors");
+    return suppress;
+}
+
+} // namespace
+
+void ftcl_eco_post_msg(MSG_POST message)
+{
+    if (message.is_null())
+        return;
+    if (ftcl_eco_read_suppress_errors())
+        message.set_type(MSG_POST_TYPE::WARNING);
+    message.post();
+}
+
+void ftcl_eco_post_line(std::string_view type, const std::string& line)
+{
+    Tcl_Interp* tcl_interp = atcl_get_interpreter();
+    MSG_ASSERT(tcl_interp);
+    eval_words(tcl_interp, {"post_message", "-type", std::string(type), line});
+}
+
+void ftcl_eco_post_error_text(const std::string& text)
+{
+    ftcl_eco_post_message_text(ftcl_eco_read_suppress_errors() ? "warning" : "error", text);
+}
+
+void ftcl_eco_post_message_text(std::string_view type, const std::string& text)
+{
+    ftcl_eco_read_suppress_errors(); // the first posting of any kind settles it
+    ftcl_eco_post_line(type, text.substr(0, LONGEST_TEXT));
+}

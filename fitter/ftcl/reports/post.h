@@ -1,0 +1,31 @@
+#pragma once
+
+#include "fitter/ftcl/frame/messages.h"
+#include "platform/core/sprintf.h"
+
+// How the ECO layer speaks to the user. With rapid_eco_suppress_errors or ftcl_eco_suppress_errors on at the first
+// posting of the process, errors and catalog messages become warnings.
+//
+// Free text goes through the host's `post_message` as one word, so names such as q[3] and plain quotes arrive as they
+// are. That empties the interpreter's result.
+
+// A null message is ignored.
+void ftcl_eco_post_msg(MSG_POST message);
+
+// One line of any length, never demoted. The type is "info", "warning" or "error".
+void ftcl_eco_post_line(std::string_view type, const std::string& line);
+
+void ftcl_eco_post_error_text(const std::string& text);
+void ftcl_eco_post_message_text(std::string_view type, const std::string& text);
+
+template <typename... ARGS>
+void ftcl_eco_post_error(std::string_view format, const ARGS&... arguments)
+{
+    ftcl_eco_post_error_text(stl_sprintf(format, arguments...));
+}
+
+template <typename... ARGS>
+void ftcl_eco_post_message(std::string_view type, std::string_view format, const ARGS&... arguments)
+{
+    ftcl_eco_post_message_text(type, stl_sprintf(format, arguments...));
+}

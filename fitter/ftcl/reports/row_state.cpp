@@ -1,0 +1,38 @@
+#include "fitter/ftcl/reports/row_state.h"
+
+#include "fitter/ftcl/reports/change_tables.h"
+#include "platform/core/text.h"
+
+namespace {
+
+template <typename PREDICATE>
+void invalidate_rows(RDB_TABLE_OBJECT* table, size_t first_row, const char* state, PREDICATE selects_checkpoint)
+{
+    if (!table)
+        return;
+    const auto iteration = table->find_col_index(FTCL_ECO_ITERATION_COLUMN);
+    const auto checkpoint = table->find_col_index(FTCL_ECO_CHECKPOINT_COLUMN);
+    const auto pre_cid = table->find_col_index(FTCL_ECO_PRE_CID_COLUMN);
+    if (!iteration || !checkpoint || !pre_cid)
+        return;
+
+    for (size_t row = first_row; row < table->get_number_of_rows(); ++row) {
+        if (!selects_checkpoint(gen_parse_number<int>(table->get_rows()[row][*checkpoint])))
+            continue;
+        table->set_string_element_data(row, *iteration, state);
+        table->set_string_element_data(row, *checkpoint, "Invalid");
+        table->set_string_element_data(row, *pre_cid, "-1");
+    }
+}
+
+} // namespace
+
+void ftcl_eco_report_mark_previous(RDB_TABLE_OBJECT* table)
+{
+    invalidate_rows(table, 1, "Previous", [](std::optional<int>) { return true; });
+}
+
+void ftcl_eco_report_mark_reverted(RDB_TABLE_OBJECT* table, int checkpoint, size_t first_row)
+{
+    invalidate_rows(table, first_row, "Reverted", [=](std::optional<int> own) { return own && *own > checkpoint; });
+}

@@ -1,0 +1,120 @@
+#include "platform/reports/rdb_report.h"
+
+#include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
+#include "platform/core/scope_guard.h"
+#include "platform/core/user_error.h"
+#include "platform/reports/rdb_json.h"
+#include "platform/reports/rdb_text.h"
+
+#include <map>
+
+namespace {
+
+struct REPORT_KIND {
+    REPORT_LABEL label;
+    std::string_view title;
+    std::string_view extension;
+};
+
+constexpr REPORT_KIND KINDS[] = {
+    {REPORT_LABEL::COMPILATION, "Compilation", "flow"},
+    {REPORT_LABEL::TIMING_ANALYZER, "Timing Analyzer", "sta"},
+    {REPORT_LABEL::TIMING, "Fitter Timing", "fit.timing"},
+    {REPORT_LABEL::FIT, "Fitter", "fit"},
+};
+
+const REPORT_KIND& kind_of(REPORT_LABEL label)
+{
+    for (const REPORT_KIND& kind : KINDS) {
+        if (kind.label == label)
+            return kind;
+    }
+    MSG_FATAL("Unknown report label");
+}
+
+struct REPORTS {
+    RDB_REPORT::HOME home;
+    std::map<REPORT_LABEL, RDB_REPORT> by_label;
+
+    bool has_home() const { return !home.revision.empty(); }
+    FIO_PATH data_path(REPORT_LABEL label) const
+    {
+        return home.database_directory / fmt::format("{}.report.json", kind_of(label).extension);
+    }
+};
+
+REPORTS& reports()
+{
+    static auto* instance = new REPORTS; // a project that is still open at exit closes them from its destructor
+    return *instance;
+}
+
+} // namespace
+
+void RDB_REPORT::open_all(HOME home)
+{
+    reports() = {std::move(home), {}};
+}
+
+void RDB_REPORT::close_all()
+{
+    const SCOPE_GUARD forget([] { reports() = {}; });
+    // Writing would bring back a project that has been deleted.
+    if (!reports().has_home() || !std::filesystem::exists(reports().home.database_directory))
+        return;
+    for (const auto& [label, report] : reports().by_label) {
+        if (!report.m_main_folder->empty() || std::filesystem::exists(reports().data_path(label)))
+            report.write_report();
+    }
+}
+
+RDB_REPORT& RDB_REPORT::get_report(REPORT_LABEL label)
+{
+    const auto [entry, is_new] = reports().by_label.try_emplace(label, label);
+    if (is_new)
+        entry->second.load();
+    return entry->second;
+}
+
+const std::string& RDB_REPORT::get_revision_name()
+{
+    return reports().home.revision;
+}
+
+FIO_PATH RDB_REPORT::get_output_path(std::string_view extension)
+{
+    const std::string base = reports().has_home() ? reports().home.revision : "design";
+    return reports().home.output_directory / fmt::format("{}.{}", base, extension);
+}
+
+FIO_PATH RDB_REPORT::get_text_path(REPORT_LABEL label)
+{
+    return get_output_path(fmt::format("{}.rpt", kind_of(label).extension));
+}
+
+RDB_REPORT::RDB_REPORT(REPORT_LABEL label)
+    : m_label(label), m_main_folder(std::make_unique<RDB_FOLDER_OBJECT>(std::string(kind_of(label).title)))
+{
+}
+
+void RDB_REPORT::load()
+{
+    const FIO_PATH path = reports().data_path(m_label);
+    if (!reports().has_home() || !std::filesystem::exists(path))
+        return;
+    try {
+        m_main_folder = rdb_from_json(fio_read_file(path));
+    } catch (const USER_ERROR& error) {
+        msg_warning("Ignoring the stored report {}: {}", path.string(), error.what());
+    }
+}
+
+void RDB_REPORT::write_report() const
+{
+    if (!reports().has_home())
+        return;
+    const std::string title = fmt::format("{} Report for {}", kind_of(m_label).title, get_revision_name());
+    fio_write_file(reports().data_path(m_label), rdb_to_json(*m_main_folder));
+    fio_write_file(get_text_path(m_label), rdb_report_to_text(*m_main_folder, title));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/files.h"
+#include "platform/reports/rdb_folder.h"
+
+// One report of the open project. There is one for each label, always: while no project is open they live in memory.
+class RDB_REPORT {
+public:
+    // Where a project keeps its reports: the data that a later process reads back, and the texts for the user.
+    struct HOME {
+        std::string revision;
+        FIO_PATH database_directory;
+        FIO_PATH output_directory;
+    };
+
+    // Called as a project opens and closes. Both forget the reports in memory; closing writes them first.
+    static void open_all(HOME home);
+    static void close_all();
+
+    // Read from the project on first use. A damaged file gives a warning and an empty report.
+    static RDB_REPORT& get_report(REPORT_LABEL label);
+    // Empty while no project is open.
+    static const std::string& get_revision_name();
+    // <output directory>/<revision>.<extension>; the working directory stands in while no project is open.
+    static FIO_PATH get_output_path(std::string_view extension);
+    // <revision>.fit.rpt for the fit report.
+    static FIO_PATH get_text_path(REPORT_LABEL label);
+
+    explicit RDB_REPORT(REPORT_LABEL label);
+
+    RDB_FOLDER_OBJECT& get_main_folder() { return *m_main_folder; }
+
+    // Stores the report in the project and writes its text. Does nothing while no project is open.
+    void write_report() const;
+
+private:
+    void load();
+
+    REPORT_LABEL m_label;
+    std::unique_ptr<RDB_FOLDER_OBJECT> m_main_folder;
+};
