@@ -1,0 +1,63 @@
+# A thin layer over the CMake presets. Every target first installs the packages of packages.txt that are missing.
+
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+INSTALL_PACKAGES ?= yes
+CIRCUITS ?= examples
+# The tests that `make sanitize` also runs under the thread sanitizer.
+THREADED_TESTS ?= thread|parallel|parasitic|periphery
+
+FIT := $(CURDIR)/build/release/bin/vormlin_fit
+SOURCES = $(shell find $(wildcard platform fitter host tests bench) -name '*.h' -o -name '*.cpp')
+
+# $(call compile,PRESET[,TARGET]) and $(call run_tests,PRESET[,OPTIONS])
+compile = { test -f build/$(1)/build.ninja || cmake --preset $(1); } && \
+          cmake --build build/$(1) --parallel $(JOBS) $(if $(2),--target $(2))
+run_tests = ctest --test-dir build/$(1) --parallel $(JOBS) --output-on-failure --no-tests=error $(2)
+
+.PHONY: build run test bench sanitize lint check-format format install clean help packages
+
+build: packages ## Build build/release/bin/vormlin_fit and the libraries
+	@$(call compile,release,vormlin_fit)
+
+run: build ## Fit an example, repair its hold violations and make an ECO
+	@rm -rf build/run && mkdir -p build/run && cd build/run && "$(FIT)" -t "$(CURDIR)/examples/tour.tcl"
+
+test: packages ## Run all tests
+	@$(call compile,release)
+	@$(call run_tests,release)
+
+bench: build ## Time and check every BLIF file in CIRCUITS=DIR
+	@rm -rf build/bench && mkdir -p build/bench && cd build/bench && \
+	    "$(FIT)" -t "$(CURDIR)/bench/circuits.tcl" "$(abspath $(CIRCUITS))"
+
+sanitize: packages ## Run the tests under ASan and UBSan, and the threaded ones under TSan
+	@$(call compile,sanitize)
+	@$(call run_tests,sanitize)
+	@$(call compile,sanitize-threads)
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp" \
+	    $(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
+
+lint: check-format ## Check the format, and run clang-tidy
+	@cmake --preset lint >/dev/null
+	@printf '%s\n' $(filter-out tests/%,$(filter %.cpp,$(SOURCES))) | xargs -P $(JOBS) -n 4 clang-tidy -p build/lint --quiet
+
+check-format: packages
+	@clang-format --dry-run -Werror $(SOURCES)
+
+format: packages ## Format the sources in place
+	@clang-format -i $(SOURCES)
+
+install: build ## Install the host, libraries, headers and pkgIndex.tcl below PREFIX=DIR
+	@cmake --install build/release --prefix "$(PREFIX)"
+
+clean: ## Remove everything that was built
+	rm -rf build
+
+help: ## List the targets
+	@sed -n 's/^\([a-z]*\):.*## /\1\t/p' Makefile | expand -t 12
+
+packages:
+ifeq ($(INSTALL_PACKAGES),yes)
+	@scripts/install_packages.sh
+endif

@@ -1,0 +1,85 @@
+#include "platform/core/files.h"
+#include "platform/core/md5.h"
+#include "platform/core/messages.h"
+#include "platform/core/qsym.h"
+#include "platform/core/random.h"
+#include "platform/core/settings.h"
+#include "platform/core/user_error.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(SETTINGS, an_override_gives_back_the_unset_state)
+{
+    {
+        const CFG_OVERRIDE outer("sample_switch", "OFF");
+        {
+            const CFG_OVERRIDE inner("sample_switch", "");
+            EXPECT_TRUE(cfg_is_on("sample_switch", true));
+        }
+        EXPECT_FALSE(cfg_is_on("sample_switch", true));
+    }
+    EXPECT_FALSE(cfg_has_value("sample_switch"));
+}
+
+TEST(SETTINGS, an_unreadable_value_warns_once_and_gives_the_default)
+{
+    for (const char* text : {"12x", "99999999999", "+-1"}) {
+        const MSG_CAPTURE capture;
+        const CFG_OVERRIDE value("sample_count", text);
+        EXPECT_EQ(cfg_get_int_value("sample_count", 4), 4) << text;
+        cfg_get_int_value("sample_count", 4);
+        EXPECT_EQ(capture.count(MSG_POST_TYPE::WARNING), 1) << text;
+    }
+}
+
+TEST(QSYM, order_does_not_depend_on_first_use)
+{
+    const QSYM later = QSYM::use(SYMBOL_NAMESPACE::GENERAL, "sample_z");
+    const QSYM earlier = QSYM::use(SYMBOL_NAMESPACE::GENERAL, "sample_a");
+    EXPECT_LT(earlier, later);
+    EXPECT_EQ(QSYM::get(SYMBOL_NAMESPACE::GENERAL, "sample_z"), later);
+    EXPECT_TRUE(QSYM::get(SYMBOL_NAMESPACE::METADATA, "sample_z").is_null());
+}
+
+TEST(QSYM, threads_agree_on_every_symbol)
+{
+    std::array<std::vector<QSYM>, 4> seen;
+    {
+        std::vector<std::jthread> threads;
+        for (std::vector<QSYM>& symbols : seen) {
+            threads.emplace_back([&symbols] {
+                for (int number = 0; number < 2000; ++number) {
+                    symbols.push_back(QSYM::use(SYMBOL_NAMESPACE::METADATA, std::to_string(number)));
+                    EXPECT_EQ(symbols.back().name(), std::to_string(number));
+                }
+            });
+        }
+    }
+    for (const std::vector<QSYM>& symbols : seen)
+        EXPECT_EQ(symbols, seen.front());
+}
+
+// Stored checksums and seeded placements rely on both.
+TEST(REPEATABLE, digest_and_generator_give_the_published_values)
+{
+    EXPECT_EQ(QTL_MD5().add("message ").add("digest").hex_digest(), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(GEN_RANDOM(0).next(), 0xe220a8397b1dcdafU);
+}
+
+TEST(FILES, bytes_come_back_and_failures_are_user_errors)
+{
+    const std::string content = std::string("a\0b", 3) + std::string(100'000, 'x');
+    fio_write_file("new/folder/file", content);
+    EXPECT_EQ(fio_read_file("new/folder/file"), content);
+
+    EXPECT_THROW(fio_read_file("missing"), USER_ERROR);
+    EXPECT_THROW(fio_read_file("new/folder"), USER_ERROR);
+    EXPECT_THROW(fio_write_file("new/folder/file/below", "x"), USER_ERROR);
+    EXPECT_THROW(fio_write_file("/dev/full", "x"), USER_ERROR);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "platform/core/messages.h"
+#include "platform/reports/rdb_report.h"
+#include "platform/reports/rdb_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class REPORT : public testing::Test {
+protected:
+    void SetUp() override { open(); }
+    void TearDown() override { RDB_REPORT::close_all(); }
+
+    static void open()
+    {
+        std::filesystem::create_directory("db");
+        RDB_REPORT::open_all({"top", "db", "out"});
+    }
+
+    static RDB_FOLDER_OBJECT& fit() { return RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder(); }
+};
+
+TEST_F(REPORT, comes_back_whole_when_the_project_opens_again)
+{
+    auto& table = fit().get_or_create_folder("Outer").create_table<RDB_TCL_TABLE_OBJECT>("Nodes", {"Id", "Name"});
+    table.add_row({"7", "a long name"});
+    table.hide_columns({0});
+    table.add_cmd_template({"Show", "Show", "Shows it", "show %COL_0%"});
+    fit().replace(std::make_unique<RDB_LINK_OBJECT>("Timing", REPORT_LABEL::TIMING_ANALYZER));
+
+    RDB_REPORT::close_all();
+    EXPECT_TRUE(fit().empty());
+    const std::string text = fio_read_file("out/top.fit.rpt");
+    EXPECT_EQ(text, R"(Fitter Report for top
+
+Table of Contents
+  1. Outer
+    1.1. Nodes
+  2. Timing
+
+1. Outer
+
+1.1. Nodes
++-------------+
+; Name        ;
++-------------+
+; a long name ;
++-------------+
+
+2. Timing: see top.sta.rpt
+)");
+
+    open();
+    EXPECT_EQ(rdb_report_to_text(fit(), "Fitter Report for top"), text);
+    const auto& loaded = dynamic_cast<RDB_TCL_TABLE_OBJECT&>(*fit().find_object_recursively("Nodes"));
+    EXPECT_EQ(loaded.get_rows().back(), (RDB_ROW{"7", "a long name"}));
+    EXPECT_EQ(loaded.get_cmds().at(0).command, "show %COL_0%");
+}
+
+TEST_F(REPORT, a_damaged_file_is_named_and_ignored)
+{
+    const char* const damaged[] = {
+        R"({"version": 1, "rep)",
+        R"({"version": 99, "report": {"name": "Fitter", "objects": []}})",
+        R"({"version": 1, "report": {"name": "Fitter", "objects": [{"name": "t", "rows": [["a"], ["b", "c"]]}]}})",
+    };
+    for (const char* text : damaged) {
+        fio_write_file("db/fit.report.json", text);
+        open();
+        const MSG_CAPTURE capture;
+        EXPECT_TRUE(fit().empty()) << text;
+        EXPECT_TRUE(capture.contains("db/fit.report.json")) << text;
+    }
+}
+
+} // namespace
