@@ -21,10 +21,14 @@ const ATCL_GLOBAL_COMMANDS l_commands({
      echo,
      "",
      {atcl_flag("force", ""), atcl_text("from", ""), atcl_text("from_port", ""), atcl_uint("count", ""),
-      atcl_text("type", "").one_of({"lut", "ff"}), atcl_list("gids", ""), atcl_int("phase", "").positional().optional()}},
+      atcl_text("type", "").one_of({"lut", "ff"}), atcl_list("gids", ""),
+      atcl_int("phase", "").positional().optional()}},
     {"words", echo, "", {atcl_text("first", "").positional(), atcl_list("rest", "").positional().optional()}},
     {"say", echo, "", {atcl_text("type", ""), atcl_text("text", "").free_text()}},
-    {"hex", [](ATCL_ARGS& args) { return args.ok(*args.get_uint_arg_option("n")); }, "", {atcl_text("n", "").positional()}},
+    {"hex",
+     [](ATCL_ARGS& args) { return args.ok(*args.get_uint_arg_option("n")); },
+     "",
+     {atcl_text("n", "").positional()}},
     {"refuse", [](ATCL_ARGS&) -> int { throw USER_ERROR("no {}", "project"); }, ""},
     {"overrun", [](ATCL_ARGS&) -> int { throw std::out_of_range("index"); }, ""},
 });
@@ -74,7 +78,8 @@ TEST(TCL_BINDING, words_are_never_substituted)
 TEST(TCL_BINDING, a_package_can_be_withdrawn_and_loaded_again)
 {
     const ATCL_PACKAGE package("sample", {{"inside", echo, ""}});
-    EXPECT_EXIT(package.register_tcl(), testing::ExitedWithCode(70), "must exist before registering ::vormlin::sample!");
+    EXPECT_EXIT(package.register_tcl(), testing::ExitedWithCode(70),
+                "must exist before registering ::vormlin::sample!");
 
     const ATCL_INTERPRETER tcl;
     EXPECT_EQ(atcl_tcl_eval(tcl.get(), "load_package sample; inside"), TCL_OK);

@@ -31,12 +31,14 @@ protected:
     MSG_CAPTURE m_shown;
 };
 
-const FTCL_ECO_PORT_MAP INPUTS{{"DATAC", {FTCL_ECO_NOT_CONNECTED, 5, 5}}, {"DATAA", {"a_long_signal[3]", -125, INT_MAX}}};
+const FTCL_ECO_PORT_MAP INPUTS{{"DATAC", {FTCL_ECO_NOT_CONNECTED, 5, 5}},
+                               {"DATAA", {"a_long_signal[3]", -125, INT_MAX}}};
 
 TEST_F(QUERY_TABLES, ports_print_as_one_aligned_table)
 {
-    ftcl_eco_report_print_port_tables(ftcl_eco_report_make_input_port_table("g", INPUTS, true),
-                                      ftcl_eco_report_make_output_port_table("g", {{"COMBOUT", {"$g", 2000, 0}}}, true));
+    ftcl_eco_report_print_port_tables(
+        ftcl_eco_report_make_input_port_table("g", INPUTS, true),
+        ftcl_eco_report_make_output_port_table("g", {{"COMBOUT", {"$g", 2000, 0}}}, true));
     EXPECT_EQ(m_shown.text(), "Info:   Type     Port    Setup Slack     Hold Slack       Signal Name\n"
                               "Info:  Input    DATAA         -0.125        Invalid  a_long_signal[3]\n"
                               "Info:  Input    DATAC             --             --     Not connected\n"
