@@ -1,0 +1,87 @@
+#include "platform/project/design_checksum.h"
+
+#include "platform/core/md5.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace {
+
+// The kind tells a port from the cell of the same name, and an input port from an output port.
+std::string describe_atom(const CDB_ATOM_NODE* atom)
+{
+    if (!atom)
+        return "?";
+    return fmt::format("{}/{}{}", atom->get_string_hpath(), enum_number(atom->get_type()),
+                       atom->is_output_port() ? "o" : "");
+}
+
+template <typename TERMINAL>
+std::string describe_terminal(const TERMINAL* terminal)
+{
+    if (!terminal)
+        return "?";
+    const CDB_ATOM_NODE* atom = terminal->get_my_node();
+    if (atom->is_box())
+        return fmt::format("{}.{}", describe_atom(atom), terminal->get_wysiwyg_port_name());
+    return fmt::format("{}.{}[{}]", describe_atom(atom), enum_number(terminal->get_port_type()),
+                       terminal->get_literal_index());
+}
+
+std::string digest_in_any_order(std::vector<std::string> items)
+{
+    std::ranges::sort(items);
+    QTL_MD5 digest;
+    for (const std::string& item : items)
+        digest.add_value(item.size()).add(item);
+    return digest.hex_digest();
+}
+
+// Terminals that nothing uses are left out, since an edit may create one and leave it behind.
+std::string digest_atom(const CDB_ATOM_NODE* atom)
+{
+    std::vector<std::string> facts{
+        fmt::format("atom {} {} {}", describe_atom(atom), atom->get_bits(), atom->get_location_index())};
+    for (const auto& [parameter, value] : atom->parameters())
+        if (parameter != ATOM_PARAMETER::TAINT_ID)
+            facts.push_back(fmt::format("parameter {} {}", enum_number(parameter), value));
+    for (const auto& [key, value] : atom->metadata())
+        facts.push_back(fmt::format("metadata {} {}", key, value));
+    for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+        if (iterm->is_connected())
+            facts.push_back(fmt::format("input {} {} {} {} {}", describe_terminal(iterm),
+                                        describe_terminal(iterm->get_source(CDB_TRAVERSE::LOCAL)), iterm->is_vcc(),
+                                        iterm->is_inverted(), enum_number(iterm->get_global())));
+    return digest_in_any_order(std::move(facts));
+}
+
+std::string describe_record(const CDB_RE_ROUTING& routing, RECORD_ID id)
+{
+    if (!routing.is_port(id))
+        return std::to_string(routing.get_value(id));
+    return routing.is_sink(id) ? describe_terminal(routing.get_iterm(id)) : describe_terminal(routing.get_oterm(id));
+}
+
+std::string digest_tree(const CDB_RE_ROUTING& routing, RECORD_ID root)
+{
+    std::vector<std::string> steps;
+    for (RECORD_ID id : routing.subtree(root))
+        steps.push_back((id == root ? "" : describe_record(routing, routing.get_parent(id))) + " > " +
+                        describe_record(routing, id));
+    return digest_in_any_order(std::move(steps));
+}
+
+} // namespace
+
+std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip)
+{
+    std::vector<std::string> digests;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes(CDB_TRAVERSE::HIERARCHICAL))
+        digests.push_back(digest_atom(atom));
+    for (RECORD_ID root : chip.get_routing().roots())
+        digests.push_back(digest_tree(chip.get_routing(), root));
+    return digest_in_any_order(std::move(digests));
+}
