@@ -20,15 +20,19 @@ std::error_code last_error()
     return {errno, std::generic_category()};
 }
 
-std::error_code write_in_place(const FIO_PATH& path, std::string_view content)
+enum class DURABILITY { CACHED, ON_DISK };
+
+std::error_code write_in_place(const FIO_PATH& path, std::string_view content, DURABILITY durability)
 {
     OPEN_FILE file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file || (!content.empty() && std::fwrite(content.data(), content.size(), 1, file.get()) != 1))
         return last_error();
+    if (durability == DURABILITY::ON_DISK && (std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0))
+        return last_error();
     return std::fclose(file.release()) == 0 ? std::error_code() : last_error();
 }
 
-std::error_code write_and_rename(const FIO_PATH& path, std::string_view content)
+std::error_code write_and_rename(const FIO_PATH& path, std::string_view content, DURABILITY durability)
 {
     std::error_code error;
     if (path.has_parent_path())
@@ -37,7 +41,7 @@ std::error_code write_and_rename(const FIO_PATH& path, std::string_view content)
         return error;
 
     const FIO_PATH temporary = fmt::format("{}.{}.tmp", path.string(), getpid());
-    error = write_in_place(temporary, content);
+    error = write_in_place(temporary, content, durability);
     if (!error)
         fs::rename(temporary, path, error);
     if (error)
@@ -64,7 +68,13 @@ void fio_write_file(const FIO_PATH& path, std::string_view content)
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
     const bool can_replace = !fs::exists(status) || fs::is_regular_file(status);
-    error = can_replace ? write_and_rename(path, content) : write_in_place(path, content);
+    error = can_replace ? write_and_rename(path, content, DURABILITY::CACHED) : write_in_place(path, content, DURABILITY::CACHED);
     if (error)
+        throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
+}
+
+void fio_write_file_durably(const FIO_PATH& path, std::string_view content)
+{
+    if (const std::error_code error = write_and_rename(path, content, DURABILITY::ON_DISK))
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
 }

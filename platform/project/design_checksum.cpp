@@ -85,3 +85,11 @@ std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip)
         digests.push_back(digest_tree(chip.get_routing(), root));
     return digest_in_any_order(std::move(digests));
 }
+
+std::string qhd_partition_checksum(const CDB_ATOM_NETLIST& netlist)
+{
+    std::vector<std::string> digests;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL))
+        digests.push_back(digest_atom(atom));
+    return digest_in_any_order(std::move(digests));
+}

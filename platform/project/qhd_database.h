@@ -15,11 +15,11 @@ class QHD_DATABASE_UTILS {
 public:
     /// Unloads the design that was loaded. SYNTHESIZED reads the source with the assignments as they are now.
     static QHD_DESIGN& load_design(SNAPSHOT snapshot);
-    /// Makes a design that was built in memory the loaded one.
+    /// Makes a design that was built in memory the loaded one, while there is none.
     static QHD_DESIGN& adopt_design(std::unique_ptr<QHD_DESIGN> design);
     static void unload_design();
 
-    /// Stores the loaded design as its current snapshot, and the reports with it.
+    /// Stores the loaded design as its current snapshot.
     static void commit_design();
 
     /// Whether it can be loaded. SYNTHESIZED always can.
@@ -33,6 +33,9 @@ public:
     /// A model of a stored snapshot, without loading it. Writing to a snapshot that does not exist does nothing.
     static std::optional<std::string> read_model(SNAPSHOT snapshot, std::string_view name);
     static void write_model(SNAPSHOT snapshot, std::string_view name, std::string bytes);
+
+private:
+    static bool is_stored(SNAPSHOT snapshot);
 };
 
 /// The loaded design, or else the project's latest snapshot for the life of the scope.

@@ -15,7 +15,7 @@ QHD_DESIGN& QHD_DESIGN::current()
 
 QHD_DESIGN::QHD_DESIGN(std::unique_ptr<HDB_INSTANCE_NAME> names) : m_names(std::move(names))
 {
-    m_partitions.push_back(std::make_unique<QHD_PARTITION>(m_names.get(), nullptr, PARTITION_KIND::DEFAULT));
+    clear_contents();
 }
 
 QHD_DESIGN::~QHD_DESIGN() = default;
@@ -23,6 +23,13 @@ QHD_DESIGN::~QHD_DESIGN() = default;
 QHD_PARTITION& QHD_DESIGN::add_partition(HDB_INSTANCE_NAME* instance, QHD_PARTITION& parent, PARTITION_KIND kind)
 {
     return *m_partitions.emplace_back(std::make_unique<QHD_PARTITION>(instance, &parent, kind));
+}
+
+void QHD_DESIGN::clear_contents()
+{
+    m_models.clear();
+    m_partitions.clear();
+    m_partitions.push_back(std::make_unique<QHD_PARTITION>(m_names.get(), nullptr, PARTITION_KIND::DEFAULT));
 }
 
 void QHD_DESIGN::attach_device(const DEV_DEVICE& device)

@@ -25,6 +25,8 @@ public:
     ~QHD_DESIGN();
 
     QHD_PARTITION& add_partition(HDB_INSTANCE_NAME* instance, QHD_PARTITION& parent, PARTITION_KIND kind);
+    /// Leaves an empty top partition, the names and the chip entry, which must have let go of the top netlist.
+    void clear_contents();
     /// Makes the chip entry over the top netlist.
     void attach_device(const DEV_DEVICE& device);
 

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "platform/core/enums/project_option.h"
-#include "platform/core/enums/snapshot.h"
-#include "platform/core/files.h"
-#include "platform/device/dev_parameters.h"
-
-#include <set>
-#include <vector>
+#include "platform/project/storage/project_file.h"
 
 /// What `project_new` is told.
 struct QHD_PROJECT_SETUP {
@@ -26,12 +20,12 @@ public:
     /// Throws while none is open.
     static QHD_PROJECT& current();
 
-    /// These close the project that was open. The project lies in the working directory.
+    /// These close the project that was open. The project lies in the working directory. One that
+    /// `create` finds under the same name is set aside as a backup.
     static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
     static QHD_PROJECT& open(std::string_view name);
     /// Also unloads the design.
     static void close();
-    static bool exists(std::string_view name);
 
     const std::string& get_revision_name() const { return m_name; }
     /// Absolute. Relative file names in assignments start from the directory that the project lies in.
@@ -43,29 +37,31 @@ public:
     FIO_PATH get_source_path() const;
 
     /// As they were given; a loaded design knows its real size.
-    const DEV_PARAMETERS& get_device_parameters() const { return m_record.device; }
-    uint64_t get_seed() const { return m_record.seed; }
+    const DEV_PARAMETERS& get_device_parameters() const { return m_file.device; }
+    uint64_t get_seed() const { return m_file.seed; }
 
     void set_assignment(PROJECT_OPTION option, std::string_view value, std::string_view instance = {});
 
+    const SDC_CONSTRAINTS& get_timing_constraints() const { return m_file.constraints; }
+    /// Also hands them to the timer.
+    void set_timing_constraints(SDC_CONSTRAINTS constraints);
+
     /// Replaces the logic for the next fit or recompile. That fit takes the named partitions from the final snapshot.
     void update_source(const FIO_PATH& blif, const std::vector<std::string>& preserved_partitions);
-    const std::vector<std::string>& get_preserved_partitions() const { return m_record.preserved_partitions; }
+    const std::vector<std::string>& get_preserved_partitions() const { return m_file.preserved_partitions; }
+
+    /// For QHD_DATABASE_UTILS: the stored stages of the most recent fit.
+    const std::set<SNAPSHOT>& get_current_snapshots() const { return m_file.current_snapshots; }
+    void set_current_snapshots(std::set<SNAPSHOT> snapshots);
 
 private:
-    friend class QHD_DATABASE_UTILS;
+    explicit QHD_PROJECT(std::string_view name);
 
-    /// The contents of the project file, apart from the assignments.
-    struct RECORD {
-        DEV_PARAMETERS device;
-        uint64_t seed = 1;
-        std::vector<std::string> preserved_partitions;
-        std::set<SNAPSHOT> current_snapshots;
-    };
+    void store(QHD_PROJECT_FILE file);
 
     std::string m_name;
     FIO_PATH m_directory;
-    RECORD m_record;
+    QHD_PROJECT_FILE m_file;
 };
 
 /// The output directory of the open project; the working directory while none is open.

@@ -2,6 +2,7 @@
 
 #include "platform/placement/location_constraints.h"
 #include "platform/routing/cdb_re_routing.h"
+#include "platform/routing/preserved_slacks.h"
 
 class DEV_DEVICE;
 class PLACE_DB;
@@ -29,10 +30,17 @@ public:
     PLACE_CONSTRAINTS& get_constraints() { return m_constraints; }
     const PLACE_CONSTRAINTS& get_constraints() const { return m_constraints; }
 
+    /// Hold repair leaves these for later fits; snapshots keep them. Not journaled.
+    CDB_RE_PRESSLACK_CONTAINER& get_preserved_router_slacks() { return m_router_slacks; }
+    const CDB_RE_PRESSLACK_CONTAINER& get_preserved_router_slacks() const { return m_router_slacks; }
+    CDB_RE_PRESSLACK_CONTAINER& get_preserved_slacks_on_routing_hidden_by_bbic() { return m_hidden_slacks; }
+
 private:
     const DEV_DEVICE& m_device;
     CDB_ATOM_NETLIST* m_netlist = nullptr;
     CDB_RE_ROUTING m_routing;
     std::unique_ptr<PLACE_DB> m_place_db;
     PLACE_CONSTRAINTS m_constraints;
+    CDB_RE_PRESSLACK_CONTAINER m_router_slacks;
+    CDB_RE_PRESSLACK_CONTAINER m_hidden_slacks;
 };

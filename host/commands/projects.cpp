@@ -1,0 +1,128 @@
+#include "platform/core/text.h"
+#include "platform/core/user_error.h"
+#include "platform/project/qhd_design.h"
+#include "platform/project/qhd_project.h"
+#include "platform/tcl/package.h"
+
+namespace {
+
+FAMILY parse_family(const std::string& text)
+{
+    return *enum_from_number<FAMILY>(*gen_parse_number<int>(text));
+}
+
+void parse_size(std::string_view text, DEV_PARAMETERS& device)
+{
+    const size_t cross = text.find('x');
+    device.width = gen_parse_number<int>(text.substr(0, cross)).value_or(0);
+    device.height = cross == std::string_view::npos ? 0 : gen_parse_number<int>(text.substr(cross + 1)).value_or(0);
+    if (device.width <= 0 || device.height <= 0)
+        throw USER_ERROR("-size takes a width and a height such as 20x16, not \"{}\"", text);
+}
+
+void parse_trait(const std::string& text, DEV_PARAMETERS& device)
+{
+    static const std::map<std::string, TRAIT_KIND> kinds = {
+        {"family", TRAIT_KIND::FAMILY}, {"part", TRAIT_KIND::PART}, {"device", TRAIT_KIND::DEVICE}};
+    const size_t colon = text.find(':');
+    const auto kind = kinds.find(gen_tolower(text.substr(0, colon)));
+    const bool has_value = text.ends_with("=0") || text.ends_with("=1");
+    const std::optional<int> number = colon != std::string::npos && has_value
+                                          ? gen_parse_number<int>(text.substr(colon + 1, text.size() - colon - 3))
+                                          : std::nullopt;
+    if (kind == kinds.end() || !number)
+        throw USER_ERROR("-trait takes KIND:NUMBER=0 or =1, where KIND is family, part or device; not \"{}\"", text);
+    device.traits[{kind->second, *number}] = text.ends_with('1');
+}
+
+DEV_PARAMETERS parse_device(const ATCL_ARGS& args)
+{
+    DEV_PARAMETERS device;
+    if (args.is_option_given("family"))
+        device.family = parse_family(args.get_one_arg_option("family"));
+    if (args.is_option_given("size"))
+        parse_size(args.get_one_arg_option("size"), device);
+    if (const std::optional<int> tracks = args.get_int_arg_option("tracks")) {
+        if (*tracks <= 0)
+            throw USER_ERROR("-tracks takes a positive number, not {}", *tracks);
+        device.tracks = *tracks;
+    }
+    for (const std::string& trait : args.get_mult_arg_option("trait"))
+        parse_trait(trait, device);
+    return device;
+}
+
+// The libraries point into a loaded design, and it may hold edits.
+void require_no_loaded_design()
+{
+    if (QHD_DESIGN::get())
+        throw USER_ERROR("A design is still loaded; commit or unload it first");
+}
+
+int project_new(ATCL_ARGS& args)
+{
+    require_no_loaded_design();
+    QHD_PROJECT::create({.name = args.get_one_arg_option("name"),
+                         .blif = args.get_one_arg_option("blif"),
+                         .device = parse_device(args),
+                         .seed = args.get_uint_arg_option("seed").value_or(1)});
+    return args.ok();
+}
+
+int project_open(ATCL_ARGS& args)
+{
+    require_no_loaded_design();
+    QHD_PROJECT::open(args.get_one_arg_option("name"));
+    return args.ok();
+}
+
+int project_close(ATCL_ARGS& args)
+{
+    QHD_PROJECT::current();
+    require_no_loaded_design();
+    QHD_PROJECT::close();
+    return args.ok();
+}
+
+int project_update(ATCL_ARGS& args)
+{
+    QHD_PROJECT::current().update_source(args.get_one_arg_option("blif"), args.get_mult_arg_option("preserve"));
+    return args.ok();
+}
+
+int set_assignment(ATCL_ARGS& args)
+{
+    QHD_PROJECT::current().set_assignment(acf_parse_variable(args.get_one_arg_option("name")),
+                                          args.get_one_arg_option("value"), args.get_one_arg_option("to"));
+    return args.ok();
+}
+
+const ATCL_GLOBAL_COMMANDS l_commands({
+    {"project_new",
+     project_new,
+     "Creates and opens a project in the working directory. An earlier one of that name is kept as a backup.",
+     {atcl_text("name", "Name of the project").positional(), atcl_text("blif", "File with the logic").required(),
+      atcl_text("family", "Device family; 48 if not given").one_of({"48", "28", "15", "50"}),
+      atcl_text("size", "Tiles of the device, as WxH; made to suit the design if not given"),
+      atcl_int("tracks", "Wires that start in each tile and direction"), atcl_uint("seed", "Seed of the placer"),
+      atcl_list("trait", "KIND:NUMBER=0|1 turns a family, part or device trait off or on")}},
+    {"project_open",
+     project_open,
+     "Opens a project of the working directory.",
+     {atcl_text("name", "Name of the project").positional()}},
+    {"project_close", project_close, "Closes the project. Its changes are on disk already."},
+    {"project_update",
+     project_update,
+     "Gives the project changed logic for the next fit or recompile.",
+     {atcl_text("blif", "File with the logic").required(),
+      atcl_list("preserve", "Partitions that the next fit takes unchanged from the final snapshot; the top one is "
+                            "called root_partition")}},
+    {"set_assignment",
+     set_assignment,
+     "Sets a project option, or PARTITION (default, debug, imported, reconfigurable), LOCATION (LAB_X3_Y4_N0 or "
+     "X3_Y4) or REGION ({X1 Y1 X4 Y6; ...}) of an instance.",
+     {atcl_text("to", "Instance, with | between its levels"), atcl_text("name", "Name or number").positional(),
+      atcl_text("value", "New value; empty removes the assignment").positional()}},
+});
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "platform/project/qhd_database.h"
+
+#include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
+#include "platform/core/profiler.h"
+#include "platform/core/text.h"
+#include "platform/project/qhd_project.h"
+#include "platform/project/routing_splitter.h"
+#include "platform/project/source_design.h"
+#include "platform/project/storage/design_image.h"
+#include "platform/project/storage/sealed_file.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/timing/tdb_manager.h"
+
+namespace {
+
+struct LOADED {
+    QHD_DESIGN* design = nullptr; ///< Owned. Left alone at exit, when what it would notify may be gone.
+    /// The current snapshots that the design descends from.
+    std::set<SNAPSHOT> ancestors;
+};
+
+LOADED l_loaded;
+
+bool is_stage(SNAPSHOT snapshot)
+{
+    return snapshot >= SNAPSHOT::SYNTHESIZED && snapshot <= SNAPSHOT::FINAL;
+}
+
+std::unique_ptr<QHD_DESIGN> read_snapshot(SNAPSHOT snapshot)
+{
+    if (!QHD_DATABASE_UTILS::exists(snapshot))
+        throw USER_ERROR("Project {} has no {} snapshot", QHD_PROJECT::current().get_revision_name(),
+                         qhd_snapshot_name(snapshot));
+    const FIO_PATH path = QHD_DATABASE_UTILS::get_snapshot_path(snapshot);
+    const QHD_DESIGN_IMAGE image = qhd_read_image(path);
+    try {
+        qhd_expect(image.snapshot == snapshot, "it holds another stage");
+        return qhd_restore_design(image);
+    } catch (const QHD_DAMAGE& damage) {
+        damage.report(path);
+    }
+}
+
+// A fit does not push routing into a preserved partition, so the partition must bring its own.
+void give_preserved_partitions_their_routing(const QHD_DESIGN& design)
+{
+    if (!design.is_partial_recompile())
+        return;
+    const QHD_ROUTING_SPLITTER splitter(design);
+    for (const QHD_PARTITION* partition : design.partitions())
+        if (partition->is_preserved())
+            partition->get_state().routing = splitter.get_routing_for_partition(*partition);
+}
+
+std::unique_ptr<QHD_DESIGN> read_design(const QHD_PROJECT& project, SNAPSHOT snapshot)
+{
+    if (snapshot != SNAPSHOT::SYNTHESIZED || project.get_current_snapshots().contains(snapshot)) {
+        std::unique_ptr<QHD_DESIGN> design = read_snapshot(snapshot);
+        if (snapshot != SNAPSHOT::FINAL)
+            give_preserved_partitions_their_routing(*design);
+        return design;
+    }
+    if (project.get_preserved_partitions().empty())
+        return qhd_read_source_design(project);
+    std::unique_ptr<QHD_DESIGN> design = read_snapshot(SNAPSHOT::FINAL);
+    qhd_replace_unpreserved_partitions(*design, project);
+    return design;
+}
+
+void remove_stale_snapshots(const std::set<SNAPSHOT>& current)
+{
+    std::error_code ignored; // A file that stays is not listed as current, and so is never read.
+    for (SNAPSHOT snapshot : enum_values<SNAPSHOT>())
+        if (is_stage(snapshot) && snapshot != SNAPSHOT::FINAL && !current.contains(snapshot))
+            std::filesystem::remove(QHD_DATABASE_UTILS::get_snapshot_path(snapshot), ignored);
+}
+
+} // namespace
+
+std::string qhd_snapshot_name(SNAPSHOT snapshot)
+{
+    return snapshot == SNAPSHOT::ALL ? "_all" : gen_tolower(enum_name(snapshot));
+}
+
+std::optional<SNAPSHOT> qhd_parse_snapshot(std::string_view name)
+{
+    for (SNAPSHOT snapshot : enum_values<SNAPSHOT>())
+        if (qhd_snapshot_name(snapshot) == name)
+            return snapshot;
+    return std::nullopt;
+}
+
+QHD_DESIGN* QHD_DESIGN::get()
+{
+    return l_loaded.design;
+}
+
+QHD_DESIGN& QHD_DATABASE_UTILS::load_design(SNAPSHOT snapshot)
+{
+    GEN_PROFILE_SCOPE scope("QHD", "Load design");
+    const QHD_PROJECT& project = QHD_PROJECT::current();
+    unload_design();
+    QHD_DESIGN& design = adopt_design(read_design(project, snapshot));
+    design.set_current_snapshot(snapshot);
+    design.set_base_snapshot(snapshot);
+    TDB_MANAGER::get()->set_constraints(project.get_timing_constraints());
+
+    const std::set<SNAPSHOT>& current = project.get_current_snapshots();
+    if (current.contains(snapshot))
+        l_loaded.ancestors.insert(current.begin(), current.upper_bound(snapshot));
+    else if (snapshot == SNAPSHOT::FINAL)
+        msg_warning("The last fit did not finish; the final snapshot is that of the fit before it");
+    return design;
+}
+
+QHD_DESIGN& QHD_DATABASE_UTILS::adopt_design(std::unique_ptr<QHD_DESIGN> design)
+{
+    MSG_ASSERT(!l_loaded.design);
+    l_loaded.design = design.release();
+    return *l_loaded.design;
+}
+
+void QHD_DATABASE_UTILS::unload_design()
+{
+    TDB_MANAGER::get()->delete_tdb_netlist();
+    TDB_MANAGER::get()->set_borrow_db({});
+    const std::unique_ptr<QHD_DESIGN> design(std::exchange(l_loaded, {}).design);
+}
+
+void QHD_DATABASE_UTILS::commit_design()
+{
+    GEN_PROFILE_SCOPE scope("QHD", "Commit design");
+    QHD_PROJECT& project = QHD_PROJECT::current();
+    QHD_DESIGN& design = QHD_DESIGN::current();
+    const SNAPSHOT snapshot = design.get_current_snapshot();
+    MSG_ASSERT(is_stage(snapshot));
+    qhd_write_image(get_snapshot_path(snapshot), qhd_capture_design(design));
+
+    std::set<SNAPSHOT> current = project.get_current_snapshots();
+    if (snapshot != SNAPSHOT::FASTFORWARD) {
+        design.set_base_snapshot(snapshot);
+        l_loaded.ancestors.erase(l_loaded.ancestors.upper_bound(snapshot), l_loaded.ancestors.end());
+        current = l_loaded.ancestors;
+    }
+    l_loaded.ancestors.insert(snapshot);
+    current.insert(snapshot);
+    project.set_current_snapshots(current);
+    remove_stale_snapshots(current);
+}
+
+bool QHD_DATABASE_UTILS::exists(SNAPSHOT snapshot)
+{
+    std::error_code ignored;
+    return is_current(snapshot) ||
+           (snapshot == SNAPSHOT::FINAL && std::filesystem::exists(get_snapshot_path(snapshot), ignored));
+}
+
+bool QHD_DATABASE_UTILS::is_current(SNAPSHOT snapshot)
+{
+    return snapshot == SNAPSHOT::SYNTHESIZED || QHD_PROJECT::current().get_current_snapshots().contains(snapshot);
+}
+
+SNAPSHOT QHD_DATABASE_UTILS::get_latest_snapshot(SNAPSHOT limit)
+{
+    SNAPSHOT latest = SNAPSHOT::SYNTHESIZED;
+    for (SNAPSHOT snapshot : QHD_PROJECT::current().get_current_snapshots())
+        if (snapshot <= limit && snapshot != SNAPSHOT::FASTFORWARD)
+            latest = snapshot;
+    return latest;
+}
+
+FIO_PATH QHD_DATABASE_UTILS::get_snapshot_path(SNAPSHOT snapshot)
+{
+    return QHD_PROJECT::current().get_database_directory() / (qhd_snapshot_name(snapshot) + ".snapshot");
+}
+
+std::optional<std::string> QHD_DATABASE_UTILS::read_model(SNAPSHOT snapshot, std::string_view name)
+{
+    if (!is_stored(snapshot))
+        return std::nullopt;
+    const QHD_DESIGN::MODELS models = qhd_read_image(get_snapshot_path(snapshot)).models;
+    const auto found = models.find(name);
+    return found == models.end() ? std::nullopt : std::optional(found->second);
+}
+
+void QHD_DATABASE_UTILS::write_model(SNAPSHOT snapshot, std::string_view name, std::string bytes)
+{
+    if (!is_stored(snapshot))
+        return;
+    QHD_DESIGN_IMAGE image = qhd_read_image(get_snapshot_path(snapshot));
+    image.models[std::string(name)] = std::move(bytes);
+    qhd_write_image(get_snapshot_path(snapshot), image);
+}
+
+bool QHD_DATABASE_UTILS::is_stored(SNAPSHOT snapshot)
+{
+    return snapshot == SNAPSHOT::SYNTHESIZED ? QHD_PROJECT::current().get_current_snapshots().contains(snapshot)
+                                             : exists(snapshot);
+}
+
+QHD_DESIGN_SCOPE::QHD_DESIGN_SCOPE() : m_is_owner(!QHD_DESIGN::get())
+{
+    if (m_is_owner)
+        QHD_DATABASE_UTILS::load_design(QHD_DATABASE_UTILS::get_latest_snapshot());
+}
+
+QHD_DESIGN_SCOPE::~QHD_DESIGN_SCOPE()
+{
+    if (m_is_owner)
+        QHD_DATABASE_UTILS::unload_design();
+}

@@ -1,0 +1,219 @@
+#include "platform/project/qhd_project.h"
+
+#include "platform/core/messages.h"
+#include "platform/core/scope_guard.h"
+#include "platform/core/user_error.h"
+#include "platform/device/dev_device.h"
+#include "platform/netlist/blif_reader.h"
+#include "platform/placement/block_legality.h"
+#include "platform/project/qhd_database.h"
+#include "platform/timing/tdb_manager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view FOLDER_SUFFIX = ".vormlin";
+constexpr std::string_view PROJECT_FILE = "project";
+constexpr std::string_view SOURCE_FILE = "source.blif";
+
+std::unique_ptr<QHD_PROJECT> l_project;
+
+FIO_PATH with_suffix(FIO_PATH path, std::string_view suffix)
+{
+    return path += suffix;
+}
+
+void check_name(std::string_view name)
+{
+    if (name.empty() || name.starts_with('.') || name.find('/') != std::string_view::npos)
+        throw USER_ERROR("\"{}\" is no project name: a name holds no slash and does not begin with a dot", name);
+}
+
+/// A file of logic, and what reading it showed. Reading it leaves the loaded design alone.
+struct CHECKED_SOURCE {
+    explicit CHECKED_SOURCE(const FIO_PATH& path) : text(fio_read_file(path))
+    {
+        SCOPE_GUARD keep_ids([next_id = CDB_ATOM_NODE::get_next_id()] { CDB_ATOM_NODE::reset_next_id(next_id); });
+        HDB_INSTANCE_NAME root;
+        const BLIF_DESIGN design = blif_read_text(text, path.string(), &root);
+        demand = place_estimate_demand(*design.top);
+    }
+
+    std::string text;
+    DEV_DEMAND demand;
+};
+
+void rename_folder(const FIO_PATH& from, const FIO_PATH& to)
+{
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error)
+        throw USER_ERROR("Cannot rename {} to {}: {}", from.string(), to.string(), error.message());
+}
+
+void set_aside(const FIO_PATH& folder)
+{
+    std::error_code ignored;
+    if (!fs::exists(folder, ignored))
+        return;
+    const FIO_PATH backup = with_suffix(folder, ".bak");
+    fs::remove_all(backup, ignored);
+    rename_folder(folder, backup);
+    msg_info("The earlier project of that name is kept as {}", backup.filename().string());
+}
+
+// The folder is filled under another name, so that a project is either whole or absent.
+void create_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::string_view source)
+{
+    const FIO_PATH draft = with_suffix(folder, fmt::format(".{}.tmp", getpid()));
+    SCOPE_GUARD remove_draft([&] {
+        std::error_code ignored;
+        fs::remove_all(draft, ignored);
+    });
+    fio_write_file_durably(draft / SOURCE_FILE, source);
+    file.write(draft / PROJECT_FILE);
+    set_aside(folder);
+    rename_folder(draft, folder);
+}
+
+} // namespace
+
+QHD_PROJECT::QHD_PROJECT(std::string_view name) : m_name(name), m_directory(fs::current_path())
+{
+    check_name(name);
+}
+
+QHD_PROJECT* QHD_PROJECT::get()
+{
+    return l_project.get();
+}
+
+QHD_PROJECT& QHD_PROJECT::current()
+{
+    if (!l_project)
+        throw USER_ERROR("No project is open; use project_new or project_open");
+    return *l_project;
+}
+
+QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
+{
+    const QHD_PROJECT project(setup.name);
+    const CHECKED_SOURCE source(setup.blif);
+    dev_check_parameters(dev_size_for(setup.device, source.demand));
+
+    QHD_PROJECT_FILE file;
+    file.device = setup.device;
+    file.seed = setup.seed;
+    file.assignments.set(PROJECT_OPTION::FAMILY, enum_name(setup.device.family));
+    file.assignments.set(PROJECT_OPTION::OPTIMIZE_HOLD_TIMING, enum_name(OPTION_VALUE::ALL_PATHS));
+    create_folder(project.get_database_directory(), file, source.text);
+    return open(setup.name);
+}
+
+QHD_PROJECT& QHD_PROJECT::open(std::string_view name)
+{
+    QHD_PROJECT project(name);
+    if (std::error_code ignored; !fs::exists(project.get_database_directory(), ignored))
+        throw USER_ERROR("There is no project {} in {}", name, project.m_directory.string());
+    project.m_file = QHD_PROJECT_FILE::read(project.get_database_directory() / PROJECT_FILE);
+
+    close();
+    l_project = std::make_unique<QHD_PROJECT>(std::move(project));
+    ACF_MANAGER::get() = l_project->m_file.assignments;
+    TDB_MANAGER::get()->set_constraints(l_project->m_file.constraints);
+    return *l_project;
+}
+
+void QHD_PROJECT::close()
+{
+    QHD_DATABASE_UTILS::unload_design();
+    TDB_MANAGER::get()->reset();
+    ACF_MANAGER::get().clear();
+    l_project.reset();
+}
+
+FIO_PATH QHD_PROJECT::get_database_directory() const
+{
+    return with_suffix(m_directory / m_name, FOLDER_SUFFIX);
+}
+
+FIO_PATH QHD_PROJECT::get_output_directory() const
+{
+    return get_database_directory() / "output";
+}
+
+FIO_PATH QHD_PROJECT::get_source_path() const
+{
+    return get_database_directory() / SOURCE_FILE;
+}
+
+void QHD_PROJECT::set_assignment(PROJECT_OPTION option, std::string_view value, std::string_view instance)
+{
+    QHD_PROJECT_FILE file = m_file;
+    file.assignments.set(option, value, instance);
+    if (option == PROJECT_OPTION::FAMILY) {
+        const HDB_OPTION* family = file.assignments.find(option);
+        if (!family || family->get_string_value() != enum_name(m_file.device.family))
+            throw USER_ERROR("The family is chosen when a project is made; use project_new -family");
+    }
+    if (option == PROJECT_OPTION::PARTITION)
+        file.current_snapshots.erase(SNAPSHOT::SYNTHESIZED);
+    store(std::move(file));
+    ACF_MANAGER::get().set(option, value, instance);
+}
+
+void QHD_PROJECT::set_timing_constraints(SDC_CONSTRAINTS constraints)
+{
+    QHD_PROJECT_FILE file = m_file;
+    file.constraints = std::move(constraints);
+    store(std::move(file));
+    TDB_MANAGER::get()->set_constraints(m_file.constraints);
+}
+
+void QHD_PROJECT::update_source(const FIO_PATH& blif, const std::vector<std::string>& preserved_partitions)
+{
+    const CHECKED_SOURCE source(blif);
+    QHD_PROJECT_FILE file = m_file;
+    file.current_snapshots.erase(SNAPSHOT::SYNTHESIZED);
+    file.preserved_partitions.clear();
+    for (const std::string& name : std::set(preserved_partitions.begin(), preserved_partitions.end())) {
+        if (name != QHD_PARTITION::TOP_NAME && !file.assignments.find(PROJECT_OPTION::PARTITION, name))
+            throw USER_ERROR("Cannot preserve {}: it is no partition (the top one is called {})", name,
+                             QHD_PARTITION::TOP_NAME);
+        if (!QHD_DATABASE_UTILS::exists(SNAPSHOT::FINAL))
+            throw USER_ERROR("Cannot preserve {}: the project has not been fitted yet", name);
+        file.preserved_partitions.push_back(name);
+    }
+
+    const QHD_PROJECT_FILE earlier = m_file;
+    store(std::move(file));
+    try {
+        fio_write_file_durably(get_source_path(), source.text);
+    } catch (const USER_ERROR&) {
+        store(earlier);
+        throw;
+    }
+}
+
+void QHD_PROJECT::set_current_snapshots(std::set<SNAPSHOT> snapshots)
+{
+    QHD_PROJECT_FILE file = m_file;
+    file.current_snapshots = std::move(snapshots);
+    store(std::move(file));
+}
+
+void QHD_PROJECT::store(QHD_PROJECT_FILE file)
+{
+    file.write(get_database_directory() / PROJECT_FILE);
+    m_file = std::move(file);
+}
+
+FIO_PATH gen_get_project_output_directory()
+{
+    return l_project ? l_project->get_output_directory() : fs::current_path();
+}
