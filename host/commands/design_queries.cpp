@@ -27,7 +27,8 @@ int write_blif(ATCL_ARGS& args)
 
 const ATCL_GLOBAL_COMMANDS l_commands({
     {"check_design", check_design_command,
-     "Lists the violations in the loaded design, or else in the latest snapshot. Empty when it is legal for its stage."},
+     "Lists the violations in the loaded design, or else in the latest snapshot. Empty when it is legal for its "
+     "stage."},
     {"design_checksum", design_checksum,
      "Digest of the netlist, parameters, placement and routing of the loaded design, or else of the latest snapshot."},
     {"write_blif",

@@ -1,7 +1,8 @@
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
-#include "platform/project/qhd_design.h"
+#include "platform/fitter/fitcc_env.h"
 #include "platform/project/qhd_project.h"
+#include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
 
 namespace {
@@ -52,16 +53,16 @@ DEV_PARAMETERS parse_device(const ATCL_ARGS& args)
     return device;
 }
 
-// The libraries point into a loaded design, and it may hold edits.
-void require_no_loaded_design()
+// The libraries point into a loaded design, so it has to go the way that tells them.
+void end_loaded_fit(Tcl_Interp* interp)
 {
-    if (QHD_DESIGN::get())
-        throw USER_ERROR("A design is still loaded; commit or unload it first");
+    if (FITCC_ENV::get_env())
+        eval_words_or_throw(interp, {"delete_fitter_netlist"});
 }
 
 int project_new(ATCL_ARGS& args)
 {
-    require_no_loaded_design();
+    end_loaded_fit(args.interp());
     QHD_PROJECT::create({.name = args.get_one_arg_option("name"),
                          .blif = args.get_one_arg_option("blif"),
                          .device = parse_device(args),
@@ -71,7 +72,7 @@ int project_new(ATCL_ARGS& args)
 
 int project_open(ATCL_ARGS& args)
 {
-    require_no_loaded_design();
+    end_loaded_fit(args.interp());
     QHD_PROJECT::open(args.get_one_arg_option("name"));
     return args.ok();
 }
@@ -79,7 +80,7 @@ int project_open(ATCL_ARGS& args)
 int project_close(ATCL_ARGS& args)
 {
     QHD_PROJECT::current();
-    require_no_loaded_design();
+    end_loaded_fit(args.interp());
     QHD_PROJECT::close();
     return args.ok();
 }
@@ -110,7 +111,8 @@ const ATCL_GLOBAL_COMMANDS l_commands({
      project_open,
      "Opens a project of the working directory.",
      {atcl_text("name", "Name of the project").positional()}},
-    {"project_close", project_close, "Closes the project. Its changes are on disk already."},
+    {"project_close", project_close,
+     "Closes the project. Edits of a loaded design that were not committed are dropped."},
     {"project_update",
      project_update,
      "Gives the project changed logic for the next fit or recompile.",

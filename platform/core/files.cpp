@@ -68,7 +68,8 @@ void fio_write_file(const FIO_PATH& path, std::string_view content)
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
     const bool can_replace = !fs::exists(status) || fs::is_regular_file(status);
-    error = can_replace ? write_and_rename(path, content, DURABILITY::CACHED) : write_in_place(path, content, DURABILITY::CACHED);
+    error = can_replace ? write_and_rename(path, content, DURABILITY::CACHED)
+                        : write_in_place(path, content, DURABILITY::CACHED);
     if (error)
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
 }

@@ -102,10 +102,8 @@ std::string_view choice_text(const VARIABLE& variable, std::string_view value)
 std::string_view checked_text(const VARIABLE& variable, std::string_view value)
 {
     switch (variable.type) {
-    case TYPE::BOOLEAN:
-        return boolean_text(variable, value);
-    case TYPE::CHOICE:
-        return choice_text(variable, value);
+    case TYPE::BOOLEAN: return boolean_text(variable, value);
+    case TYPE::CHOICE: return choice_text(variable, value);
     case TYPE::INTEGER:
         if (const auto number = gen_parse_number<int>(value); !number || !variable.range.contains(*number))
             refuse(variable, value, fmt::format("an integer from {} to {}", variable.range.min, variable.range.max));
@@ -126,8 +124,7 @@ std::string_view checked_text(const VARIABLE& variable, std::string_view value)
         if (!qhd_parse_region(value))
             refuse(variable, value, "boxes such as \"X1 Y1 X4 Y6; X8 Y1 X9 Y2\"");
         break;
-    case TYPE::TEXT:
-        break;
+    case TYPE::TEXT: break;
     }
     return value;
 }
@@ -231,10 +228,8 @@ bool acf_variable_includes_family(PROJECT_OPTION option, FAMILY family)
     case PROJECT_OPTION::FORCE_TESSEL_REGISTER_FOR_PERIPHERY_CORE_TRANSFER:
     case PROJECT_OPTION::FORCE_TESSEL_REGISTER_FOR_CORE_PERIPHERY_TRANSFER:
     case PROJECT_OPTION::TESSEL_REGISTER_DELAY_CHAIN:
-    case PROJECT_OPTION::FABRIC_REGISTER_LOCATION:
-        return family == FAMILY::KR || family == FAMILY::QZ;
-    default:
-        return family != FAMILY::NONE;
+    case PROJECT_OPTION::FABRIC_REGISTER_LOCATION: return family == FAMILY::KR || family == FAMILY::QZ;
+    default: return family != FAMILY::NONE;
     }
 }
 

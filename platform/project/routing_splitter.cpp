@@ -12,7 +12,10 @@ namespace {
 class PATH_COPIER {
 public:
     PATH_COPIER(const CDB_RE_ROUTING& from, CDB_RE_ROUTING& to)
-        : m_from(from), m_to(to, "copy paths"), m_is_chosen(from.capacity()), m_leads_to_sink(from.capacity()),
+        : m_from(from),
+          m_to(to, "copy paths"),
+          m_is_chosen(from.capacity()),
+          m_leads_to_sink(from.capacity()),
           m_copies(from.capacity(), RECORD_ID::NONE)
     {
     }

@@ -162,7 +162,8 @@ void settle_stranded_registers(QHD_DESIGN& design)
     CDB_CHIP_DB_ENTRY& chip = design.get_chip();
     std::vector<CDB_ATOM_NODE*> stranded = chip.get_atom_netlist()->nodes();
     std::erase_if(stranded, [&](const CDB_ATOM_NODE* atom) {
-        return !atom->is_route_register() || !atom->is_placed() || chip.get_routing().is_used(atom->get_location_index());
+        return !atom->is_route_register() || !atom->is_placed() ||
+               chip.get_routing().is_used(atom->get_location_index());
     });
     if (stranded.empty())
         return;

@@ -30,7 +30,8 @@ public:
         m_atom_positions.resize(index_of(m_image.next_id));
         const std::vector<QHD_PARTITION*> partitions = design.partitions();
         for (const QHD_PARTITION* partition : partitions) {
-            const auto parent = std::ranges::find(partitions, partition->is_top() ? partition : partition->get_parent());
+            const auto parent =
+                std::ranges::find(partitions, partition->is_top() ? partition : partition->get_parent());
             add_partition(*partition, static_cast<uint32_t>(parent - partitions.begin()));
         }
         add_routing(chip.get_routing());
@@ -111,8 +112,8 @@ private:
                             m_name_positions.at(oterm->get_instance_name()),
                             {}};
         for (const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::LOCAL))
-            image.fanout.push_back({m_atom_positions[index_of(sink->get_my_node()->get_id())],
-                                    static_cast<uint16_t>(sink->get_slot())});
+            image.fanout.push_back(
+                {m_atom_positions[index_of(sink->get_my_node()->get_id())], static_cast<uint16_t>(sink->get_slot())});
         return image;
     }
 

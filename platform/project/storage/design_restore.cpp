@@ -92,9 +92,9 @@ private:
         qhd_expect(is_known(image.kind) && is_known(image.snapshot) && m_partitions.empty() == (image.name == 0) &&
                        std::ranges::all_of(image.dangling_wires, [this](GID gid) { return is_element(gid); }),
                    "bad partition");
-        QHD_PARTITION& partition = m_partitions.empty()
-                                       ? m_design->get_top_partition()
-                                       : m_design->add_partition(name, *item_at(m_partitions, image.parent), image.kind);
+        QHD_PARTITION& partition =
+            m_partitions.empty() ? m_design->get_top_partition()
+                                 : m_design->add_partition(name, *item_at(m_partitions, image.parent), image.kind);
         m_partitions.push_back(&partition);
 
         QDB_STATE& state = partition.get_state();
@@ -226,10 +226,9 @@ private:
         std::vector<RECORD_ID> records;
         for (size_t position = 0; position < image.values.size(); ++position) {
             const int32_t parent = image.parents[position];
-            records.push_back(restore_record(modifier, image.values[position],
-                                             parent == IMAGE::ROUTING::NO_PARENT
-                                                 ? RECORD_ID::NONE
-                                                 : item_at(records, static_cast<size_t>(parent))));
+            records.push_back(restore_record(
+                modifier, image.values[position],
+                parent == IMAGE::ROUTING::NO_PARENT ? RECORD_ID::NONE : item_at(records, static_cast<size_t>(parent))));
         }
     }
 

@@ -28,7 +28,8 @@ bool consume(std::string_view& text, std::string_view prefix)
 
 void qhd_write_sealed_bytes(const FIO_PATH& path, std::string_view kind, std::string_view payload)
 {
-    fio_write_file_durably(path, fmt::format("{}{}{}\n{}", title_of(kind), version_line(), QTL_MD5::of(payload), payload));
+    fio_write_file_durably(path,
+                           fmt::format("{}{}{}\n{}", title_of(kind), version_line(), QTL_MD5::of(payload), payload));
 }
 
 std::string qhd_read_sealed_bytes(const FIO_PATH& path, std::string_view kind)

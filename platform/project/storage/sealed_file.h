@@ -61,14 +61,14 @@ private:
 };
 
 template <class NUMBER>
-    requires std::is_arithmetic_v<NUMBER>
+requires std::is_arithmetic_v<NUMBER>
 void save(QHD_OUTPUT_ARCHIVE& archive, const NUMBER& number)
 {
     archive.write(&number, sizeof number);
 }
 
 template <class NUMBER>
-    requires std::is_arithmetic_v<NUMBER>
+requires std::is_arithmetic_v<NUMBER>
 void load(QHD_INPUT_ARCHIVE& archive, NUMBER& number)
 {
     std::conditional_t<std::is_same_v<NUMBER, bool>, uint8_t, NUMBER> stored{};
