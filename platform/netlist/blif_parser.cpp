@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -11,10 +12,10 @@ using WORDS = std::span<const std::string_view>;
 
 // Timing and layout hints, which say nothing about the logic.
 constexpr std::string_view l_ignored_keywords[] = {
-    ".area",           ".clock_event",           ".cycle",         ".default_input_arrival",
-    ".delay",          ".default_input_drive",   ".input_arrival", ".default_max_input_load",
-    ".input_drive",    ".default_output_load",   ".output_load",   ".default_output_required",
-    ".max_input_load", ".output_required",       ".wire",          ".wire_load_slope",
+    ".area",           ".clock_event",         ".cycle",         ".default_input_arrival",
+    ".delay",          ".default_input_drive", ".input_arrival", ".default_max_input_load",
+    ".input_drive",    ".default_output_load", ".output_load",   ".default_output_required",
+    ".max_input_load", ".output_required",     ".wire",          ".wire_load_slope",
 };
 
 /// Splits the text into statements: lines joined at a closing backslash, without their comments.
@@ -239,7 +240,8 @@ private:
     static std::string printable(std::string_view word)
     {
         std::string text(word);
-        std::replace_if(text.begin(), text.end(), [](char letter) { return letter < ' ' || letter > '~'; }, '?');
+        std::replace_if(
+            text.begin(), text.end(), [](char letter) { return letter < ' ' || letter > '~'; }, '?');
         return text;
     }
 

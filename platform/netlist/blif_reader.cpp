@@ -122,7 +122,8 @@ private:
 
     void add_atom(SCOPE& scope, const BLIF_CELL& cell)
     {
-        CDB_ATOM_NODE* atom = scope.netlist.create_node(cell.kind->type, claim(scope.name->intern(cell.name), cell.line));
+        CDB_ATOM_NODE* atom =
+            scope.netlist.create_node(cell.kind->type, claim(scope.name->intern(cell.name), cell.line));
         for (const auto& [parameter, value] : cell.parameters)
             atom->set_parameter(parameter, value);
         for (const BLIF_PROPERTY& attribute : cell.attributes)
@@ -158,7 +159,8 @@ private:
         HDB_INSTANCE_NAME* name = parent.name->intern(cell.name);
         const std::string& path = m_design.instances.emplace_back(name->get_short_hpath());
         if (path.size() > BLIF_MAX_NAME_LENGTH)
-            m_file.fail(cell.line, fmt::format("the instance's path is longer than {} characters", BLIF_MAX_NAME_LENGTH));
+            m_file.fail(cell.line,
+                        fmt::format("the instance's path is longer than {} characters", BLIF_MAX_NAME_LENGTH));
         if (m_partitions.contains(path))
             add_partition(parent, cell, name);
         else

@@ -6,17 +6,12 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cdb_observer.h"
+#include "platform/netlist/cut_atom_util.h"
 
 namespace {
 
 // An edit can close a ring of nothing but boundaries. No real path crosses this many.
 constexpr int MAX_BOUNDARY_CROSSINGS = 4096;
-
-bool floats_high(const CDB_ATOM_ITERM& iterm)
-{
-    const auto* port = CDB_ATOM_DEFINITION::of(iterm.get_my_node()->get_type()).find_input_port(iterm.get_port_type());
-    return port && port->floats_high;
-}
 
 CDB_ATOM_NODE* find_child_port(const CDB_ATOM_BLACKBOX& box, std::string_view port_name)
 {
@@ -142,7 +137,7 @@ CDB_SIGNAL CDB_ATOM_ITERM::get_signal() const
     const CDB_ATOM_ITERM* iterm = this;
     for (int crossings = 0; iterm && crossings < MAX_BOUNDARY_CROSSINGS; ++crossings) {
         if (!iterm->m_source)
-            return {.constant = inverted != (iterm->m_tie ? *iterm->m_tie : floats_high(*iterm))};
+            return {.constant = inverted != (iterm->m_tie ? *iterm->m_tie : CUT_ATOM_UTIL::floats_high(iterm))};
         inverted = inverted != iterm->m_inverted;
         if (!iterm->m_source->m_node->is_hierarchy_boundary())
             return {.source = iterm->m_source, .inverted = inverted};

@@ -47,8 +47,9 @@ std::string random_cover(size_t inputs, GEN_RANDOM& random)
 CDB_ATOM_NODE* find_atom(const CDB_ATOM_NETLIST& top, std::string_view name)
 {
     const HDB_INSTANCE_NAME* wanted = top.get_namespace().get_instance_name(name);
-    CDB_ATOM_NODE* cell = find_atom_if(
-        top, [wanted](const CDB_ATOM_NODE* atom) { return atom->get_instance_name() == wanted && !atom->is_output_port(); });
+    CDB_ATOM_NODE* cell = find_atom_if(top, [wanted](const CDB_ATOM_NODE* atom) {
+        return atom->get_instance_name() == wanted && !atom->is_output_port();
+    });
     return cell ? cell : find_output_port(top, name);
 }
 
