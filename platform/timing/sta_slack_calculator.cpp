@@ -1,0 +1,185 @@
+#include "platform/timing/sta_slack_calculator.h"
+
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/timing/sta_analysis.h"
+#include "platform/timing/tdb_digest.h"
+#include "platform/timing/tdb_manager.h"
+
+namespace {
+
+template <class KEY>
+void keep_least(std::map<KEY, PICOSECONDS>& slacks, const KEY& key, PICOSECONDS slack)
+{
+    PICOSECONDS& least = slacks.try_emplace(key, slack).first->second;
+    least = std::min(least, slack);
+}
+
+void visit_merged(TDB_NETLIST& netlist, const auto* place, STA_SCOPE scope, const STA_SLACK_CALCULATOR::VISITOR& visit)
+{
+    if (!place)
+        return;
+    std::vector<STA_SLACK> slacks;
+    netlist.get_analysis().visit_slacks(*place, scope,
+                                        [&](const STA_PATH_SLACK& path) { slacks.push_back(path.slack); });
+    const auto key = [](const STA_SLACK& slack) { return std::tuple(slack.check, slack.corner, slack.domain); };
+    std::sort(slacks.begin(), slacks.end(), [&](const STA_SLACK& a, const STA_SLACK& b) {
+        return std::pair(key(a), a.slack) < std::pair(key(b), b.slack);
+    });
+    for (size_t index = 0; index < slacks.size(); ++index)
+        if (index == 0 || key(slacks[index]) != key(slacks[index - 1]))
+            visit(slacks[index]);
+}
+
+std::optional<PICOSECONDS> worst_of(TDB_NETLIST& netlist, const auto* place, STA_SCOPE scope)
+{
+    std::optional<PICOSECONDS> worst;
+    if (place)
+        netlist.get_analysis().visit_slacks(*place, scope, [&](const STA_PATH_SLACK& path) {
+            worst = std::min(worst.value_or(TIME_UNSET), path.slack.slack);
+        });
+    return worst;
+}
+
+void count_endpoint(STA_SUMMARY& summary, PICOSECONDS slack)
+{
+    summary.worst_slack = std::min(summary.worst_slack.value_or(TIME_UNSET), slack);
+    summary.total_negative_slack += std::min(slack, 0);
+    summary.failing_endpoints += slack < 0 ? 1 : 0;
+    ++summary.endpoints;
+}
+
+uint64_t digest_of(const TDB_NODE& node)
+{
+    return tdb_digest(0, node.get_atom()->get_id(), node.get_kind(), node.get_slot());
+}
+
+uint64_t digest_of(const TDB_EDGE& edge)
+{
+    return tdb_digest(0, digest_of(*edge.get_src_node()), digest_of(*edge.get_dst_node()), edge.get_kind());
+}
+
+} // namespace
+
+STA_SLACK_CALCULATOR::STA_SLACK_CALCULATOR() = default;
+
+TDB_NETLIST& STA_SLACK_CALCULATOR::netlist() const
+{
+    return m_netlist ? *m_netlist : TDB_MANAGER::get()->get_or_create_tdb_netlist();
+}
+
+void STA_SLACK_CALCULATOR::iterate_over_node_slacks(const TDB_NODE* node, STA_SCOPE scope, const VISITOR& visit) const
+{
+    visit_merged(netlist(), node, scope, visit);
+}
+
+void STA_SLACK_CALCULATOR::iterate_over_edge_slacks(const TDB_EDGE* edge, STA_SCOPE scope, const VISITOR& visit) const
+{
+    visit_merged(netlist(), edge, scope, visit);
+}
+
+std::optional<PICOSECONDS> STA_SLACK_CALCULATOR::get_worst_slack(const TDB_NODE* node, STA_SCOPE scope) const
+{
+    return worst_of(netlist(), node, scope);
+}
+
+std::optional<PICOSECONDS> STA_SLACK_CALCULATOR::get_worst_slack(const TDB_EDGE* edge, STA_SCOPE scope) const
+{
+    return worst_of(netlist(), edge, scope);
+}
+
+std::optional<PICOSECONDS> STA_SLACK_CALCULATOR::get_worst_slack(const CDB_ATOM_ITERM* iterm, STA_SCOPE scope) const
+{
+    return get_worst_slack(netlist().get_tdb_node_from_iterm(iterm), scope);
+}
+
+std::optional<PICOSECONDS> STA_SLACK_CALCULATOR::get_worst_slack(const CDB_ATOM_OTERM* oterm, STA_SCOPE scope) const
+{
+    return get_worst_slack(netlist().get_tdb_node_from_oterm(oterm), scope);
+}
+
+STA_SUMMARY STA_SLACK_CALCULATOR::get_summary(STA_SCOPE scope) const
+{
+    STA_SUMMARY summary;
+    for (const TDB_NODE* keeper : netlist().endpoints())
+        for (const TDB_EDGE* check : keeper->fanin())
+            if (const auto slack = get_worst_slack(check, scope))
+                count_endpoint(summary, *slack);
+    return summary;
+}
+
+std::map<int, STA_SUMMARY> STA_SLACK_CALCULATOR::get_summary_by_clock(STA_SCOPE scope) const
+{
+    std::map<int, STA_SUMMARY> summaries;
+    for (const TDB_NODE* keeper : netlist().endpoints()) {
+        for (const TDB_EDGE* check : keeper->fanin()) {
+            std::map<int, PICOSECONDS> by_clock;
+            netlist().get_analysis().visit_slacks(*check, scope, [&](const STA_PATH_SLACK& path) {
+                keep_least(by_clock, path.slack.domain.dst_clock_id, path.slack.slack);
+            });
+            for (const auto& [clock, slack] : by_clock)
+                count_endpoint(summaries[clock], slack);
+        }
+    }
+    return summaries;
+}
+
+STA_WNS_MAP STA_SLACK_CALCULATOR::get_wns_map(STA_SCOPE scope) const
+{
+    STA_WNS_MAP slacks;
+    STA_ANALYSIS& analysis = netlist().get_analysis();
+    for (const TDB_NODE* keeper : netlist().endpoints())
+        analysis.visit_slacks(*keeper, scope, [&](const STA_PATH_SLACK& path) {
+            keep_least(slacks, path.slack.domain, path.slack.slack);
+        });
+    return slacks;
+}
+
+std::vector<STA_CLOCK> STA_SLACK_CALCULATOR::get_clocks() const
+{
+    return netlist().get_analysis().get_rules().get_clocks();
+}
+
+STA_WNS_MAP sta_get_node_wns_map(const TDB_NODE* node)
+{
+    STA_WNS_MAP slacks;
+    STA_SLACK_CALCULATOR().iterate_over_node_slacks(
+        node, STA_SCOPE::setup(TDB_MANAGER::get()->get_current_corner()),
+        [&](const STA_SLACK& slack) { keep_least(slacks, slack.domain, slack.slack); });
+    return slacks;
+}
+
+STA_WNS_MAP sta_get_wns_map()
+{
+    return STA_SLACK_CALCULATOR().get_wns_map(STA_SCOPE::setup(TDB_MANAGER::get()->get_current_corner()));
+}
+
+PICOSECONDS sta_get_node_worst_hold_slack(const TDB_NODE* node)
+{
+    const STA_SCOPE scope = STA_SCOPE::hold(TDB_MANAGER::get()->get_current_corner());
+    return STA_SLACK_CALCULATOR().get_worst_slack(node, scope).value_or(TIME_NO_REQUIREMENT);
+}
+
+uint64_t sta_debug_compute_incoming_tdb_netlist_cookie(TDB_NETLIST& netlist)
+{
+    uint64_t cookie = 0;
+    for (const TDB_EDGE* edge : netlist.edges()) {
+        uint64_t digest = tdb_digest(digest_of(*edge), edge->is_cut(), edge->is_inverting(), edge->is_clock_path());
+        for (const PICOSECONDS delay : edge->get_4_delays())
+            digest = tdb_digest(digest, delay);
+        cookie += digest;
+    }
+    return cookie;
+}
+
+uint64_t sta_debug_compute_outgoing_slack_cookie(TDB_NETLIST& netlist)
+{
+    uint64_t cookie = 0;
+    for (const TDB_EDGE* edge : netlist.edges()) {
+        const uint64_t digest = digest_of(*edge);
+        visit_merged(netlist, edge, {}, [&](const STA_SLACK& slack) {
+            cookie += tdb_digest(digest, slack.slack, slack.check, slack.corner, slack.domain.src_clock_id,
+                                 slack.domain.dst_clock_id);
+        });
+    }
+    return cookie;
+}

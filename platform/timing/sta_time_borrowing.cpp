@@ -1,0 +1,91 @@
+#include "platform/timing/sta_time_borrowing.h"
+
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/timing/sta_slack_calculator.h"
+#include "platform/timing/tdb_cell_model.h"
+#include "platform/timing/tdb_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+/// Each pass lets a shortage travel one register further down a pipeline.
+constexpr int MAX_PASSES = 32;
+
+/// How much more the register should borrow at that corner. Taking no more than half of the difference keeps the paths
+/// after it from becoming the worse ones.
+PICOSECONDS wanted_borrow(const TDB_NODE& keeper, TDB_CORNER corner)
+{
+    const STA_SLACK_CALCULATOR slacks;
+    const STA_SCOPE scope = STA_SCOPE::setup(corner);
+    const PICOSECONDS before = slacks.get_worst_slack(&keeper, scope).value_or(0);
+    if (before >= 0)
+        return 0;
+    PICOSECONDS wanted = -before;
+    for (const TDB_EDGE* launch : keeper.fanout())
+        if (const auto after = slacks.get_worst_slack(launch, scope))
+            wanted = std::min(wanted, (*after - before) / 2);
+    return std::max(wanted, 0);
+}
+
+/// Answers whether any value grew.
+bool borrow_more(const std::vector<TDB_NODE*>& keepers, TDB_BORROW_DB& borrow)
+{
+    bool has_grown = false;
+    for (const TDB_NODE* keeper : keepers) {
+        const TDB_DELAYS limit = tdb_max_borrow(*keeper->get_atom());
+        for (const TDB_CORNER corner : TDB_CORNERS) {
+            const PICOSECONDS wanted = wanted_borrow(*keeper, corner);
+            if (wanted == 0)
+                continue;
+            PICOSECONDS& value = borrow[keeper->get_atom()->get_id()][index_of(corner)];
+            has_grown |= value < limit[index_of(corner)];
+            value = std::min(value + wanted, limit[index_of(corner)]);
+        }
+    }
+    return has_grown;
+}
+
+} // namespace
+
+TDB_DELAYS sta_get_max_borrow(const CDB_ATOM_NODE* atom)
+{
+    return tdb_max_borrow(*atom);
+}
+
+void sta_compute_optimal_time_borrowing()
+{
+    TDB_MANAGER& manager = *TDB_MANAGER::get();
+    const STA_BORROW_MODE mode = manager.get_borrow_mode();
+    sta_create_empty_borrow_db();
+    manager.set_borrow_mode(STA_BORROW_MODE::BORROW_COMPUTE);
+
+    std::vector<TDB_NODE*> keepers = manager.get_or_create_tdb_netlist().endpoints();
+    std::erase_if(keepers, [](const TDB_NODE* keeper) { return tdb_max_borrow(*keeper->get_atom()) == TDB_DELAYS{}; });
+    TDB_BORROW_DB borrow;
+    for (int pass = 0; pass < MAX_PASSES && borrow_more(keepers, borrow); ++pass)
+        manager.set_borrow_db(borrow);
+    manager.set_borrow_mode(mode);
+}
+
+void sta_create_empty_borrow_db()
+{
+    TDB_MANAGER::get()->set_borrow_db({});
+}
+
+bool sta_clip_borrow(const CDB_ATOM_NODE* atom)
+{
+    TDB_MANAGER& manager = *TDB_MANAGER::get();
+    const auto stored = manager.get_borrow_db().find(atom->get_id());
+    if (stored == manager.get_borrow_db().end())
+        return false;
+    TDB_DELAYS clipped = tdb_max_borrow(*atom);
+    for (size_t corner = 0; corner < clipped.size(); ++corner)
+        clipped[corner] = std::min(clipped[corner], stored->second[corner]);
+    if (clipped == stored->second)
+        return false;
+    TDB_BORROW_DB borrow = manager.get_borrow_db();
+    borrow[atom->get_id()] = clipped;
+    manager.set_borrow_db(std::move(borrow));
+    return true;
+}

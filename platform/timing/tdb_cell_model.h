@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/timing/tdb_node.h"
+
+#include <vector>
+
+/// An edge inside an atom. Its kind says whether `from` and `to` count inputs, outputs or keepers.
+struct TDB_ARC {
+    TDB_EDGE::KIND kind;
+    int from;
+    int to;
+    PICOSECONDS delay; ///< At the slow hot corner.
+    bool is_inverting = false;
+};
+
+/// How an atom is timed as it is now connected and configured. Inputs that nothing drives have no arcs.
+struct TDB_CELL {
+    int keepers = 0;
+    std::vector<TDB_ARC> arcs;
+};
+
+/// Reuses the storage of `cell`.
+void tdb_describe_cell(const CDB_ATOM_NODE& atom, TDB_CELL& cell);
+
+/// How long after the clock edge the inputs of the atom's keepers must stay. A wide pulse adds to it.
+TDB_DELAYS tdb_hold_time(const CDB_ATOM_NODE& atom);
+TDB_DELAYS tdb_max_borrow(const CDB_ATOM_NODE& atom);
+
+TDB_DELAYS tdb_scale_cell_delay(PICOSECONDS slow_hot);
+TDB_DELAYS tdb_scale_wire_delay(PICOSECONDS slow_hot);
