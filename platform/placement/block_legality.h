@@ -5,6 +5,7 @@
 #include "platform/device/dev_parameters.h"
 
 #include <span>
+#include <vector>
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
@@ -30,14 +31,26 @@ struct PLACED_ATOM {
     int z;
 };
 
+/// The sub-locations of a block follow it in gid order.
+constexpr GID place_site_of(GID block, int z)
+{
+    return block_gid(index_of(block) + 1 + z);
+}
+
 /// The kind of site that an atom needs; NONE for ports, boxes and fabric registers.
 DEVICE_ELEMENT place_site_kind(const CDB_ATOM_NODE* atom);
 bool place_site_suits(const CDB_ATOM_NODE* atom, GID site);
+
+/// Whether two LUTRAMs, or two RAM slices, agree on every input that their block shares.
+bool place_can_share_ports(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b);
 
 /// Whether these atoms could stand together in a top-level block, wherever they stand now.
 BLOCK_FAULT place_check_block(GID block, std::span<const PLACED_ATOM> atoms);
 /// The rules of one logic element alone.
 BLOCK_FAULT place_check_ale(std::span<const PLACED_ATOM> atoms);
+
+/// The atoms that stand in a top-level block now, by z.
+std::vector<PLACED_ATOM> place_occupants(GID block, const CDB_ATOM_NODE* except = nullptr);
 
 /// The block around `site`, or the fabric-register site itself, as it is now.
 BLOCK_FAULT place_check_location(GID site);

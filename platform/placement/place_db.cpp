@@ -3,6 +3,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/lab_layout.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/placement/block_legality.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -106,7 +107,7 @@ struct PLACE_DB::INDEX {
     {
         std::vector<CDB_ATOM_NODE*> atoms;
         for (int z = first_z; z < first_z + count; ++z)
-            append_atoms_on(block_gid(index_of(block) + 1 + z), atoms);
+            append_atoms_on(place_site_of(block, z), atoms);
         return atoms;
     }
 
