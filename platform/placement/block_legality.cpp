@@ -102,6 +102,24 @@ BLOCK_FAULT check_route_register(const CDB_ATOM_NODE* reg, GID site)
 
 } // namespace
 
+std::string_view place_describe(BLOCK_FAULT fault)
+{
+    switch (fault) {
+    case BLOCK_FAULT::NONE: break;
+    case BLOCK_FAULT::WRONG_SITE: return "the location is reserved or of another kind";
+    case BLOCK_FAULT::SITE_TAKEN: return "the location is taken";
+    case BLOCK_FAULT::ALE_INPUTS: return "the LUTs of a logic element need too many inputs";
+    case BLOCK_FAULT::ALE_CONTROLS: return "registers that share their control pins differ in clock, enable or clear";
+    case BLOCK_FAULT::CHAIN: return "a dedicated link cannot be made";
+    case BLOCK_FAULT::LAB_CONTROLS: return "the LAB needs too many clocks, enables or clears";
+    case BLOCK_FAULT::LAB_INPUTS: return "too many signals enter the LAB";
+    case BLOCK_FAULT::SHARED_PORTS: return "memory slices differ on an input that they share";
+    case BLOCK_FAULT::FABRIC_REGISTER: return "the location cannot serve the connections of a fabric register";
+    case BLOCK_FAULT::FABRIC_CLOCK: return "the pulse mux of the location carries another clock";
+    }
+    return "the block is legal";
+}
+
 DEVICE_ELEMENT place_site_kind(const CDB_ATOM_NODE* atom)
 {
     switch (atom->get_type()) {

@@ -5,6 +5,7 @@
 #include "platform/device/dev_parameters.h"
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 class CDB_ATOM_NETLIST;
@@ -25,6 +26,9 @@ enum class BLOCK_FAULT {
     FABRIC_REGISTER, ///< It has inputs, or feeds sinks, that its site cannot serve.
     FABRIC_CLOCK,    ///< Its pulse mux carries another clock.
 };
+
+/// For a message, such as "the location is taken".
+std::string_view place_describe(BLOCK_FAULT fault);
 
 struct PLACED_ATOM {
     CDB_ATOM_NODE* atom;

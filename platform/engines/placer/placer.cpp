@@ -1,0 +1,394 @@
+#include "platform/engines/placer/placer.h"
+
+#include "platform/core/profiler.h"
+#include "platform/core/user_error.h"
+#include "platform/device/block_layout.h"
+#include "platform/device/dev_device.h"
+#include "platform/engines/placer/annealer.h"
+#include "platform/engines/placer/hard_groups.h"
+#include "platform/engines/placer/lab_packer.h"
+#include "platform/engines/placer/place_connections.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/placement/chains.h"
+#include "platform/placement/logic_element.h"
+#include "platform/placement/place_db.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/routing/connections.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+GID site_in(GID first_site, int z)
+{
+    return block_gid(index_of(first_site) + z);
+}
+
+bool is_lab_cell(const CDB_ATOM_NODE* atom)
+{
+    return lab_stands_on_lut_place(atom) || place_site_kind(atom) == DEVICE_ELEMENT::LAB_FF;
+}
+
+/// The single groups and whole chains of a list, those with the least choice first.
+std::vector<std::span<PLACE_GROUP>> by_difficulty(std::span<PLACE_GROUP> groups)
+{
+    std::vector<std::span<PLACE_GROUP>> chains;
+    for (size_t n = 0; n < groups.size(); n += groups[n].chain_left)
+        chains.push_back(groups.subspan(n, groups[n].chain_left));
+    std::stable_sort(chains.begin(), chains.end(), [](std::span<PLACE_GROUP> a, std::span<PLACE_GROUP> b) {
+        return std::tuple(a.front().area.get_size(), b.size(), b.front().needs_lutram) <
+               std::tuple(b.front().area.get_size(), a.size(), a.front().needs_lutram);
+    });
+    return chains;
+}
+
+/// One run of the placer. It works on the design itself, and reports a failure by throwing USER_ERROR.
+class PLACEMENT {
+public:
+    explicit PLACEMENT(const PLACE_OPTIONS& options);
+
+    void place_periphery();
+    void place_design();
+    void put_everything_back();
+
+private:
+    /// The LABs of one try at packing.
+    struct PACKING {
+        PLACE_SLOTS slots;
+        std::vector<PLACE_GROUP> groups;
+        /// Cells for whose LAB there was no empty one left.
+        std::vector<CDB_ATOM_NODE*> overflow;
+    };
+
+    bool must_stay(const CDB_ATOM_NODE* atom) const;
+    GID exact_site_of(const CDB_ATOM_NODE* atom) const;
+    [[noreturn]] void fail_for_room(const CDB_ATOM_NODE* atom) const;
+    void put_on_required_site(CDB_ATOM_NODE* atom, GID site);
+    void check_required_sites();
+    void commit(const PLACE_GROUP& group, const PLACE_SLOTS& slots);
+    void assign_or_fail(std::span<PLACE_GROUP> groups, PLACE_SLOTS& slots);
+
+    std::vector<PLACE_GROUP> place_periphery_groups();
+    bool bind_periphery_group(const PLACE_GROUP& group);
+
+    void lift_core(std::span<const PLACE_GROUP> pins);
+    void place_bound_cells();
+    void complete_bound_chains();
+    std::vector<PACKING_REQUEST> make_packing_requests() const;
+    PACKING pack(const PLACE_CONNECTIONS& connections, const PLACE_SLOTS& slots, PACKING_DENSITY least_density) const;
+    void check_dsp_links() const;
+    void set_early_locations();
+
+    const PLACE_OPTIONS m_options;
+    const DEV_DEVICE& m_device;
+    const PLACE_CONSTRAINTS& m_constraints;
+    const std::vector<CDB_ATOM_NODE*> m_atoms;
+    std::vector<GID> m_old_locations;
+    GEN_RANDOM m_random;
+    /// Atoms on sites that a constraint chose, whose blocks have not been checked yet.
+    std::vector<const CDB_ATOM_NODE*> m_unchecked;
+};
+
+PLACEMENT::PLACEMENT(const PLACE_OPTIONS& options)
+    : m_options(options), m_device(CDB_CHIP_DB_ENTRY::get()->get_device()),
+      m_constraints(CDB_CHIP_DB_ENTRY::get()->get_constraints()),
+      m_atoms(CDB_CHIP_DB_ENTRY::get()->get_atom_netlist()->nodes()), m_random(options.seed)
+{
+    for (const CDB_ATOM_NODE* atom : m_atoms)
+        m_old_locations.push_back(atom->get_location_index());
+}
+
+void PLACEMENT::put_everything_back()
+{
+    for (size_t n = 0; n < m_atoms.size(); ++n)
+        m_atoms[n]->set_location_index(m_old_locations[n]);
+}
+
+bool PLACEMENT::must_stay(const CDB_ATOM_NODE* atom) const
+{
+    return atom->is_placed() && (m_options.keep_placed_atoms || !atom->is_modifiable());
+}
+
+GID PLACEMENT::exact_site_of(const CDB_ATOM_NODE* atom) const
+{
+    return m_constraints.get_locked_for_set(atom->get_id(), CONSTRAINT_SOURCE::EFFECTIVE_LOCATION).site;
+}
+
+void PLACEMENT::fail_for_room(const CDB_ATOM_NODE* atom) const
+{
+    if (m_constraints.get(atom->get_id()).has_constraint())
+        throw USER_ERROR("There is no room for {} where its location constraints allow it", atom->get_string_hpath());
+    throw USER_ERROR("The device of {}x{} tiles is too small: there is no free {} location for {}",
+                     m_device.get_parameters().width, m_device.get_parameters().height,
+                     is_lab_cell(atom) && !atom->is_lutram() ? "LAB" : enum_name(place_site_kind(atom)),
+                     atom->get_string_hpath());
+}
+
+void PLACEMENT::put_on_required_site(CDB_ATOM_NODE* atom, GID site)
+{
+    const auto refuse = [&](std::string_view reason) {
+        return USER_ERROR("Cannot place {} at {}: {}", atom->get_string_hpath(), m_device.get_location_name(site), reason);
+    };
+    if (!place_site_suits(atom, site))
+        throw refuse("the location is of another kind");
+    if (!m_constraints.allows(atom->get_id(), site))
+        throw refuse("its location constraints contradict each other");
+    if (const CDB_ATOM_NODE* other = PLACE_DB::get()->get_atom(site))
+        throw refuse("the location is taken by " + other->get_string_hpath());
+    atom->set_location_index(site);
+    m_unchecked.push_back(atom);
+}
+
+/// Only once all stand: a chain with gaps is illegal, though the whole is not.
+void PLACEMENT::check_required_sites()
+{
+    std::set<GID> checked;
+    for (const CDB_ATOM_NODE* atom : std::exchange(m_unchecked, {})) {
+        const GID site = atom->get_location_index();
+        if (!checked.insert(m_device.get_place_info().get_top_level_gid(site)).second)
+            continue;
+        if (const BLOCK_FAULT fault = place_check_location(site); fault != BLOCK_FAULT::NONE)
+            throw USER_ERROR("Cannot place {} at {}: {}", atom->get_string_hpath(), m_device.get_location_name(site),
+                             place_describe(fault));
+    }
+}
+
+void PLACEMENT::commit(const PLACE_GROUP& group, const PLACE_SLOTS& slots)
+{
+    for (const auto& [atom, z] : group.atoms)
+        atom->set_location_index(site_in(slots[group.slot].first_site, z));
+}
+
+void PLACEMENT::assign_or_fail(std::span<PLACE_GROUP> groups, PLACE_SLOTS& slots)
+{
+    for (const std::span<PLACE_GROUP> chain : by_difficulty(groups))
+        if (chain.front().slot == PLACE_GROUP::NO_SLOT && !slots.assign_anywhere(chain))
+            fail_for_room(chain.front().atoms.front().atom);
+}
+
+// The periphery
+
+void PLACEMENT::place_periphery()
+{
+    place_periphery_groups();
+}
+
+/// Returns the groups that nothing binds to their very sites.
+std::vector<PLACE_GROUP> PLACEMENT::place_periphery_groups()
+{
+    std::vector<PLACE_GROUP> groups = place_group_periphery(m_atoms);
+    std::map<const CDB_ATOM_NODE*, GID> old_site_of;
+    for (const PLACE_GROUP& group : groups) {
+        for (const PLACED_ATOM& member : group.atoms) {
+            old_site_of[member.atom] = member.atom->get_location_index();
+            if (!must_stay(member.atom))
+                member.atom->set_location_index(GID::NONE);
+        }
+    }
+    std::erase_if(groups, [this](const PLACE_GROUP& group) { return bind_periphery_group(group); });
+    check_required_sites();
+
+    // Those that have little choice may need the old site of one that has more.
+    PLACE_SLOTS slots(m_random);
+    const std::vector<std::span<PLACE_GROUP>> ordered = by_difficulty(groups);
+    for (auto first = ordered.begin(); first != ordered.end();) {
+        const int size = first->front().area.get_size();
+        const auto last = std::find_if(first, ordered.end(), [size](auto one) { return one.front().area.get_size() != size; });
+        for (auto one = first; one != last; ++one)
+            slots.assign_at(*one, old_site_of[one->front().atoms.front().atom]);
+        for (; first != last; ++first)
+            assign_or_fail(*first, slots);
+    }
+    for (const PLACE_GROUP& group : groups)
+        commit(group, slots);
+    return groups;
+}
+
+/// Places the whole group if one of its atoms must stay or has its site given.
+bool PLACEMENT::bind_periphery_group(const PLACE_GROUP& group)
+{
+    for (const auto& [bound, bound_z] : group.atoms) {
+        if (!bound->is_placed() && exact_site_of(bound) != GID::NONE)
+            put_on_required_site(bound, exact_site_of(bound));
+        if (!bound->is_placed())
+            continue;
+        const GID first_site = site_in(bound->get_location_index(), -bound_z);
+        for (const auto& [atom, z] : group.atoms)
+            if (!atom->is_placed())
+                put_on_required_site(atom, site_in(first_site, z));
+        return true;
+    }
+    return false;
+}
+
+// The core
+
+void PLACEMENT::place_design()
+{
+    std::vector<PLACE_GROUP> pins = place_periphery_groups();
+    std::erase_if(pins, [](const PLACE_GROUP& group) { return group.kind != DEVICE_ELEMENT::IO_PAD_SITE; });
+    lift_core(pins);
+    place_bound_cells();
+
+    PLACE_SLOTS slots(m_random);
+    std::vector<PLACE_GROUP> groups = place_group_hard_blocks(m_atoms);
+    for (PLACE_GROUP& pin : pins) {
+        pin.slot = PLACE_GROUP::NO_SLOT;
+        groups.push_back(std::move(pin));
+    }
+    assign_or_fail(groups, slots);
+
+    PLACE_CONNECTIONS connections(m_atoms, m_options.timing_driven);
+    PACKING packing = pack(connections, slots, PACKING_DENSITY::ROOMY);
+    if (!packing.overflow.empty() && packing.slots.count_free(DEVICE_ELEMENT::LAB, PLACE_AREA::whole_die()) == 0)
+        packing = pack(connections, slots, PACKING_DENSITY::TIGHT);
+    groups.insert(groups.end(), packing.groups.begin(), packing.groups.end());
+
+    place_anneal(groups, packing.slots, connections, m_random);
+    for (const PLACE_GROUP& group : groups)
+        commit(group, packing.slots);
+    for (CDB_ATOM_NODE* const& cell : packing.overflow)
+        if (!place_near({&cell, 1}).empty())
+            fail_for_room(cell);
+    check_dsp_links();
+    set_early_locations();
+}
+
+void PLACEMENT::lift_core(std::span<const PLACE_GROUP> pins)
+{
+    for (const PLACE_GROUP& pin : pins)
+        for (const PLACED_ATOM& member : pin.atoms)
+            member.atom->set_location_index(GID::NONE);
+
+    for (CDB_ATOM_NODE* atom : m_atoms) {
+        const DEVICE_ELEMENT kind = m_device.get_element_enum(atom->get_location_index());
+        const bool is_io_register = kind == DEVICE_ELEMENT::INPUT_REGISTER_SITE || kind == DEVICE_ELEMENT::OUTPUT_REGISTER_SITE;
+        const bool is_core = atom->is_ff() ? !is_io_register
+                                           : is_lab_cell(atom) || atom->is_ram() || place_site_kind(atom) == DEVICE_ELEMENT::DSP_SLICE;
+        if (is_core && !must_stay(atom))
+            atom->set_location_index(GID::NONE);
+    }
+}
+
+void PLACEMENT::place_bound_cells()
+{
+    for (CDB_ATOM_NODE* atom : m_atoms)
+        if (!atom->is_placed() && place_site_kind(atom) != DEVICE_ELEMENT::NONE && exact_site_of(atom) != GID::NONE)
+            put_on_required_site(atom, exact_site_of(atom));
+    complete_bound_chains();
+    check_required_sites();
+}
+
+/// The cells of a chain follow one that is already placed, as far as the places in line with it are to be had.
+void PLACEMENT::complete_bound_chains()
+{
+    std::vector<CDB_ATOM_NODE*> cells;
+    std::copy_if(m_atoms.begin(), m_atoms.end(), std::back_inserter(cells), lab_stands_on_lut_place);
+    for (std::vector<CDB_ATOM_NODE*>& chain : place_find_chains(cells)) {
+        const auto anchor = std::find_if(chain.begin(), chain.end(), [](auto* cell) { return cell->is_placed(); });
+        if (anchor == chain.end())
+            continue;
+        std::reverse(chain.begin(), anchor + 1);
+        if (const std::vector<CDB_ATOM_NODE*> homeless = place_near(chain); !homeless.empty())
+            fail_for_room(homeless.front());
+    }
+}
+
+/// One for each partition and area, the smallest areas first.
+std::vector<PACKING_REQUEST> PLACEMENT::make_packing_requests() const
+{
+    std::vector<PACKING_REQUEST> requests;
+    std::map<std::pair<const CDB_ATOM_NETLIST*, PLACE_AREA>, size_t> request_for;
+    for (CDB_ATOM_NODE* atom : m_atoms) {
+        if (atom->is_placed() || !is_lab_cell(atom))
+            continue;
+        const auto [entry, is_new] = request_for.try_emplace({atom->get_parent_netlist(), PLACE_AREA::of(atom)}, requests.size());
+        if (is_new)
+            requests.push_back({{}, entry->first.second});
+        requests[entry->second].cells.push_back(atom);
+    }
+    std::stable_sort(requests.begin(), requests.end(), [](const PACKING_REQUEST& a, const PACKING_REQUEST& b) {
+        return a.area.get_size() < b.area.get_size();
+    });
+    return requests;
+}
+
+PLACEMENT::PACKING PLACEMENT::pack(const PLACE_CONNECTIONS& connections, const PLACE_SLOTS& slots,
+                                   PACKING_DENSITY least_density) const
+{
+    GEN_PROFILE_SCOPE scope("PLACE", "Pack");
+    PACKING packing{slots, {}, {}};
+    for (const PACKING_REQUEST& request : make_packing_requests()) {
+        const int room = packing.slots.count_free(DEVICE_ELEMENT::LAB, request.area);
+        std::vector<PLACE_GROUP> labs;
+        for (const PACKING_DENSITY density : {PACKING_DENSITY::ROOMY, PACKING_DENSITY::FULL, PACKING_DENSITY::TIGHT})
+            if (density >= least_density && (labs.empty() || std::ssize(labs) > room))
+                labs = place_pack_labs(connections, request, density);
+
+        for (const std::span<PLACE_GROUP> chain : by_difficulty(labs)) {
+            // General routing reaches the chain pins too, so a chain for which no column has room can be cut.
+            const bool is_whole = packing.slots.assign_anywhere(chain);
+            for (PLACE_GROUP& lab : chain) {
+                if (!is_whole)
+                    place_link_chain({&lab, 1});
+                if (is_whole || packing.slots.assign_anywhere({&lab, 1}))
+                    packing.groups.push_back(std::move(lab));
+                else
+                    for (const PLACED_ATOM& member : lab.atoms)
+                        packing.overflow.push_back(member.atom);
+            }
+        }
+    }
+    return packing;
+}
+
+/// Nothing but the link to the next block of the column can carry a scan or cascade chain.
+void PLACEMENT::check_dsp_links() const
+{
+    for (const CDB_ATOM_NODE* atom : m_atoms) {
+        const CDB_ATOM_NODE* before = atom->is_mac() ? place_chain_predecessor(atom) : nullptr;
+        if (!before)
+            continue;
+        const XY from = *m_device.get_xy(before->get_location_index());
+        if (m_device.get_xy(atom->get_location_index()) != XY{from.x, from.y + CHAIN_STEP})
+            throw USER_ERROR("Cannot place {} right above {}, which feeds its chain input", atom->get_string_hpath(),
+                             before->get_string_hpath());
+    }
+}
+
+void PLACEMENT::set_early_locations()
+{
+    for (CDB_ATOM_NODE* atom : m_atoms) {
+        // A register that waits for a route belongs somewhere behind its driver.
+        const CDB_ATOM_ITERM* data = atom->is_route_register() ? atom->get_input_term_by_type(INPUT_PORT::D) : nullptr;
+        const CDB_ATOM_OTERM* driver = data && !atom->is_placed() ? route_driver_of(data) : nullptr;
+        if (const std::optional<XY> tile = m_device.get_xy((driver ? driver->get_my_node() : atom)->get_location_index()))
+            atom->set_eplace_location({static_cast<float>(tile->x), static_cast<float>(tile->y)});
+    }
+}
+
+PLACE_RESULT run(const PLACE_OPTIONS& options, void (PLACEMENT::*work)())
+{
+    PLACEMENT placement(options);
+    try {
+        (placement.*work)();
+        return {};
+    } catch (const USER_ERROR& error) {
+        placement.put_everything_back();
+        return {error.what()};
+    }
+}
+
+} // namespace
+
+PLACE_RESULT place_periphery()
+{
+    return run({}, &PLACEMENT::place_periphery);
+}
+
+PLACE_RESULT place_design(const PLACE_OPTIONS& options)
+{
+    GEN_PROFILE_SCOPE scope("PLACE", "Place design");
+    return run(options, &PLACEMENT::place_design);
+}
