@@ -13,7 +13,7 @@ class SIGNAL_COUNTER {
 public:
     void add(const CDB_ATOM_OTERM* signal)
     {
-        if (!signal || m_size == SLOTS / 2)
+        if (!signal || m_size == SLOTS - 1)
             return;
         size_t slot = (reinterpret_cast<uintptr_t>(signal) * 0x9E3779B97F4A7C15 >> 40) % SLOTS;
         while (m_slots[slot] && m_slots[slot] != signal)
@@ -29,9 +29,8 @@ private:
 };
 
 using CONTROL_COUNTER = SIGNAL_COUNTER<8>;
-using LINE_COUNTER = SIGNAL_COUNTER<2 * LAB_LINES>;
+using LINE_COUNTER = SIGNAL_COUNTER<4 * LAB_LINES>;
 static_assert(std::max({LAB_CLOCKS, LAB_ENABLES, LAB_SYNC_CLEARS, LAB_ASYNC_CLEARS}) < 4);
-static_assert(LAB_MAX_INPUT_SIGNALS < LAB_LINES);
 
 class LAB_CHECK {
 public:
@@ -73,6 +72,12 @@ BLOCK_FAULT LAB_CHECK::check_elements()
 
 BLOCK_FAULT LAB_CHECK::check_whole(int max_input_signals)
 {
+    // The LAB's own outputs come back over lines of their own, so only the signals that add to them count.
+    for (const PLACED_ATOM& placed : m_atoms)
+        for (const CDB_ATOM_OTERM* oterm : placed.atom->oterms())
+            m_lines.add(oterm);
+    const int own_signals = m_lines.size();
+
     if (const BLOCK_FAULT fault = check_elements(); fault != BLOCK_FAULT::NONE)
         return fault;
     if (!chain_pins_suffice())
@@ -82,7 +87,7 @@ BLOCK_FAULT LAB_CHECK::check_whole(int max_input_signals)
     if (!controls_fit())
         return BLOCK_FAULT::LAB_CONTROLS;
     count_other_inputs();
-    return m_lines.size() > max_input_signals ? BLOCK_FAULT::LAB_INPUTS : BLOCK_FAULT::NONE;
+    return m_lines.size() - own_signals > max_input_signals ? BLOCK_FAULT::LAB_INPUTS : BLOCK_FAULT::NONE;
 }
 
 BLOCK_FAULT LAB_CHECK::fill_places()
@@ -221,18 +226,15 @@ bool LAB_CHECK::controls_fit() const
            async_clears.size() <= LAB_ASYNC_CLEARS;
 }
 
-/// The inputs of registers and the write side of LUTRAMs. Global clocks and chains take no line.
+/// The inputs of registers and the write side of LUTRAMs. Clocks are limited on their own account.
 void LAB_CHECK::count_other_inputs()
 {
-    for (const auto& [atom, z] : m_atoms) {
-        if (!atom->is_ff() && !atom->is_lutram())
+    for (const PLACED_ATOM& placed : m_atoms) {
+        if (!placed.atom->is_ff() && !placed.atom->is_lutram())
             continue;
-        for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
-            const bool is_clock =
-                iterm->is_used_as(INPUT_PORT::CLK) || iterm->is_used_as(INPUT_PORT::LUTRAM_WRITE_CLOCK);
-            if (is_clock ? !iterm->is_global() : !is_internal(iterm, z))
+        for (const CDB_ATOM_ITERM* iterm : placed.atom->iterms())
+            if (!iterm->is_used_as(INPUT_PORT::CLK) && !iterm->is_used_as(INPUT_PORT::LUTRAM_WRITE_CLOCK))
                 m_lines.add(iterm->get_source());
-        }
     }
 }
 

@@ -55,7 +55,10 @@ private:
 
 ANNEALER::ANNEALER(std::span<PLACE_GROUP> groups, const PLACE_SLOTS& slots, PLACE_CONNECTIONS& connections,
                    GEN_RANDOM& random)
-    : m_groups(groups), m_slots(slots), m_random(random), m_graph(connections, groups),
+    : m_groups(groups),
+      m_slots(slots),
+      m_random(random),
+      m_graph(connections, groups),
       m_owner_of_slot(slots.size(), NOBODY)
 {
     for (int group = 0; group < std::ssize(groups); ++group) {
@@ -172,7 +175,8 @@ bool ANNEALER::propose_chain(int head, int first_slot)
         while (stays_in_use(m_groups[leaver].slot))
             ++leaver;
         const int vacated = m_groups[leaver++].slot;
-        if (m_groups[other].chain_left > 1 || m_groups[other].continues_chain || !m_slots.suits(vacated, m_groups[other]))
+        if (m_groups[other].chain_left > 1 || m_groups[other].continues_chain ||
+            !m_slots.suits(vacated, m_groups[other]))
             return false;
         m_proposal.push_back({other, vacated});
     }
@@ -187,7 +191,8 @@ float ANNEALER::cost_of_proposal()
         const XY from = m_tiles[group];
         const XY to = m_slots[to_slot].tile;
         for (const auto& [node, weight] : m_graph.neighbours_of(group))
-            cost += weight * static_cast<float>(manhattan_distance(to, m_tiles[node]) - manhattan_distance(from, m_tiles[node]));
+            cost += weight *
+                    static_cast<float>(manhattan_distance(to, m_tiles[node]) - manhattan_distance(from, m_tiles[node]));
         m_tiles[group] = to;
     }
     return cost;

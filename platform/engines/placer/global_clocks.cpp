@@ -21,7 +21,8 @@ bool may_use_network(const CDB_ATOM_ITERM* iterm)
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
     if (iterm->get_global() == GLOBAL_TYPE::NEVER_GLOBAL || atom->is(ATOM_TYPE::IOPLL) || atom->is(ATOM_TYPE::CLKBUF))
         return false;
-    const CDB_INPUT_DEFINITION* input = CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(iterm->get_port_type());
+    const CDB_INPUT_DEFINITION* input =
+        CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(iterm->get_port_type());
     return input && input->role == CDB_PORT_ROLE::CLOCK;
 }
 
@@ -40,7 +41,8 @@ std::vector<CLOCK_NET> find_clock_nets(const CDB_ATOM_NETLIST& top)
     std::unordered_map<const CDB_ATOM_OTERM*, size_t> net_of;
     for (const CDB_ATOM_NODE* atom : top.nodes()) {
         for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
-            const CDB_ATOM_OTERM* source = iterm->is_global() || may_use_network(iterm) ? network_source_of(iterm) : nullptr;
+            const CDB_ATOM_OTERM* source =
+                iterm->is_global() || may_use_network(iterm) ? network_source_of(iterm) : nullptr;
             if (!source)
                 continue;
             const auto [entry, is_new] = net_of.emplace(source, nets.size());

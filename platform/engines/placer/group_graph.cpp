@@ -95,11 +95,11 @@ void GROUP_GRAPH::set_local_delays(std::span<const PLACE_GROUP> groups, const st
         const int node = node_of_cell[link.sink_cell];
         if (node == NO_NODE || node >= std::ssize(groups) || node != node_of_cell[link.driver_cell])
             continue;
-        const bool is_internal =
-            groups[node].kind == DEVICE_ELEMENT::LAB
-                ? link.sink->get_source() == link.driver &&
-                      lab_links_internally(link.driver, z_of_cell[link.driver_cell], link.sink, z_of_cell[link.sink_cell])
-                : groups[node].kind == DEVICE_ELEMENT::IO_PAD_SITE;
+        const bool is_internal = groups[node].kind == DEVICE_ELEMENT::LAB
+                                     ? link.sink->get_source() == link.driver &&
+                                           lab_links_internally(link.driver, z_of_cell[link.driver_cell], link.sink,
+                                                                z_of_cell[link.sink_cell])
+                                     : groups[node].kind == DEVICE_ELEMENT::IO_PAD_SITE;
         m_connections.set_delay(n, is_internal ? 0 : fdi_estimate_delay({}, {}));
     }
 }
@@ -145,6 +145,7 @@ void GROUP_GRAPH::reweigh(std::span<const XY> tiles, float progress)
     // With only a few critical connections, or none between groups, they must not get the whole share.
     const float scale = static_cast<float>(TIMING_SHARE * total_wire / std::max(total_urgency, 0.02 * total_wire));
     for (size_t edge = 0; edge < m_edges.size(); ++edge)
-        m_edges[edge].timing_weight = WEIGHT_MEMORY * m_edges[edge].timing_weight + (1 - WEIGHT_MEMORY) * scale * urgency[edge];
+        m_edges[edge].timing_weight =
+            WEIGHT_MEMORY * m_edges[edge].timing_weight + (1 - WEIGHT_MEMORY) * scale * urgency[edge];
     list_neighbours();
 }

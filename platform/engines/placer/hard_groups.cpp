@@ -66,7 +66,8 @@ void add_ram_slice(std::vector<PLACE_GROUP>& groups, CDB_ATOM_NODE* slice)
 
 void add_dsp_chain(std::vector<PLACE_GROUP>& groups, std::span<CDB_ATOM_NODE* const> chain)
 {
-    const auto anchor = std::find_if(chain.begin(), chain.end(), [](const CDB_ATOM_NODE* dsp) { return dsp->is_placed(); });
+    const auto anchor =
+        std::find_if(chain.begin(), chain.end(), [](const CDB_ATOM_NODE* dsp) { return dsp->is_placed(); });
     const std::optional<XY> anchor_tile =
         anchor == chain.end() ? std::nullopt : PLACE_DB::get()->get_base_xy_from_atom(*anchor);
     const size_t first_group = groups.size();

@@ -27,7 +27,9 @@ constexpr int STRANGERS_OFFERED = 64;
 class LAB_PACKER {
 public:
     LAB_PACKER(const PLACE_CONNECTIONS& connections, const PACKING_REQUEST& request, PACKING_DENSITY density)
-        : m_connections(connections), m_request(request), m_density(density),
+        : m_connections(connections),
+          m_request(request),
+          m_density(density),
           m_limits(density == PACKING_DENSITY::ROOMY ? ROOMY_LIMITS : LAB_LIMITS{})
     {
     }

@@ -73,7 +73,8 @@ void PLACE_SLOTS::spread_to_empty_tiles(KIND& kind) const
             reached.push_back(m_slots[slot].tile);
     for (size_t next = 0; next < reached.size(); ++next) {
         const XY from = reached[next];
-        for (const XY to : {XY{from.x - 1, from.y}, XY{from.x + 1, from.y}, XY{from.x, from.y - 1}, XY{from.x, from.y + 1}}) {
+        for (const XY to :
+             {XY{from.x - 1, from.y}, XY{from.x + 1, from.y}, XY{from.x, from.y - 1}, XY{from.x, from.y + 1}}) {
             if (!m_bounds.contains(to) || kind.nearest[tile_index(to)].count > 0)
                 continue;
             kind.nearest[tile_index(to)] = kind.nearest[tile_index(from)];
@@ -98,7 +99,8 @@ bool PLACE_SLOTS::assign_anywhere(std::span<PLACE_GROUP> chain)
 
     // A chain starts at the foot of a free stretch, so that it does not cut a column into pieces too short for others.
     if (chain.size() > 1) {
-        const int first_of_kind = kind.shuffled.empty() ? 0 : *std::min_element(kind.shuffled.begin(), kind.shuffled.end());
+        const int first_of_kind =
+            kind.shuffled.empty() ? 0 : *std::min_element(kind.shuffled.begin(), kind.shuffled.end());
         for (size_t n = 0; n < kind.shuffled.size(); ++n)
             if (assign(chain, first_of_kind + static_cast<int>(n)))
                 return true;

@@ -91,9 +91,11 @@ private:
 };
 
 PLACEMENT::PLACEMENT(const PLACE_OPTIONS& options)
-    : m_options(options), m_device(CDB_CHIP_DB_ENTRY::get()->get_device()),
+    : m_options(options),
+      m_device(CDB_CHIP_DB_ENTRY::get()->get_device()),
       m_constraints(CDB_CHIP_DB_ENTRY::get()->get_constraints()),
-      m_atoms(CDB_CHIP_DB_ENTRY::get()->get_atom_netlist()->nodes()), m_random(options.seed)
+      m_atoms(CDB_CHIP_DB_ENTRY::get()->get_atom_netlist()->nodes()),
+      m_random(options.seed)
 {
     for (const CDB_ATOM_NODE* atom : m_atoms)
         m_old_locations.push_back(atom->get_location_index());
@@ -128,7 +130,8 @@ void PLACEMENT::fail_for_room(const CDB_ATOM_NODE* atom) const
 void PLACEMENT::put_on_required_site(CDB_ATOM_NODE* atom, GID site)
 {
     const auto refuse = [&](std::string_view reason) {
-        return USER_ERROR("Cannot place {} at {}: {}", atom->get_string_hpath(), m_device.get_location_name(site), reason);
+        return USER_ERROR("Cannot place {} at {}: {}", atom->get_string_hpath(), m_device.get_location_name(site),
+                          reason);
     };
     if (!place_site_suits(atom, site))
         throw refuse("the location is of another kind");
@@ -194,7 +197,8 @@ std::vector<PLACE_GROUP> PLACEMENT::place_periphery_groups()
     const std::vector<std::span<PLACE_GROUP>> ordered = by_difficulty(groups);
     for (auto first = ordered.begin(); first != ordered.end();) {
         const int size = first->front().area.get_size();
-        const auto last = std::find_if(first, ordered.end(), [size](auto one) { return one.front().area.get_size() != size; });
+        const auto last =
+            std::find_if(first, ordered.end(), [size](auto one) { return one.front().area.get_size() != size; });
         for (auto one = first; one != last; ++one)
             slots.assign_at(*one, old_site_of[one->front().atoms.front().atom]);
         for (; first != last; ++first)
@@ -263,9 +267,11 @@ void PLACEMENT::lift_core(std::span<const PLACE_GROUP> pins)
 
     for (CDB_ATOM_NODE* atom : m_atoms) {
         const DEVICE_ELEMENT kind = m_device.get_element_enum(atom->get_location_index());
-        const bool is_io_register = kind == DEVICE_ELEMENT::INPUT_REGISTER_SITE || kind == DEVICE_ELEMENT::OUTPUT_REGISTER_SITE;
-        const bool is_core = atom->is_ff() ? !is_io_register
-                                           : is_lab_cell(atom) || atom->is_ram() || place_site_kind(atom) == DEVICE_ELEMENT::DSP_SLICE;
+        const bool is_io_register =
+            kind == DEVICE_ELEMENT::INPUT_REGISTER_SITE || kind == DEVICE_ELEMENT::OUTPUT_REGISTER_SITE;
+        const bool is_core =
+            atom->is_ff() ? !is_io_register
+                          : is_lab_cell(atom) || atom->is_ram() || place_site_kind(atom) == DEVICE_ELEMENT::DSP_SLICE;
         if (is_core && !must_stay(atom))
             atom->set_location_index(GID::NONE);
     }
@@ -303,7 +309,8 @@ std::vector<PACKING_REQUEST> PLACEMENT::make_packing_requests() const
     for (CDB_ATOM_NODE* atom : m_atoms) {
         if (atom->is_placed() || !is_lab_cell(atom))
             continue;
-        const auto [entry, is_new] = request_for.try_emplace({atom->get_parent_netlist(), PLACE_AREA::of(atom)}, requests.size());
+        const auto [entry, is_new] =
+            request_for.try_emplace({atom->get_parent_netlist(), PLACE_AREA::of(atom)}, requests.size());
         if (is_new)
             requests.push_back({{}, entry->first.second});
         requests[entry->second].cells.push_back(atom);
@@ -363,7 +370,8 @@ void PLACEMENT::set_early_locations()
         // A register that waits for a route belongs somewhere behind its driver.
         const CDB_ATOM_ITERM* data = atom->is_route_register() ? atom->get_input_term_by_type(INPUT_PORT::D) : nullptr;
         const CDB_ATOM_OTERM* driver = data && !atom->is_placed() ? route_driver_of(data) : nullptr;
-        if (const std::optional<XY> tile = m_device.get_xy((driver ? driver->get_my_node() : atom)->get_location_index()))
+        if (const std::optional<XY> tile =
+                m_device.get_xy((driver ? driver->get_my_node() : atom)->get_location_index()))
             atom->set_eplace_location({static_cast<float>(tile->x), static_cast<float>(tile->y)});
     }
 }

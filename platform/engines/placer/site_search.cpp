@@ -89,7 +89,8 @@ PLACE_SITE_SEARCH first_legal_place(CDB_ATOM_NODE* atom, GID block, std::vector<
     if (is_lab && brings_one_clock_too_many(atom, atoms))
         return {STATUS::CLOCK_ILLEGAL};
     if (is_lab && !is_in_chain(atom))
-        std::stable_partition(places.begin(), places.end(), [&](int z) { return is_preferred_lab_place(atom, z, atoms); });
+        std::stable_partition(places.begin(), places.end(),
+                              [&](int z) { return is_preferred_lab_place(atom, z, atoms); });
 
     atoms.push_back({atom, 0});
     for (const int z : places) {
@@ -154,7 +155,8 @@ GID place_find_nearest_site(CDB_ATOM_NODE* atom, XY tile)
     const PLACE_CONSTRAINTS& constraints = chip().get_constraints();
     BBOX area = chip().get_device().get_bounds();
     if (constraints.get(atom->get_id()).has_constraint())
-        area = area.intersection(constraints.get_locked_for_set(atom->get_id(), CONSTRAINT_SOURCE::EFFECTIVE_LOCATION).box);
+        area = area.intersection(
+            constraints.get_locked_for_set(atom->get_id(), CONSTRAINT_SOURCE::EFFECTIVE_LOCATION).box);
     if (!area.is_valid() || place_site_kind(atom) == DEVICE_ELEMENT::NONE)
         return GID::NONE;
 
