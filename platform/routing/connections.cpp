@@ -86,6 +86,25 @@ std::vector<CDB_ATOM_ITERM*> route_segments_of(CDB_ATOM_ITERM* iterm)
     return ends;
 }
 
+std::vector<const CDB_ATOM_NODE*> route_placed_registers_of(const CDB_ATOM_ITERM* iterm)
+{
+    std::vector<const CDB_ATOM_NODE*> registers;
+    if (!route_driver_of(iterm))
+        return registers;
+    for (const CDB_ATOM_NODE* atom = placed_register_before(iterm); atom;
+         atom = placed_register_before(data_input_of(atom)))
+        registers.insert(registers.begin(), atom);
+    return registers;
+}
+
+bool route_is_read_only(const CDB_ATOM_ITERM* iterm)
+{
+    if (iterm->get_my_node()->is_modifiable())
+        return false;
+    const CDB_ATOM_OTERM* driver = route_driver_of(iterm);
+    return !driver || !driver->get_my_node()->is_modifiable();
+}
+
 bool route_is_needed(const CDB_ATOM_ITERM* iterm)
 {
     const CDB_ATOM_OTERM* driver = route_driver_of(iterm);

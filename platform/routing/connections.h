@@ -18,7 +18,11 @@ std::vector<CDB_ATOM_ITERM*> route_sinks_of(const CDB_ATOM_OTERM* oterm);
 /// The inputs that end the segments up to `iterm`, from the driver down: the data input of each route register on the
 /// way, then `iterm`.
 std::vector<CDB_ATOM_ITERM*> route_segments_of(CDB_ATOM_ITERM* iterm);
+/// The placed route registers on the way to `iterm`, from the driver down.
+std::vector<const CDB_ATOM_NODE*> route_placed_registers_of(const CDB_ATOM_ITERM* iterm);
 
+/// Whether neither end may be modified, so that its route must stay as it is.
+bool route_is_read_only(const CDB_ATOM_ITERM* iterm);
 /// Whether it is a real sink whose two ends have pins. False while either end is unplaced.
 bool route_is_needed(const CDB_ATOM_ITERM* iterm);
 /// Whether the routing holds the whole connection as netlist and placement now want it: from the right driver's pin to

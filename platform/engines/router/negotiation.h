@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/engines/router/connection_router.h"
+
+/// Routes a set of jobs by negotiated congestion. Nets may share an element at a price that rises with every pass,
+/// until each has found a way of its own. Everything else in the chip routing is an obstacle.
+///
+/// Route registers get their sites as it goes; the chip routing changes only in `write`.
+class ROUTE_NEGOTIATION {
+public:
+    ROUTE_NEGOTIATION(CDB_CHIP_DB_ENTRY& chip, std::span<const ROUTE_JOB> jobs, const VODAZ::IR_PARAMS& params,
+                      ROUTE_WORKSPACE::OBSTACLES obstacles = ROUTE_WORKSPACE::OBSTACLES::FIXED);
+
+    /// Ends with no element shared. Returns why the first connection failed that did.
+    VODAZ::IR_FAILURE run();
+    void write();
+
+    /// In place of `run`, with movable obstacles: the few elements of other routes that stand in the jobs' way. It
+    /// avoids the routes of `rivals`, which have been negotiated with in vain.
+    std::vector<GID> find_obstacles(std::span<const ROUTE_JOB> rivals);
+
+private:
+    bool negotiate();
+    void improve(ROUTE_NET& net);
+    bool is_congested(const ROUTE_NET& net);
+    void mark_congested_connections(ROUTE_NET& net);
+    void route_due_connections(ROUTE_NET& net);
+    int count_overuse_and_add_history();
+    void revisit_newly_critical();
+    void legalize();
+
+    CDB_CHIP_DB_ENTRY& m_chip;
+    bool m_is_timing_driven;
+    ROUTE_WORKSPACE m_workspace;
+    ROUTE_CONNECTION_ROUTER m_router;
+    std::vector<ROUTE_NET> m_nets;
+    int m_pass = 0;
+};

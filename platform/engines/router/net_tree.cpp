@@ -1,0 +1,134 @@
+#include "platform/engines/router/net_tree.h"
+
+#include "platform/device/fdi_timing_model.h"
+#include "platform/placement/port_map.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+
+ROUTE_TREE::ROUTE_TREE(ROUTE_WORKSPACE& workspace, const CDB_ATOM_OTERM* driver)
+    : m_workspace(&workspace), m_driver(driver)
+{
+    const GID pin = U2B2_PORT_MAP_DB::get_pin(driver);
+    m_nodes.push_back({.element = pin, .record = workspace.chip().get_routing().find(pin)});
+    if (m_nodes.front().record == RECORD_ID::NONE)
+        return;
+    for (int node = DRIVER_PIN; node < size(); ++node)
+        load_children(node);
+}
+
+void ROUTE_TREE::load_children(int node)
+{
+    const CDB_RE_ROUTING& routing = m_workspace->chip().get_routing();
+    const NODE parent = at(node);
+    at(node).children = static_cast<uint16_t>(routing.get_child_count(parent.record));
+    for (RECORD_ID child = routing.get_first_child(parent.record); child != RECORD_ID::NONE;
+         child = routing.get_next_sibling(child)) {
+        // What hangs behind a missing stretch does not carry the signal.
+        if (!routing.is_element(child))
+            continue;
+        const GID element = routing.get_gid(child);
+        const CDB_ATOM_NODE* route_register = routing.get_register(child);
+        at(node).fabric_children += is_fabric_edge(parent.element, element);
+        m_nodes.push_back({element, node, child, 0, route_register ? route_register : parent.source});
+    }
+}
+
+void ROUTE_TREE::activate()
+{
+    if (std::exchange(m_has_gaps, false)) {
+        std::vector<int> numbers(m_nodes.size());
+        int count = 1;
+        for (size_t old = 1; old < m_nodes.size(); ++old) {
+            if (NODE node = m_nodes[old]; node.element != GID::NONE) {
+                node.parent = numbers[static_cast<size_t>(node.parent)];
+                numbers[old] = count;
+                at(count++) = node;
+            }
+        }
+        m_nodes.resize(static_cast<size_t>(count));
+    }
+    for (int node = DRIVER_PIN; node < size(); ++node)
+        (*m_workspace)[at(node).element].node = node;
+    update_delays();
+}
+
+void ROUTE_TREE::update_delays()
+{
+    for (NODE& node : m_nodes) {
+        if (node.element == GID::NONE)
+            continue;
+        node.delay = fdi_element_delay(m_workspace->graph().get_element(node.element), node.children);
+        if (node.parent != NONE && !is_register(node.parent))
+            node.delay += at(node.parent).delay;
+    }
+}
+
+PICOSECONDS ROUTE_TREE::departure(int node) const
+{
+    const NODE& start = (*this)[node];
+    return is_register(node) ? 0 : start.delay + m_workspace->graph().get_element(start.element).get_load_delay();
+}
+
+bool ROUTE_TREE::is_fabric_edge(GID from, GID to) const
+{
+    return m_workspace->graph().get_top_level_graph_from_edge(from, to) == GRAPH_TYPE::GENERAL_FABRIC;
+}
+
+bool ROUTE_TREE::can_drive(int node, GID element) const
+{
+    const NODE& parent = (*this)[node];
+    const DYGR_ROUTE_ELEMENT& from = m_workspace->graph().get_element(parent.element);
+    const int room = from.get_fanout_limit() - parent.fabric_children;
+    if (room > 1)
+        return true;
+    // The last child of a track is another track, so that a tree can always grow to one more tile.
+    const bool must_lead_on = parent.fabric_children > 0 && (node == DRIVER_PIN || route_is_track(from));
+    if (room == 1 && (!must_lead_on || route_is_track(m_workspace->graph().get_element(element))))
+        return true;
+    return !is_fabric_edge(parent.element, element);
+}
+
+int ROUTE_TREE::add(const ROUTE_PATH& path)
+{
+    int tip = path.start;
+    for (GID element : path.elements) {
+        const PICOSECONDS delay = departure(tip) + m_workspace->graph().get_element(element).get_base_delay();
+        NODE& parent = at(tip);
+        parent.delay += m_workspace->graph().get_element(parent.element).get_load_delay();
+        ++parent.children;
+        parent.fabric_children += is_fabric_edge(parent.element, element);
+        m_nodes.push_back({element, tip, RECORD_ID::NONE, delay, parent.source});
+
+        ROUTE_CELL& cell = (*m_workspace)[element];
+        ++cell.users;
+        cell.node = tip = size() - 1;
+    }
+    return tip;
+}
+
+void ROUTE_TREE::remove_sinks(int pin, size_t count)
+{
+    at(pin).children -= static_cast<uint16_t>(count);
+    prune(pin);
+}
+
+void ROUTE_TREE::prune(int node)
+{
+    for (; node != DRIVER_PIN && at(node).is_new() && at(node).children == 0; node = at(node).parent) {
+        const GID element = std::exchange(at(node).element, GID::NONE);
+        NODE& parent = at(at(node).parent);
+        --parent.children;
+        parent.fabric_children -= is_fabric_edge(parent.element, element);
+        --(*m_workspace)[element].users;
+        m_has_gaps = true;
+    }
+}
+
+void ROUTE_TREE::write(CDB_RE_ROUTING_MODIFIER& modifier)
+{
+    for (NODE& node : m_nodes) {
+        if (!node.is_new() || node.children == 0)
+            continue;
+        const RECORD_ID parent = node.parent == NONE ? modifier.insert_source(m_driver) : at(node.parent).record;
+        node.record = modifier.append_child(parent, node.element);
+    }
+}
