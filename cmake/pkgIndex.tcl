@@ -7,7 +7,7 @@ apply {dir {
     } {
         foreach name $packages {
             set file [file join $dir lib$library[info sharedlibextension]]
-            package ifneeded ::vormlin::$name 1.0 [list load $file [string totitle $name]]
+            package ifneeded ::vormlin::$name 1.0 [list load -lazy $file [string totitle $name]]
         }
     }
 }} $dir
