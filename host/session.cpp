@@ -28,6 +28,7 @@ void load_library(std::string_view name)
 
 void load_libraries()
 {
+    const ATCL_STATIC_LOADING loading;
     load_library("vormlin_flow"); // brings netforge
     if (atcl_is_dynamically_loading())
         return;

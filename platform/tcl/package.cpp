@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
 constexpr const char* PACKAGE_VERSION = "1.0";
 
+bool l_is_loading_statically = false;
+
 std::vector<const ATCL_GLOBAL_COMMANDS*>& global_tables()
 {
     static std::vector<const ATCL_GLOBAL_COMMANDS*> tables;
@@ -153,7 +155,17 @@ void ATCL_PACKAGE::unregister_tcl() const
     eval_words(interp, {"package", "forget", name});
 }
 
+ATCL_STATIC_LOADING::ATCL_STATIC_LOADING()
+{
+    l_is_loading_statically = true;
+}
+
+ATCL_STATIC_LOADING::~ATCL_STATIC_LOADING()
+{
+    l_is_loading_statically = false;
+}
+
 bool atcl_is_dynamically_loading()
 {
-    return atcl_get_interpreter() || cfg_is_on("atcl_dynamic_loading");
+    return !l_is_loading_statically || cfg_is_on("atcl_dynamic_loading");
 }

@@ -53,6 +53,15 @@ private:
     Tcl_PackageInitProc* m_init;
 };
 
-// Whether libraries are now loaded by Tcl's `load`, which finds their Init procedures by itself: once there is an
-// interpreter, or with the setting atcl_dynamic_loading.
+// A program that loads the libraries itself holds one of these meanwhile. At any other time a library must assume
+// that Tcl's `load` is loading it, and that holds the lock which declaring a static package needs.
+class ATCL_STATIC_LOADING {
+public:
+    ATCL_STATIC_LOADING();
+    ~ATCL_STATIC_LOADING();
+    ATCL_STATIC_LOADING(const ATCL_STATIC_LOADING&) = delete;
+    ATCL_STATIC_LOADING& operator=(const ATCL_STATIC_LOADING&) = delete;
+};
+
+// True outside an ATCL_STATIC_LOADING, and with the setting atcl_dynamic_loading.
 bool atcl_is_dynamically_loading();
