@@ -40,7 +40,7 @@ bool is_help(const ATCL_OPTION& option)
 } // namespace
 
 ATCL_ARGS::ATCL_ARGS(const ATCL_CMD& command, Tcl_Interp* interp, const std::vector<std::string>& words)
-    : m_command(command), m_interp(interp), m_values(command.options.size())
+    : m_command(command), m_interp(interp), m_values(command.options.size()), m_last_words(command.options.size(), -1)
 {
     for (size_t at = 0; at < words.size(); ++at) {
         const ATCL_OPTION* positional = next_positional();
@@ -50,6 +50,7 @@ ATCL_ARGS::ATCL_ARGS(const ATCL_CMD& command, Tcl_Interp* interp, const std::vec
             if (!positional)
                 throw USER_ERROR("unexpected argument \"{}\"", words[at]);
             add_value(*positional, words[at]);
+            m_last_words[positional - command.options.data()] = static_cast<int>(at);
         } else if (is_help(*named)) {
             m_help_option = named->name;
             return;
@@ -57,6 +58,7 @@ ATCL_ARGS::ATCL_ARGS(const ATCL_CMD& command, Tcl_Interp* interp, const std::vec
             add_value(*named, "1");
         } else if (++at < words.size()) {
             add_value(*named, words[at]);
+            m_last_words[named - command.options.data()] = static_cast<int>(at);
         } else {
             throw USER_ERROR("-{} needs a value", named->name);
         }
@@ -143,6 +145,12 @@ void ATCL_ARGS::check_presence() const
 const std::vector<std::string>& ATCL_ARGS::get_mult_arg_option(std::string_view name) const
 {
     return m_values[&declared(name) - m_command.options.data()];
+}
+
+Tcl_Obj* ATCL_ARGS::get_object(std::string_view name) const
+{
+    const int word = m_last_words[&declared(name) - m_command.options.data()];
+    return m_objects && word >= 0 ? m_objects[word] : nullptr;
 }
 
 const std::string& ATCL_ARGS::get_one_arg_option(std::string_view name) const

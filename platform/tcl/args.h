@@ -36,6 +36,11 @@ public:
     std::optional<int> get_int_arg_pos_option(std::string_view name) const;
     std::optional<unsigned> get_uint_arg_pos_option(std::string_view name) const;
 
+    // The very object that was last given for an option with a value, or null: for a value that is more than its text.
+    Tcl_Obj* get_object(std::string_view name) const;
+    // For the dispatcher: the objects that the words were taken from.
+    void set_objects(Tcl_Obj* const* objects) { m_objects = objects; }
+
     // These set the interpreter's result and answer the Tcl code: `return args.ok(count);`.
     int ok() const;
     int ok(std::string_view text) const;
@@ -56,5 +61,7 @@ private:
     const ATCL_CMD& m_command;
     Tcl_Interp* m_interp;
     std::vector<std::vector<std::string>> m_values; // parallel to the command's options
+    std::vector<int> m_last_words;                  // the same; -1 for an option without a value
+    Tcl_Obj* const* m_objects = nullptr;
     std::string_view m_help_option;
 };

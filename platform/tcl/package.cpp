@@ -59,6 +59,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
         if (!args.help_option().empty())
             return eval_words(interp, {"puts", "-nonewline", atcl_help_text(command, args.help_option())});
         MSG_ASSERT_TEXT(command.handler, fmt::format("{} has no handler", command.name));
+        args.set_objects(objv + 1);
         return command.handler(args);
     } catch (const USER_ERROR& error) {
         failure = error.what();

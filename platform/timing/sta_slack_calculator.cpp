@@ -40,14 +40,6 @@ std::optional<PICOSECONDS> worst_of(TDB_NETLIST& netlist, const auto* place, STA
     return worst;
 }
 
-void count_endpoint(STA_SUMMARY& summary, PICOSECONDS slack)
-{
-    summary.worst_slack = std::min(summary.worst_slack.value_or(TIME_UNSET), slack);
-    summary.total_negative_slack += std::min(slack, 0);
-    summary.failing_endpoints += slack < 0 ? 1 : 0;
-    ++summary.endpoints;
-}
-
 uint64_t digest_of(const TDB_NODE& node)
 {
     return tdb_digest(0, node.get_atom()->get_id(), node.get_kind(), node.get_slot());
@@ -59,6 +51,14 @@ uint64_t digest_of(const TDB_EDGE& edge)
 }
 
 } // namespace
+
+void STA_SUMMARY::add_endpoint(PICOSECONDS slack)
+{
+    worst_slack = std::min(worst_slack.value_or(TIME_UNSET), slack);
+    total_negative_slack += std::min(slack, 0);
+    failing_endpoints += slack < 0 ? 1 : 0;
+    ++endpoints;
+}
 
 STA_SLACK_CALCULATOR::STA_SLACK_CALCULATOR() = default;
 
@@ -103,7 +103,7 @@ STA_SUMMARY STA_SLACK_CALCULATOR::get_summary(STA_SCOPE scope) const
     for (const TDB_NODE* keeper : netlist().endpoints())
         for (const TDB_EDGE* check : keeper->fanin())
             if (const auto slack = get_worst_slack(check, scope))
-                count_endpoint(summary, *slack);
+                summary.add_endpoint(*slack);
     return summary;
 }
 
@@ -117,7 +117,7 @@ std::map<int, STA_SUMMARY> STA_SLACK_CALCULATOR::get_summary_by_clock(STA_SCOPE 
                 keep_least(by_clock, path.slack.domain.dst_clock_id, path.slack.slack);
             });
             for (const auto& [clock, slack] : by_clock)
-                count_endpoint(summaries[clock], slack);
+                summaries[clock].add_endpoint(slack);
         }
     }
     return summaries;

@@ -20,6 +20,8 @@ struct STA_SUMMARY {
     int64_t total_negative_slack = 0;
     int failing_endpoints = 0;
     int endpoints = 0;
+
+    void add_endpoint(PICOSECONDS slack);
 };
 
 using STA_WNS_MAP = std::map<TDC_INCR_WNS_DOMAIN, PICOSECONDS>;

@@ -1,0 +1,329 @@
+#include "host/commands/timing_objects.h"
+#include "platform/core/messages.h"
+#include "platform/core/user_error.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/qhd_project.h"
+#include "platform/tcl/package.h"
+#include "platform/timing/tdb_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using KIND = SDC_OBJECT::KIND;
+
+/// Keeps every sum of times within PICOSECONDS.
+constexpr double MAX_NANOSECONDS = 100'000;
+
+/// While a file is read, its commands change only the timer's constraints. The project takes them all, or none.
+int l_files_being_read = 0;
+
+PICOSECONDS to_picoseconds(const ATCL_ARGS& args, double nanoseconds)
+{
+    if (!(std::abs(nanoseconds) <= MAX_NANOSECONDS))
+        throw USER_ERROR("{}: a time must lie within {} ns", args.command().name, MAX_NANOSECONDS);
+    return static_cast<PICOSECONDS>(std::lround(nanoseconds * 1000));
+}
+
+PICOSECONDS get_time(const ATCL_ARGS& args, std::string_view option)
+{
+    return to_picoseconds(args, *args.get_double_arg_option(option));
+}
+
+/// Whether a value is meant for `flag`: it is given, or else `other` is not either.
+bool is_meant_for(const ATCL_ARGS& args, std::string_view flag, std::string_view other)
+{
+    return args.is_option_given(flag) || !args.is_option_given(other);
+}
+
+std::optional<PICOSECONDS> get_time_for(const ATCL_ARGS& args, std::string_view option, std::string_view flag,
+                                        std::string_view other)
+{
+    return is_meant_for(args, flag, other) ? std::optional(get_time(args, option)) : std::nullopt;
+}
+
+/// A record that is given again moves to the end, so that a file can be read any number of times.
+template <class RECORD>
+void append(std::vector<RECORD>& records, RECORD record)
+{
+    std::erase(records, record);
+    records.push_back(std::move(record));
+}
+
+template <void (*EDIT)(const ATCL_ARGS&, SDC_CONSTRAINTS&)>
+int edit_constraints(ATCL_ARGS& args)
+{
+    const QHD_DESIGN_SCOPE design;
+    SDC_CONSTRAINTS constraints = TDB_MANAGER::get()->get_constraints();
+    EDIT(args, constraints);
+    if (l_files_being_read > 0)
+        TDB_MANAGER::get()->set_constraints(std::move(constraints));
+    else
+        QHD_PROJECT::current().set_timing_constraints(std::move(constraints));
+    return args.ok();
+}
+
+void read_waveform(const ATCL_ARGS& args, SDC_CLOCK& clock)
+{
+    std::vector<PICOSECONDS> edges;
+    for (const std::string& word : args.get_mult_arg_option("waveform")) {
+        double time = 0;
+        if (Tcl_GetDouble(nullptr, word.c_str(), &time) != TCL_OK)
+            throw USER_ERROR("create_clock: \"{}\" in -waveform is no time", word);
+        edges.push_back(to_picoseconds(args, time));
+    }
+    if (edges.size() != 2 || edges[1] <= edges[0] || edges[1] - edges[0] >= clock.period)
+        throw USER_ERROR("create_clock: -waveform needs a rise and then a fall less than a period later");
+    clock.rise = edges[0];
+    clock.fall = edges[1];
+}
+
+void create_clock(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    SDC_CLOCK clock{args.get_one_arg_option("name"), get_time(args, "period"),
+                    get_timing_objects(args, "sources", {KIND::PORT, KIND::CELL})};
+    if (clock.period < 2)
+        throw USER_ERROR("create_clock: -period must be at least 0.002");
+    if (clock.name.empty() && clock.sources.empty())
+        throw USER_ERROR("create_clock: a clock needs a source or a -name");
+    if (clock.name.empty())
+        clock.name = clock.sources.front().pattern;
+    if (args.is_option_given("waveform"))
+        read_waveform(args, clock);
+
+    // A new clock takes its sources from the older ones; one that is left with none goes.
+    const auto is_taken = [&](const SDC_OBJECT& source) {
+        return std::any_of(clock.sources.begin(), clock.sources.end(),
+                           [&](const SDC_OBJECT& own) { return sdc_matches(own.pattern, source.pattern); });
+    };
+    std::vector<SDC_CLOCK> clocks;
+    for (SDC_CLOCK& older : constraints.clocks) {
+        const bool has_lost_sources = !args.is_option_given("add") && std::erase_if(older.sources, is_taken) > 0;
+        if (older.name != clock.name && !(has_lost_sources && older.sources.empty()))
+            clocks.push_back(std::move(older));
+    }
+    clocks.push_back(std::move(clock));
+    constraints.clocks = std::move(clocks);
+}
+
+void set_clock_latency(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    append(constraints.latencies,
+           {get_timing_objects(args, "objects", {KIND::CLOCK, KIND::CELL}), get_time(args, "latency")});
+}
+
+void set_clock_uncertainty(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    if (args.is_option_given("clocks") && args.is_option_given("from"))
+        throw USER_ERROR("set_clock_uncertainty: give either clocks, or -from and -to");
+    append(constraints.uncertainties,
+           {get_timing_objects(args, "from", {KIND::CLOCK}),
+            get_timing_objects(args, args.is_option_given("to") ? "to" : "clocks", {KIND::CLOCK}),
+            get_time_for(args, "uncertainty", "setup", "hold"), get_time_for(args, "uncertainty", "hold", "setup")});
+}
+
+SDC_PORT_DELAY get_port_delay(const ATCL_ARGS& args, bool is_output)
+{
+    const SDC_OBJECTS clock = get_timing_objects(args, "clock", {KIND::CLOCK});
+    const std::vector<std::string> clocks = timing_object_names(KIND::CLOCK);
+    if (clock.size() != 1 || std::find(clocks.begin(), clocks.end(), clock.front().pattern) == clocks.end())
+        throw USER_ERROR("{}: -clock needs the name of one clock", args.command().name);
+
+    SDC_OBJECTS ports = get_timing_objects(args, "ports", {KIND::PORT});
+    const std::vector<std::string> names = timing_port_names(is_output);
+    for (const SDC_OBJECT& port : ports)
+        if (std::none_of(names.begin(), names.end(), [&](const auto& name) { return sdc_matches(port.pattern, name); }))
+            throw USER_ERROR("{}: \"{}\" is no {} port", args.command().name, port.pattern,
+                             is_output ? "output" : "input");
+    return {std::move(ports),
+            clock.front().pattern,
+            get_time_for(args, "delay", "min", "max"),
+            get_time_for(args, "delay", "max", "min"),
+            args.is_option_given("clock_fall"),
+            args.is_option_given("add_delay")};
+}
+
+void set_input_delay(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    append(constraints.input_delays, get_port_delay(args, false));
+}
+
+void set_output_delay(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    append(constraints.output_delays, get_port_delay(args, true));
+}
+
+SDC_EXCEPTION get_paths(const ATCL_ARGS& args)
+{
+    return {get_timing_objects(args, "from", {KIND::CLOCK, KIND::PORT, KIND::CELL}),
+            get_timing_objects(args, "to", {KIND::CLOCK, KIND::PORT, KIND::CELL}),
+            get_timing_objects(args, "through", {KIND::PORT, KIND::CELL})};
+}
+
+void set_false_path(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    SDC_EXCEPTION exception = get_paths(args);
+    exception.cuts_setup = is_meant_for(args, "setup", "hold");
+    exception.cuts_hold = is_meant_for(args, "hold", "setup");
+    append(constraints.exceptions, std::move(exception));
+}
+
+void set_min_delay(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
+{
+    SDC_EXCEPTION exception = get_paths(args);
+    exception.min_delay = get_time(args, "delay");
+    append(constraints.exceptions, std::move(exception));
+}
+
+int source_file(Tcl_Interp* interp, const std::string& path)
+{
+    ++l_files_being_read;
+    const int code = eval_words(interp, {"source", "-encoding", "utf-8", path});
+    --l_files_being_read;
+    return code;
+}
+
+int read_sdc(ATCL_ARGS& args)
+{
+    const QHD_DESIGN_SCOPE design;
+    const std::string& path = args.get_one_arg_option("file");
+    SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
+    if (source_file(args.interp(), path) != TCL_OK) {
+        TDB_MANAGER::get()->set_constraints(std::move(before));
+        const std::string fault = atcl_get_result(args.interp());
+        if (!std::filesystem::is_regular_file(path))
+            throw USER_ERROR("read_sdc: {}", fault);
+        throw USER_ERROR("{}:{}: {}", path, Tcl_GetErrorLine(args.interp()), fault);
+    }
+    if (l_files_being_read == 0)
+        QHD_PROJECT::current().set_timing_constraints(TDB_MANAGER::get()->get_constraints());
+    return args.ok();
+}
+
+/// Answers the names that fit a pattern, and warns of a pattern that none fits.
+int answer_matches(const ATCL_ARGS& args, KIND kind, const std::vector<std::string>& names)
+{
+    const auto patterns = atcl_split_list(args.is_option_given("patterns") ? args.get_one_arg_option("patterns") : "*");
+    if (!patterns)
+        throw USER_ERROR("{}: the patterns are no list", args.command().name);
+    std::vector<std::string> matches;
+    std::vector<bool> is_listed(names.size());
+    for (const std::string& pattern : *patterns) {
+        bool has_match = pattern == "*";
+        for (size_t index = 0; index < names.size(); ++index) {
+            if (!sdc_matches(pattern, names[index]))
+                continue;
+            if (!is_listed[index])
+                matches.push_back(names[index]);
+            is_listed[index] = has_match = true;
+        }
+        if (!has_match)
+            msg_warning("{}: nothing matches \"{}\"", args.command().name, pattern);
+    }
+    return answer_with_collection(args, kind, matches);
+}
+
+template <KIND WANTED>
+int get_objects(ATCL_ARGS& args)
+{
+    const QHD_DESIGN_SCOPE design;
+    return answer_matches(args, WANTED, timing_object_names(WANTED));
+}
+
+template <bool OUTPUTS>
+int all_ports(ATCL_ARGS& args)
+{
+    const QHD_DESIGN_SCOPE design;
+    return answer_with_collection(args, KIND::PORT, timing_port_names(OUTPUTS));
+}
+
+int foreach_in_collection(ATCL_ARGS& args)
+{
+    const std::array words{atcl_new_string("foreach"), args.get_object("variable"), args.get_object("collection"),
+                           args.get_object("body")};
+    Tcl_IncrRefCount(words[0]);
+    const int code = Tcl_EvalObjv(args.interp(), words.size(), words.data(), 0);
+    Tcl_DecrRefCount(words[0]);
+    return code;
+}
+
+std::vector<ATCL_OPTION> port_delay_options()
+{
+    return {atcl_text("clock", "The clock that times the ports").required(),
+            atcl_flag("clock_fall", "Against the clock's falling edge"),
+            atcl_flag("min", "Only the shortest delay, for hold"),
+            atcl_flag("max", "Only the longest delay, for setup"),
+            atcl_flag("add_delay", "Keeps the delays that the ports already have"),
+            atcl_text("delay", "In nanoseconds").positional(),
+            atcl_text("ports", "Names or patterns").positional()};
+}
+
+std::vector<ATCL_OPTION> with_path_options(std::vector<ATCL_OPTION> options)
+{
+    options.insert(
+        options.begin(),
+        {atcl_text("from", "Launching clocks, input ports or registers; a bare name is a clock if one has it"),
+         atcl_text("through", "Cells on the way"), atcl_text("to", "Capturing clocks, output ports or registers")});
+    return options;
+}
+
+ATCL_OPTION patterns_option()
+{
+    return atcl_text("patterns", "Names in which * and ? are wild; all by default").positional().optional();
+}
+
+const ATCL_GLOBAL_COMMANDS l_commands({
+    {"read_sdc",
+     read_sdc,
+     "Adds the timing constraints of a file to the project's. A file with a fault adds none.",
+     {atcl_text("file", "The SDC file").positional()}},
+    {"create_clock",
+     edit_constraints<create_clock>,
+     "Defines a clock. Until the first is defined, every port that clocks a register has a 10 ns clock.",
+     {atcl_text("period", "In nanoseconds").required(), atcl_text("name", "That of the first source by default"),
+      atcl_list("waveform", "The times of the rising and the falling edge"),
+      atcl_flag("add", "Keeps the other clocks of the sources"),
+      atcl_text("sources", "Ports or cells; none for a virtual clock").positional().optional()}},
+    {"set_clock_latency",
+     edit_constraints<set_clock_latency>,
+     "Delays a clock, or the clock of single registers, beyond what the clock network does.",
+     {atcl_flag("source", "The delay lies outside the device; it counts the same"),
+      atcl_text("latency", "In nanoseconds").positional(), atcl_text("objects", "Clocks or registers").positional()}},
+    {"set_clock_uncertainty",
+     edit_constraints<set_clock_uncertainty>,
+     "Takes a margin off the slack of the paths that clocks capture.",
+     {atcl_flag("setup", "Only for setup"), atcl_flag("hold", "Only for hold"), atcl_text("from", "Launching clocks"),
+      atcl_text("to", "Capturing clocks"), atcl_text("uncertainty", "In nanoseconds").positional(),
+      atcl_text("clocks", "Capturing clocks").positional().optional()},
+     {"to", "clocks"},
+     {"from", "to", "clocks"}},
+    {"set_input_delay", edit_constraints<set_input_delay>, "Says how long after a clock edge data reaches input ports.",
+     port_delay_options()},
+    {"set_output_delay", edit_constraints<set_output_delay>,
+     "Says how long before a clock edge data must leave output ports.", port_delay_options()},
+    {"set_false_path",
+     edit_constraints<set_false_path>,
+     "Takes paths out of the timing analysis.",
+     with_path_options({atcl_flag("setup", "Only for setup"), atcl_flag("hold", "Only for hold")}),
+     {},
+     {"from", "through", "to"}},
+    {"set_min_delay",
+     edit_constraints<set_min_delay>,
+     "Gives paths a minimum delay in place of their hold relationship.",
+     with_path_options({atcl_text("delay", "In nanoseconds").positional()}),
+     {},
+     {"from", "through", "to"}},
+    {"get_clocks", get_objects<KIND::CLOCK>, "Lists clocks.", {patterns_option()}},
+    {"get_ports", get_objects<KIND::PORT>, "Lists ports of the device.", {patterns_option()}},
+    {"get_cells", get_objects<KIND::CELL>, "Lists registers and other cells.", {patterns_option()}},
+    {"all_inputs", all_ports<false>, "Lists the input ports."},
+    {"all_outputs", all_ports<true>, "Lists the output ports."},
+    {"foreach_in_collection",
+     foreach_in_collection,
+     "Runs a script for each element of a collection.",
+     {atcl_text("variable", "Takes each element").positional(), atcl_text("collection", "The elements").positional(),
+      atcl_text("body", "The script").positional()}},
+});
+
+} // namespace
