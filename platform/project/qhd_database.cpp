@@ -9,6 +9,7 @@
 #include "platform/project/source_design.h"
 #include "platform/project/storage/design_image.h"
 #include "platform/project/storage/sealed_file.h"
+#include "platform/reports/rdb_report.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -147,6 +148,7 @@ void QHD_DATABASE_UTILS::commit_design()
     current.insert(snapshot);
     project.set_current_snapshots(current);
     remove_stale_snapshots(current);
+    RDB_REPORT::write_all();
 }
 
 bool QHD_DATABASE_UTILS::exists(SNAPSHOT snapshot)

@@ -7,6 +7,7 @@
 #include "platform/netlist/blif_reader.h"
 #include "platform/placement/block_legality.h"
 #include "platform/project/qhd_database.h"
+#include "platform/reports/rdb_report.h"
 #include "platform/timing/tdb_manager.h"
 
 #include <unistd.h>
@@ -111,7 +112,11 @@ QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
     file.seed = setup.seed;
     file.assignments.set(PROJECT_OPTION::FAMILY, enum_name(setup.device.family));
     file.assignments.set(PROJECT_OPTION::OPTIMIZE_HOLD_TIMING, enum_name(OPTION_VALUE::ALL_PATHS));
+
+    // The new folder may take the open project's place, and must not inherit its reports.
+    RDB_REPORT::write_all();
     create_folder(project.get_database_directory(), file, source.text);
+    RDB_REPORT::forget_all();
     return open(setup.name);
 }
 
@@ -126,11 +131,13 @@ QHD_PROJECT& QHD_PROJECT::open(std::string_view name)
     l_project = std::make_unique<QHD_PROJECT>(std::move(project));
     ACF_MANAGER::get() = l_project->m_file.assignments;
     TDB_MANAGER::get()->set_constraints(l_project->m_file.constraints);
+    RDB_REPORT::open_all({l_project->m_name, l_project->get_database_directory(), l_project->get_output_directory()});
     return *l_project;
 }
 
 void QHD_PROJECT::close()
 {
+    RDB_REPORT::close_all();
     QHD_DATABASE_UTILS::unload_design();
     TDB_MANAGER::get()->reset();
     ACF_MANAGER::get().clear();

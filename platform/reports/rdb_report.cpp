@@ -2,7 +2,6 @@
 
 #include "platform/core/internal_error.h"
 #include "platform/core/messages.h"
-#include "platform/core/scope_guard.h"
 #include "platform/core/user_error.h"
 #include "platform/reports/rdb_json.h"
 #include "platform/reports/rdb_text.h"
@@ -46,8 +45,14 @@ struct REPORTS {
 
 REPORTS& reports()
 {
-    static auto* instance = new REPORTS; // a project that is still open at exit closes them from its destructor
-    return *instance;
+    static REPORTS instance;
+    return instance;
+}
+
+bool is_on_disk(const FIO_PATH& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
 }
 
 } // namespace
@@ -59,14 +64,28 @@ void RDB_REPORT::open_all(HOME home)
 
 void RDB_REPORT::close_all()
 {
-    const SCOPE_GUARD forget([] { reports() = {}; });
+    write_all();
+    forget_all();
+}
+
+void RDB_REPORT::write_all()
+{
     // Writing would bring back a project that has been deleted.
-    if (!reports().has_home() || !std::filesystem::exists(reports().home.database_directory))
+    if (!reports().has_home() || !is_on_disk(reports().home.database_directory))
         return;
-    for (const auto& [label, report] : reports().by_label) {
-        if (!report.m_main_folder->empty() || std::filesystem::exists(reports().data_path(label)))
-            report.write_report();
+    try {
+        for (const auto& [label, report] : reports().by_label) {
+            if (!report.m_main_folder->empty() || is_on_disk(reports().data_path(label)))
+                report.write_report();
+        }
+    } catch (const USER_ERROR& error) {
+        msg_warning("The reports were not saved. {}", error.what());
     }
+}
+
+void RDB_REPORT::forget_all()
+{
+    reports() = {};
 }
 
 RDB_REPORT& RDB_REPORT::get_report(REPORT_LABEL label)
@@ -101,7 +120,7 @@ RDB_REPORT::RDB_REPORT(REPORT_LABEL label)
 void RDB_REPORT::load()
 {
     const FIO_PATH path = reports().data_path(m_label);
-    if (!reports().has_home() || !std::filesystem::exists(path))
+    if (!reports().has_home() || !is_on_disk(path))
         return;
     try {
         m_main_folder = rdb_from_json(fio_read_file(path));

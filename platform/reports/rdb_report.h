@@ -16,6 +16,10 @@ public:
     // Called as a project opens and closes. Both forget the reports in memory; closing writes them first.
     static void open_all(HOME home);
     static void close_all();
+    // Writes every report that has been used. A failure is only a warning: it must not fail a commit or a close.
+    static void write_all();
+    // Like close_all, for a project whose folder has been replaced: nothing is written.
+    static void forget_all();
 
     // Read from the project on first use. A damaged file gives a warning and an empty report.
     static RDB_REPORT& get_report(REPORT_LABEL label);

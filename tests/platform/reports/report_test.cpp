@@ -1,4 +1,5 @@
 #include "platform/core/messages.h"
+#include "platform/project/qhd_project.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_text.h"
 
@@ -55,6 +56,21 @@ Table of Contents
     const auto& loaded = dynamic_cast<RDB_TCL_TABLE_OBJECT&>(*fit().find_object_recursively("Nodes"));
     EXPECT_EQ(loaded.get_rows().back(), (RDB_ROW{"7", "a long name"}));
     EXPECT_EQ(loaded.get_cmds().at(0).command, "show %COL_0%");
+}
+
+TEST_F(REPORT, stays_with_its_project_and_not_with_a_new_one_of_that_name)
+{
+    fio_write_file("top.blif", ".model top\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
+    const MSG_CAPTURE quiet;
+    QHD_PROJECT::create({"top", "top.blif"});
+    fit().create_table("Summary", {"Cells"});
+    QHD_PROJECT::create({"other", "top.blif"});
+    EXPECT_TRUE(fit().empty());
+    QHD_PROJECT::open("top");
+    EXPECT_TRUE(fit().find_table("Summary"));
+    QHD_PROJECT::create({"top", "top.blif"});
+    EXPECT_TRUE(fit().empty());
+    QHD_PROJECT::close();
 }
 
 TEST_F(REPORT, a_damaged_file_is_named_and_ignored)

@@ -5,6 +5,7 @@
 #include "platform/reports/rdb_names.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
+#include "tests/support/test_netlist.h"
 
 #include <gmock/gmock.h>
 
@@ -56,6 +57,14 @@ TEST_F(QUERY_TABLES, a_long_header_shifts_only_its_own_line)
                               "Info: Illegal Location  Reason\n"
                               "Info:    X1 Y3  row legality failure\n"
                               "Info:    X1 Y4  no empty location found\n");
+}
+
+TEST_F(QUERY_TABLES, unplaced_nodes_are_listed_by_name)
+{
+    TEST_NETLIST design(
+        ".model top\n.inputs a c\n.outputs y\n.latch a r re c 0\n.names r g\n0 1\n.names g y\n0 1\n.end\n");
+    const auto table = ftcl_eco_report_make_unplaced_node_table({design.atom("r"), design.atom("g")});
+    EXPECT_THAT(ftcl_eco_report_table_to_tcl_list(table), ElementsAre("Type  Name", "LUT  g", "FF  r"));
 }
 
 TEST_F(QUERY_TABLES, actions_get_the_right_cells_and_a_whole_node_name)
