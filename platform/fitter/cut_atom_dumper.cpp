@@ -19,8 +19,13 @@ std::string signal_text(const CDB_SIGNAL& signal)
 
 void CUT_ATOM_DUMPER::dump_current_atom_netlist(const FIO_PATH& path) const
 {
+    dump_netlist(*m_chip.get_atom_netlist(), path);
+}
+
+void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, const FIO_PATH& path) const
+{
     std::ofstream out(path);
-    for (const CDB_ATOM_NODE* atom : m_chip.get_atom_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         out << index_of(atom->get_id()) << ' ' << enum_name(atom->get_type()) << ' ' << atom->get_string_hpath();
         if (atom->is_placed())
             out << " at " << m_chip.get_device().get_location_name(atom->get_location_index());

@@ -2,6 +2,7 @@
 
 #include "platform/core/files.h"
 
+class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 
 /// Debug dumps of the design. A file that cannot be written is passed over.
@@ -11,6 +12,7 @@ public:
 
     /// Each atom with its location and the source of each input.
     void dump_current_atom_netlist(const FIO_PATH& path) const;
+    void dump_netlist(const CDB_ATOM_NETLIST& netlist, const FIO_PATH& path) const;
     void dump_routing(const FIO_PATH& path) const;
 
 private:

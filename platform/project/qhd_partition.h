@@ -2,9 +2,10 @@
 
 #include "platform/core/enums/partition_state.h"
 #include "platform/core/enums/snapshot.h"
-#include "platform/core/ids.h"
+#include "platform/netlist/cdb_atom_logical_port.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -34,6 +35,8 @@ struct QDB_STATE {
     std::unique_ptr<CDB_RE_ROUTING> routing;
     /// Routing elements that hang on the partition's nets only as loads. Snapshots keep them.
     std::set<GID> dangling_wires;
+    /// Of a reduced copy: the pins that its inputs have in the full netlist, which it no longer shows enough of to tell.
+    std::map<CDB_ATOM_LOGICAL_PORT, GID> port_map;
 };
 
 /// A part of the design with a netlist of its own, which can be preserved or replaced as a whole.
