@@ -10,6 +10,8 @@
 
 namespace {
 
+std::map<CDB_ATOM_LOGICAL_PORT, GID> l_given_pins;
+
 /// A pin within its block.
 struct PIN {
     BLOCK_PIN kind;
@@ -225,6 +227,9 @@ GID U2B2_PORT_MAP_DB::get_pin(const CDB_ATOM_ITERM* iterm)
     const CDB_ATOM_OTERM* source = atom->is_placed() && PLACE_DB::get() ? iterm->get_source() : nullptr;
     if (!source)
         return GID::NONE;
+    if (!l_given_pins.empty() && !atom->is_modifiable())
+        if (const auto given = l_given_pins.find(iterm); given != l_given_pins.end())
+            return given->second;
     if (const DYGR_PLACE_BLOCK* site = site_of(atom))
         return links_internally(source, iterm, *site) ? GID::NONE : resolve(*site, input_pin(iterm, *site));
 
@@ -244,4 +249,14 @@ bool U2B2_PORT_MAP_DB::is_fed_internally(const CDB_ATOM_ITERM* iterm)
     const DYGR_PLACE_BLOCK* site = site_of(iterm->get_my_node());
     const CDB_ATOM_OTERM* source = site ? iterm->get_source() : nullptr;
     return source && links_internally(source, iterm, *site);
+}
+
+void U2B2_PORT_MAP_DB::merge(const std::map<CDB_ATOM_LOGICAL_PORT, GID>& pins)
+{
+    l_given_pins.insert(pins.begin(), pins.end());
+}
+
+void U2B2_PORT_MAP_DB::reset()
+{
+    l_given_pins.clear();
 }

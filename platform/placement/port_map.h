@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/core/ids.h"
+#include "platform/netlist/cdb_atom_logical_port.h"
 
-class CDB_ATOM_ITERM;
-class CDB_ATOM_OTERM;
+#include <map>
 
 /// Which pin of the routing graph serves a terminal.
 ///
@@ -20,4 +19,9 @@ public:
     /// Whether a link inside the block feeds it: a LUT to a register of its half, a carry to the next place, a LAB's
     /// fabric register to its half, an I/O register to or from its buffer.
     static bool is_fed_internally(const CDB_ATOM_ITERM* iterm);
+
+    /// The one exception: a black-boxed partition hides neighbours and cuts inputs, so it tells which pins its inputs
+    /// have. They hold until `reset`.
+    static void merge(const std::map<CDB_ATOM_LOGICAL_PORT, GID>& pins);
+    static void reset();
 };

@@ -35,7 +35,8 @@ struct QDB_STATE {
     std::unique_ptr<CDB_RE_ROUTING> routing;
     /// Routing elements that hang on the partition's nets only as loads. Snapshots keep them.
     std::set<GID> dangling_wires;
-    /// Of a reduced copy: the pins that its inputs have in the full netlist, which it no longer shows enough of to tell.
+    /// Of a reduced copy: the pins that its inputs have in the full netlist, which it no longer shows enough of to
+    /// tell.
     std::map<CDB_ATOM_LOGICAL_PORT, GID> port_map;
 };
 

@@ -24,7 +24,8 @@ void print_network_sizes(std::string_view moment, const CDB_RE_ROUTING& routing)
 class CROSS_ROUTING_REMOVER {
 public:
     CROSS_ROUTING_REMOVER(CDB_RE_ROUTING& routing, BBIC_ATOM_SET child_boxes)
-        : m_routing(routing), m_modifier(routing, "remove_cross_partition_routing"),
+        : m_routing(routing),
+          m_modifier(routing, "remove_cross_partition_routing"),
           m_child_boxes(std::move(child_boxes))
     {
     }

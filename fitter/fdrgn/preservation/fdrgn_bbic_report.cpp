@@ -52,7 +52,8 @@ private:
                    *active_state == QHD_PARTITION::STATE_ENUM::BBIC_DEPOPULATED);
         m_saved_active_states.emplace_back(&partition, active_state);
 
-        if (const CDB_ATOM_NODE* box = partition.has_netlist() ? partition.get_netlist()->get_parent_blackbox() : nullptr)
+        if (const CDB_ATOM_NODE* box =
+                partition.has_netlist() ? partition.get_netlist()->get_parent_blackbox() : nullptr)
             m_saved_child_netlists.emplace_back(box->as_box(), box->as_box()->get_child_netlist());
         for (PARTITION_STATE state : enum_values<PARTITION_STATE>())
             if (partition.has_state(state))

@@ -38,7 +38,8 @@ BBIC_CUT_SET bbic_seed_cut_set(const BBIC_ATOM_SET& keep)
 CONNECT_STATE bbic_cut_input_connect_state(const CDB_ATOM_ITERM* iterm)
 {
     const INPUT_PORT port = iterm->get_port_type();
-    const bool floats_high = port == INPUT_PORT::ANY_LUT_DATA || (port >= INPUT_PORT::DATAA && port <= INPUT_PORT::DATAG);
+    const bool floats_high =
+        port == INPUT_PORT::ANY_LUT_DATA || (port >= INPUT_PORT::DATAA && port <= INPUT_PORT::DATAG);
     return floats_high ? CONNECT_STATE::VCC : CONNECT_STATE::GND;
 }
 

@@ -27,7 +27,8 @@ const CDB_ATOM_ITERM* input_behind(const CDB_ATOM_OTERM* oterm)
 
 const CDB_ATOM_OTERM* output_behind(const CDB_ATOM_ITERM* iterm)
 {
-    return route_passes_through(iterm) ? iterm->get_my_node()->get_single_oterm() : cdb_hier_get_equivalent_oterm(iterm);
+    return route_passes_through(iterm) ? iterm->get_my_node()->get_single_oterm()
+                                       : cdb_hier_get_equivalent_oterm(iterm);
 }
 
 /// Grows the keep sets of all candidates together, because nets and clocks cross from one into another. The sets of the
@@ -159,8 +160,8 @@ private:
         return inputs;
     }
 
-    // Whatever the strategy, a connection that this fit routes needs both its ends. The other data sinks of its net stay
-    // as well: unseen, they could end up behind a fabric register that is put on the stem which they share.
+    // Whatever the strategy, a connection that this fit routes needs both its ends. The other data sinks of its net
+    // stay as well: unseen, they could end up behind a fabric register that is put on the stem which they share.
     void keep_nets_of_recompiled_logic()
     {
         for (const CDB_ATOM_OTERM* oterm : outputs_at_recompiled_boundaries()) {

@@ -17,5 +17,6 @@ using BBIC_KEEP_RECORDS = std::map<const QHD_PARTITION*, bbic_keep_record>;
 BBIC_KEEP_RECORDS bbic_compute_keep_sets(const std::vector<QHD_PARTITION*>& candidates);
 
 /// The elements of the chip routing that stay visible: the whole tree of each visible driver. Its branches to hidden
-/// sinks stay too, since they load the net and use up fanout, and since new sinks of a clock must be able to share them.
+/// sinks stay too, since they load the net and use up fanout, and since new sinks of a clock must be able to share
+/// them.
 BBIC_GID_SET bbic_determine_routing_to_keep(const BBIC_KEEP_RECORDS& records);

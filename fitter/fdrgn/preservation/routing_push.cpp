@@ -16,7 +16,8 @@ namespace {
 
 struct CHIP_NETWORKS {
     explicit CHIP_NETWORKS(const CDB_RE_ROUTING& routing)
-        : fcd(bbic_network_of(routing, ROUTING_NETWORK::FCD)), blc(bbic_network_of(routing, ROUTING_NETWORK::BLC)),
+        : fcd(bbic_network_of(routing, ROUTING_NETWORK::FCD)),
+          blc(bbic_network_of(routing, ROUTING_NETWORK::BLC)),
           crf(bbic_network_of(routing, ROUTING_NETWORK::CRF))
     {
     }

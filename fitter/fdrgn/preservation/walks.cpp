@@ -214,7 +214,8 @@ bool bbic_is_output_io_register(const CDB_ATOM_NODE* atom)
 
 bool bbic_is_lut_driving_global(const CDB_ATOM_NODE* atom)
 {
-    return atom->is_lcell() && drives_any(atom->get_output_term_by_type(OUTPUT_PORT::COMBOUT), &CDB_ATOM_ITERM::is_global);
+    return atom->is_lcell() &&
+           drives_any(atom->get_output_term_by_type(OUTPUT_PORT::COMBOUT), &CDB_ATOM_ITERM::is_global);
 }
 
 bool bbic_skip_global_keep(const QHD_PARTITION& partition)
