@@ -1,0 +1,198 @@
+#include "platform/core/messages.h"
+#include "platform/core/random.h"
+#include "platform/project/checker/check_design.h"
+#include "platform/project/storage/design_image.h"
+#include "platform/project/storage/sealed_file.h"
+#include "platform/timing/tdb_manager.h"
+#include "tests/support/test_netlist.h"
+#include "tests/support/test_project.h"
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <sstream>
+
+namespace {
+
+using DATABASE = QHD_DATABASE_UTILS;
+using enum SNAPSHOT;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+struct SNAPSHOTS : testing::Test {
+    SNAPSHOTS()
+    {
+        project->set_assignment(PROJECT_OPTION::PARTITION, "debug", "c");
+        project.fit();
+    }
+
+    TEST_PROJECT project{pipeline_around_child_blif(2, "01 1"), {.width = 8, .height = 6, .tracks = 8, .traits = {}}};
+    const FIO_PATH path = DATABASE::get_snapshot_path(FINAL);
+};
+
+// What the checksum leaves out on purpose.
+std::string ids_and_order()
+{
+    std::ostringstream text;
+    for (const CDB_ATOM_NODE* atom : QHD_DESIGN::current().get_top_netlist()->nodes(CDB_TRAVERSE::HIERARCHICAL)) {
+        text << index_of(atom->get_id()) << atom->get_string_hpath() << atom->get_eplace_location().x;
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+            for (const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::LOCAL))
+                text << oterm->get_string_hpath() << index_of(sink->get_my_node()->get_id());
+    }
+    QHD_DESIGN::current().get_chip().get_routing().debug_dump(text);
+    return text.str();
+}
+
+void limit_file_size()
+{
+    constexpr rlim_t BYTES = 1000;
+    const rlimit limit{BYTES, BYTES};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(SNAPSHOTS, BringBackEverything)
+{
+    QHD_DESIGN& design = QHD_DESIGN::current();
+    CDB_ATOM_NODE* reg = find_atom(*design.get_top_netlist(), "p1");
+    const ATOM_ID id = reg->get_id();
+    CDB_ATOM_ITERM* clock = reg->get_input_term_by_type(INPUT_PORT::CLK);
+    CDB_ATOM_OTERM* source = clock->get_source();
+    clock->disconnect_from_source();
+    clock->connect_to(source);
+    clock->set_invert(true);
+    reg->create_input_term(INPUT_PORT::ENA)->set_vcc();
+    reg->set_metadata("KEY", std::string("a\0b", 3));
+    design.get_chip().get_constraints().lock(id, CONSTRAINT_SOURCE::USER_LOCATION, {BBOX::at({1, 1})});
+    design.find_partition("c")->get_state().set_read_only(true);
+    design.set_model("m", "bytes");
+    TDB_MANAGER::get()->set_borrow_db({{id, {1, 2, 3, 4}}});
+    project.commit(FINAL);
+    const std::string checksum = project.checksum();
+    const std::string order = ids_and_order();
+    const ATOM_ID next_id = CDB_ATOM_NODE::get_next_id();
+
+    DATABASE::load_design(SYNTHESIZED);
+    EXPECT_TRUE(TDB_MANAGER::get()->get_borrow_db().empty());
+    const QHD_DESIGN& loaded = DATABASE::load_design(FINAL);
+
+    EXPECT_EQ(project.checksum(), checksum);
+    EXPECT_EQ(ids_and_order(), order);
+    EXPECT_EQ(CDB_ATOM_NODE::get_next_id(), next_id);
+    EXPECT_FALSE(loaded.get_chip().get_constraints().allows(id, XY{2, 2}));
+    EXPECT_TRUE(loaded.find_partition("c")->is_debug() && loaded.find_partition("c")->is_preserved());
+    EXPECT_EQ(*loaded.find_model("m"), "bytes");
+    EXPECT_EQ(TDB_MANAGER::get()->get_borrow_db().at(id)[3], 4);
+}
+
+TEST_F(SNAPSHOTS, ChecksumSeesEachKindOfChange)
+{
+    const auto top = [] { return QHD_DESIGN::current().get_top_netlist(); };
+    const std::function<void()> edits[] = {
+        [&] { find_atom(*top(), "c|d")->set_lutmask(0); },
+        [&] { find_atom(*top(), "rA")->set_location_index(GID::NONE); },
+        [&] { find_iterm(*top(), "rA", INPUT_PORT::D)->set_invert(true); },
+        [&] { find_iterm(*top(), "rA", INPUT_PORT::D)->connect_to(find_oterm(*top(), "r0")); },
+        [&] {
+            CDB_RE_ROUTING& routing = QHD_DESIGN::current().get_chip().get_routing();
+            CDB_RE_ROUTING_MODIFIER(routing, "test").erase_atom_routing(find_atom(*top(), "rZ"));
+        },
+    };
+    std::set<std::string> checksums{project.checksum()};
+    for (const auto& edit : edits) {
+        DATABASE::load_design(FINAL);
+        edit();
+        EXPECT_TRUE(checksums.insert(project.checksum()).second) << checksums.size();
+    }
+}
+
+TEST_F(SNAPSHOTS, ANewFitDropsStaleStagesButNeverTheLastFinalDesign)
+{
+    const std::string first_final = project.checksum();
+    DATABASE::load_design(SYNTHESIZED);
+    for (SNAPSHOT stage : {PLANNED, PLACED, ROUTED, FASTFORWARD})
+        project.commit(stage);
+    EXPECT_EQ(DATABASE::get_latest_snapshot(), ROUTED);
+    EXPECT_FALSE(DATABASE::is_current(FINAL));
+
+    DATABASE::load_design(PLANNED);
+    project.commit(PLACED);
+    QHD_PROJECT::open("p");
+    EXPECT_EQ(DATABASE::get_latest_snapshot(), PLACED);
+    EXPECT_TRUE(DATABASE::exists(PLANNED));
+    EXPECT_THAT([] { DATABASE::load_design(ROUTED); }, ThrowsMessage<USER_ERROR>(HasSubstr("no routed snapshot")));
+
+    const MSG_CAPTURE messages;
+    DATABASE::load_design(FINAL);
+    EXPECT_EQ(project.checksum(), first_final);
+    EXPECT_TRUE(messages.contains("did not finish"));
+}
+
+TEST_F(SNAPSHOTS, DamagedAndForeignFilesAreNamed)
+{
+    const std::string whole = fio_read_file(path);
+    std::string flipped = whole;
+    flipped[whole.size() / 2] ^= 1;
+    std::string newer = whole;
+    newer.insert(whole.find("version ") + 8, "9");
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "is not a snapshot"},  {fio_read_file(project->get_database_directory() / "project"), "is not a snapshot"},
+        {newer, "another version"}, {whole.substr(0, whole.size() - 1), "is damaged"},
+        {flipped, "is damaged"},
+    };
+    for (const auto& [content, fault] : cases) {
+        fio_write_file(path, content);
+        EXPECT_THAT([] { DATABASE::load_design(FINAL); },
+                    ThrowsMessage<USER_ERROR>(AllOf(HasSubstr("final.snapshot"), HasSubstr(fault))));
+        EXPECT_EQ(QHD_DESIGN::get(), nullptr);
+    }
+}
+
+TEST_F(SNAPSHOTS, NoBytesCrashTheReaderEvenUnderAGoodChecksum)
+{
+    constexpr size_t DEVICE_BYTES = 24; // A larger device is sound, and only slow to make.
+    const std::string payload = qhd_read_sealed_bytes(path, "snapshot");
+    GEN_RANDOM random;
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string changed = payload;
+        changed[DEVICE_BYTES + random.below(payload.size() - DEVICE_BYTES)] ^= static_cast<char>(1 << random.below(8));
+        qhd_write_sealed_bytes(path, "snapshot", changed);
+        try {
+            DATABASE::load_design(FINAL);
+            project.checksum();
+            project.faults();
+        } catch (const USER_ERROR& error) {
+            EXPECT_THAT(error.what(), HasSubstr("final.snapshot"));
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(SNAPSHOTS, AFailedOrKilledWriteLeavesTheEarlierOne)
+{
+    const std::string checksum = project.checksum();
+    find_atom(*QHD_DESIGN::current().get_top_netlist(), "into")->set_lutmask(0);
+    GTEST_FLAG_SET(death_test_style, "fast");
+
+    EXPECT_EXIT((limit_file_size(), project.commit(FINAL)), testing::KilledBySignal(SIGXFSZ), "");
+    const auto commit_on_a_full_disk = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit_file_size();
+        try {
+            project.commit(FINAL);
+        } catch (const USER_ERROR& error) {
+            std::fputs(error.what(), stderr);
+            std::_Exit(1);
+        }
+    };
+    EXPECT_EXIT(commit_on_a_full_disk(), testing::ExitedWithCode(1), "Cannot write .*final.snapshot");
+
+    DATABASE::load_design(FINAL);
+    EXPECT_EQ(project.checksum(), checksum);
+}
+
+} // namespace
