@@ -9,6 +9,7 @@
 #include "platform/netlist/cdb_journal.h"
 
 class VCM_CHANGE_LOG;
+class VCM_PENDING_WORK;
 
 using VCM_ITERM_FOREST = QGL_FOREST<CDB_ATOM_ITERM*>;
 
@@ -114,6 +115,7 @@ public:
 
 private:
     VCM_RESULT place_and_implement(const std::vector<CDB_ATOM_NODE*>& atoms);
+    VCM_IMPLEMENT_STATUS check_before_routing(const VCM_PENDING_WORK& work, const VCM_IMPLEMENT_ARGS& args) const;
 
     CDB_CHIP_DB_ENTRY& m_chip;
     VCM_STATE m_state;
