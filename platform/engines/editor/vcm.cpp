@@ -320,6 +320,17 @@ VCM_MODIFIED_ATOMS VCM::get_modified_atoms() const
     return m_changes->get_modified_atoms();
 }
 
+std::vector<CDB_ATOM_NODE*> VCM::get_pending_atoms() const
+{
+    std::vector<CDB_ATOM_NODE*> atoms;
+    std::set<ATOM_ID> seen;
+    for (const VCM_CHANGE& change : m_changes->get_pending()) {
+        if (change.atom && change.atom->is_live() && seen.insert(change.atom->get_id()).second)
+            atoms.push_back(change.atom);
+    }
+    return atoms;
+}
+
 bool VCM::is_timing_dont_touch(const CDB_ATOM_NODE* atom) const
 {
     return atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0;

@@ -98,6 +98,8 @@ public:
     // Queries
 
     VCM_MODIFIED_ATOMS get_modified_atoms() const;
+    /// The live atoms that have changed since the last successful implementation, in order of first change.
+    std::vector<CDB_ATOM_NODE*> get_pending_atoms() const;
     bool is_timing_dont_touch(const CDB_ATOM_NODE* atom) const;
 
     /// Enters the present delay of each segment up to `iterm`; none for a link inside a block. False if it is unrouted.

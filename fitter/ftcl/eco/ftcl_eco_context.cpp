@@ -1,0 +1,238 @@
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
+
+#include "fitter/ftcl/frame/debug_print.h"
+#include "fitter/ftcl/reports/change_registry.h"
+#include "fitter/ftcl/reports/failure_texts.h"
+#include "platform/core/internal_error.h"
+#include "platform/core/settings.h"
+#include "platform/core/sprintf.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/netlist/cut_atom_util.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/qhd_design.h"
+#include "platform/tcl/interpreter.h"
+
+#include <algorithm>
+
+namespace {
+
+// Not destroyed at exit, when the journal and the design may already be gone.
+FTCL_ECO_CONTEXT* l_eco_context = nullptr;
+uint64_t l_contexts_made = 0;
+
+VCM_STATE vcm_state_for(SNAPSHOT snapshot)
+{
+    if (snapshot >= SNAPSHOT::ROUTED)
+        return VCM_STATE::ROUTED;
+    if (snapshot == SNAPSHOT::PLACED)
+        return VCM_STATE::PLACED;
+    return snapshot >= SNAPSHOT::PLANNED ? VCM_STATE::PLANNED : VCM_STATE::SYNTHESIZED;
+}
+
+FTCL_ECO_CONTEXT* find_context(uint64_t serial)
+{
+    return l_eco_context && l_eco_context->serial == serial ? l_eco_context : nullptr;
+}
+
+void apply_implement_settings(VCM_IMPLEMENT_ARGS& args)
+{
+    static const bool aggressive_routability = cfg_is_on("eco_vodaz_aggressive_routability_mode");
+    static const bool do_placement = cfg_is_on("eco_do_placement");
+    static const bool check_fully_placed = cfg_is_on("eco_check_fully_placed");
+    args.aggressive_routability |= aggressive_routability;
+    args.do_placement |= do_placement;
+    args.check_fully_placed |= check_fully_placed;
+}
+
+bool defers_for(const std::vector<CDB_ATOM_NODE*>& unplaced)
+{
+    if (unplaced.empty())
+        return false;
+    ftcl_debug_print("Deferring legalization until the following nodes have been placed:");
+    for (const CDB_ATOM_NODE* node : unplaced)
+        ftcl_debug_print("\t%s", node->get_string_hpath());
+    return true;
+}
+
+bool is_unconnected(const CDB_ATOM_NODE* node)
+{
+    // A port has a terminal on either side, of which it uses one.
+    if (node->is_port())
+        return node->is_output_port() ? !node->has_fanin() : !node->has_fanout();
+    return std::ranges::any_of(node->iterms(), [](const CDB_ATOM_ITERM* iterm) { return !iterm->get_source(); }) ||
+           std::ranges::any_of(node->oterms(), [](const CDB_ATOM_OTERM* oterm) { return !oterm->has_fanout(); });
+}
+
+} // namespace
+
+FTCL_ECO_CONTEXT::FTCL_ECO_CONTEXT(FITCC_ENV& environment, VCM_STATE state)
+    : env(environment), vcm(state), serial(++l_contexts_made)
+{
+    vcm.set_implement_sta_option(l_eco_state.run_sta);
+    vcm.set_implement_skip_iu2b2(!l_eco_state.run_idat || l_eco_state.batch);
+}
+
+FTCL_ECO_CONTEXT& FTCL_ECO_CONTEXT::get()
+{
+    if (!l_eco_context) {
+        FITCC_ENV* m_env = FITCC_ENV::get_env();
+        MSG_ASSERT(m_env);
+        const SNAPSHOT snapshot = QHD_DESIGN::current().get_current_snapshot();
+        const VCM_STATE state = vcm_state_for(snapshot);
+        ftcl_debug_print("Creating VCM using VCM_STATE::%s... (ss=%s)", enum_name(state), qhd_snapshot_name(snapshot));
+        l_eco_context = new FTCL_ECO_CONTEXT(*m_env, state);
+        m_env->at_end(destroy);
+    }
+    return *l_eco_context;
+}
+
+FTCL_ECO_CONTEXT* FTCL_ECO_CONTEXT::get_existing()
+{
+    return l_eco_context;
+}
+
+void FTCL_ECO_CONTEXT::destroy()
+{
+    if (!l_eco_context)
+        return;
+    delete std::exchange(l_eco_context, nullptr);
+    ftcl_eco_report_end_context();
+    if (l_eco_state.idat_switch)
+        l_eco_state.idat_switch->is_final = true;
+}
+
+void FTCL_ECO_CONTEXT::undo_to(size_t count)
+{
+    ftcl_debug_print("Restoring VCM checkpoint to %u from %u", checkpoints.at(count), get_checkpoint_id());
+    restore_checkpoint(checkpoints[count]);
+    checkpoints.resize(count);
+    ftcl_eco_report_revert_to(count);
+}
+
+size_t FTCL_ECO_CONTEXT::get_pre_checkpoint() const
+{
+    return m_pre_checkpoint.value_or(std::max<size_t>(checkpoints.size(), 1) - 1);
+}
+
+VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)
+{
+    apply_implement_settings(implement_args);
+    if (ftcl_debug_level_enabled()) {
+        for (const CDB_ATOM_NODE* node : get_unconnected_modified_nodes())
+            ftcl_debug_print("ECO modified but did not connect node %s", node->get_string_hpath());
+    }
+    const bool may_defer = !implement_args.do_placement && !implement_args.check_fully_placed;
+    if (may_defer && vcm.get_state() >= VCM_STATE::PLACED && defers_for(get_unplaced_modified_nodes(true)))
+        return VCM_IMPLEMENT_STATUS::INCOMPLETE_PLACEMENT;
+
+    l_eco_state.last_result = vcm.implement(&implement_args);
+    const VCM_IMPLEMENT_STATUS status = l_eco_state.last_result.status;
+    ftcl_debug_print("VCM implement result: %s", ftcl_eco_implement_status_text(status));
+    if (interp && status != VCM_IMPLEMENT_STATUS::OK)
+        atcl_set_result(interp, gen_debug_is_customer_build()
+                                    ? "eco legalize: failed"
+                                    : stl_sprintf("eco legalize: failed (%s)", ftcl_eco_implement_status_text(status)));
+    return status;
+}
+
+void FTCL_ECO_CONTEXT::connect(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm, bool remove_routing, bool invert,
+                               bool global)
+{
+    if (iterm->get_source() != oterm && iterm->get_source(CDB_TRAVERSE::LOCAL) != oterm)
+        vcm.disconnect(iterm, remove_routing);
+    vcm.connect(oterm, iterm, invert, global);
+}
+
+std::vector<CDB_ATOM_NODE*> FTCL_ECO_CONTEXT::get_unconnected_modified_nodes() const
+{
+    return ftcl_eco_copy_unconnected_nodes(vcm.get_modified_atoms().modified);
+}
+
+std::vector<CDB_ATOM_NODE*> FTCL_ECO_CONTEXT::get_unplaced_modified_nodes(bool without_pipeline_registers) const
+{
+    // Below PLACED an implementation leaves nodes unplaced; from there on only pending ones can be.
+    const bool only_pending = vcm.get_state() == VCM_STATE::ROUTED ||
+                              (vcm.get_state() == VCM_STATE::PLACED && without_pipeline_registers);
+    return ftcl_eco_copy_unplaced_nodes(only_pending ? vcm.get_pending_atoms() : vcm.get_modified_atoms().modified,
+                                        without_pipeline_registers);
+}
+
+FTCL_ECO_USER_COMMAND::FTCL_ECO_USER_COMMAND()
+{
+    FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+    if (!context.m_pre_checkpoint) {
+        context.m_pre_checkpoint = context.checkpoints.size();
+        m_marked_context = context.serial;
+    }
+}
+
+FTCL_ECO_USER_COMMAND::~FTCL_ECO_USER_COMMAND()
+{
+    if (FTCL_ECO_CONTEXT* context = m_marked_context ? find_context(*m_marked_context) : nullptr)
+        context->m_pre_checkpoint.reset();
+}
+
+FTCL_ECO_ROLLBACK::FTCL_ECO_ROLLBACK()
+    : m_context(FTCL_ECO_CONTEXT::get().serial),
+      m_checkpoint(FTCL_ECO_CONTEXT::get().get_checkpoint_id()),
+      m_change_count(ftcl_eco_report_change_count())
+{
+}
+
+FTCL_ECO_ROLLBACK::~FTCL_ECO_ROLLBACK()
+{
+    FTCL_ECO_CONTEXT* context = find_context(m_context);
+    if (!m_is_armed || !context)
+        return;
+    context->restore_checkpoint(m_checkpoint);
+    ftcl_eco_report_drop_changes_after(m_change_count);
+    for (auto entry = context->checkpoints.rbegin(); entry != context->checkpoints.rend() && *entry > m_checkpoint; ++entry)
+        *entry = m_checkpoint;
+    if (l_eco_state.idat_switch && !l_eco_state.idat_switch->is_final)
+        l_eco_state.idat_switch->checkpoint_id = std::min(l_eco_state.idat_switch->checkpoint_id, m_checkpoint);
+}
+
+CHECKPOINT_ID ftcl_eco_set_run_idat(bool value)
+{
+    FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+    context.vcm.set_implement_skip_iu2b2(!value);
+    if (value != l_eco_state.run_idat)
+        l_eco_state.idat_switch = FTCL_ECO_IDAT_SWITCH{context.get_checkpoint_id(), value};
+    l_eco_state.run_idat = value;
+    ftcl_debug_print("run_idat=%d, run_sta=%d", value, enum_number(l_eco_state.run_sta));
+    return context.get_checkpoint_id();
+}
+
+std::vector<CDB_ATOM_NODE*> ftcl_eco_copy_unconnected_nodes(const std::vector<CDB_ATOM_NODE*>& nodes)
+{
+    std::vector<CDB_ATOM_NODE*> unconnected;
+    std::ranges::copy_if(nodes, std::back_inserter(unconnected), is_unconnected);
+    return unconnected;
+}
+
+std::vector<CDB_ATOM_NODE*> ftcl_eco_copy_unplaced_nodes(const std::vector<CDB_ATOM_NODE*>& nodes,
+                                                         bool without_pipeline_registers)
+{
+    std::vector<CDB_ATOM_NODE*> unplaced;
+    std::ranges::copy_if(nodes, std::back_inserter(unplaced), [&](const CDB_ATOM_NODE* node) {
+        return node->needs_site() && !node->is_placed() &&
+               !(without_pipeline_registers && CUT_ATOM_UTIL::is_hipi_marked_reg(node));
+    });
+    return unplaced;
+}
+
+void ftcl_eco_eval(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    const int tcl_result = eval_words(interp, words);
+    ftcl_debug_print("TCL: %d [%s]", tcl_result, atcl_join_list(words));
+    MSG_ASSERT(tcl_result == TCL_OK);
+}
+
+bool ftcl_eco_eval_int(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    const std::optional<int> number = eval_words(interp, words) == TCL_OK ? atcl_get_int_result(interp) : std::nullopt;
+    const bool answer = number.value_or(0) != 0;
+    ftcl_debug_print("TCL: %d (%d %d) [%s]", answer, number ? TCL_OK : TCL_ERROR, number.value_or(0),
+                     atcl_join_list(words));
+    return answer;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "fitter/ftcl/eco/ftcl_eco_state.h"
+#include "platform/engines/editor/vcm.h"
+
+#include <tcl.h>
+
+class FITCC_ENV;
+
+/// The editor of the loaded design with the user's undo stack. It is made on first use and ends with a commit, an
+/// unload, a timing update or its fitter environment; so never keep it across a call that evaluates Tcl.
+class FTCL_ECO_CONTEXT {
+public:
+    static FTCL_ECO_CONTEXT& get();
+    /// Null when there is none.
+    static FTCL_ECO_CONTEXT* get_existing();
+    static void destroy();
+
+    FITCC_ENV& env;
+    VCM vcm;
+    /// Handed to every legalization. Budgets and priorities stay for the life of the context.
+    VCM_IMPLEMENT_ARGS implement_args;
+    /// Entry k is the state before the k-th change. Its size is the checkpoint number that users see.
+    std::vector<CHECKPOINT_ID> checkpoints;
+    /// Tells this context from earlier and later ones.
+    const uint64_t serial;
+
+    CHECKPOINT_ID get_checkpoint_id() const { return vcm.get_checkpoint_id(); }
+    /// Leaves the stack alone.
+    void restore_checkpoint(CHECKPOINT_ID checkpoint) { vcm.restore_checkpoint(checkpoint); }
+    /// Returns to the state before the `count`-th change, which leaves `count` entries on the stack.
+    void undo_to(size_t count);
+    /// The size that the stack had before the user's present command, however many subcommands that is made of.
+    size_t get_pre_checkpoint() const;
+
+    /// Implements what is pending, unless modified nodes still wait for a place. With an interpreter, a failure leaves
+    /// its text as the result. Restores nothing; the details are in `l_eco_state.last_result`.
+    VCM_IMPLEMENT_STATUS legalize(Tcl_Interp* interp = nullptr);
+
+    /// Checks nothing: partitions and read-only nodes are the caller's to respect.
+    void connect(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm, bool remove_routing, bool invert, bool global);
+    void disconnect(CDB_ATOM_ITERM* iterm, bool remove_routing) { vcm.disconnect(iterm, remove_routing); }
+    void delete_atom(CDB_ATOM_NODE* node) { vcm.delete_atom(node); }
+    void reroute(CDB_ATOM_ITERM* iterm) { vcm.reroute(iterm); }
+    bool set_location(CDB_ATOM_NODE* node, GID gid) { return vcm.set_location(node, gid); }
+
+    std::vector<CDB_ATOM_NODE*> get_unconnected_modified_nodes() const;
+    std::vector<CDB_ATOM_NODE*> get_unplaced_modified_nodes(bool without_pipeline_registers) const;
+
+private:
+    friend class FTCL_ECO_USER_COMMAND;
+    FTCL_ECO_CONTEXT(FITCC_ENV& environment, VCM_STATE state);
+
+    std::optional<size_t> m_pre_checkpoint;
+};
+
+/// Marks one command as the user typed it. Scopes within it change nothing.
+class FTCL_ECO_USER_COMMAND {
+public:
+    FTCL_ECO_USER_COMMAND();
+    ~FTCL_ECO_USER_COMMAND();
+    FTCL_ECO_USER_COMMAND(const FTCL_ECO_USER_COMMAND&) = delete;
+    FTCL_ECO_USER_COMMAND& operator=(const FTCL_ECO_USER_COMMAND&) = delete;
+
+private:
+    std::optional<uint64_t> m_marked_context;
+};
+
+/// Takes back all that happens in its scope unless it is dismissed: the edits, and the change rows recorded for them.
+/// Stack entries that nested subcommands pushed stay, but lead to the state that it went back to.
+class FTCL_ECO_ROLLBACK {
+public:
+    FTCL_ECO_ROLLBACK();
+    ~FTCL_ECO_ROLLBACK();
+    FTCL_ECO_ROLLBACK(const FTCL_ECO_ROLLBACK&) = delete;
+    FTCL_ECO_ROLLBACK& operator=(const FTCL_ECO_ROLLBACK&) = delete;
+
+    void dismiss() { m_is_armed = false; }
+
+private:
+    uint64_t m_context;
+    CHECKPOINT_ID m_checkpoint;
+    size_t m_change_count;
+    bool m_is_armed = true;
+};
+
+/// Switches incremental timing, and answers the present checkpoint.
+CHECKPOINT_ID ftcl_eco_set_run_idat(bool value);
+
+/// Those with an input that has no source, or an output that has no fanout.
+std::vector<CDB_ATOM_NODE*> ftcl_eco_copy_unconnected_nodes(const std::vector<CDB_ATOM_NODE*>& nodes);
+std::vector<CDB_ATOM_NODE*> ftcl_eco_copy_unplaced_nodes(const std::vector<CDB_ATOM_NODE*>& nodes,
+                                                         bool without_pipeline_registers);
+
+/// Evaluates a command that cannot fail unless an invariant is broken.
+void ftcl_eco_eval(Tcl_Interp* interp, const std::vector<std::string>& words);
+/// Whether it succeeded and answered an integer other than 0. In batch mode a refusal is a Tcl error.
+bool ftcl_eco_eval_int(Tcl_Interp* interp, const std::vector<std::string>& words);

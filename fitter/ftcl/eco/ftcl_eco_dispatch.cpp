@@ -1,0 +1,135 @@
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
+
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
+#include "fitter/ftcl/frame/commands.h"
+#include "fitter/ftcl/frame/debug_print.h"
+#include "fitter/ftcl/frame/messages.h"
+#include "fitter/ftcl/reports/posting.h"
+#include "platform/core/internal_error.h"
+#include "platform/core/profiler.h"
+
+#include <unordered_map>
+
+namespace {
+
+constexpr std::string_view LEGACY_PREFIX = "__legacy_";
+
+template <class SUBCOMMAND>
+std::unordered_map<std::string_view, SUBCOMMAND>& table_of()
+{
+    static std::unordered_map<std::string_view, SUBCOMMAND> table;
+    return table;
+}
+
+template <class SUBCOMMAND>
+void declare(std::initializer_list<SUBCOMMAND> subcommands)
+{
+    for (const SUBCOMMAND& subcommand : subcommands) {
+        const bool is_new = table_of<SUBCOMMAND>().emplace(subcommand.name, subcommand).second;
+        MSG_ASSERT(is_new);
+    }
+}
+
+bool refuse_unsupported(ATCL_ARGS& args)
+{
+    ftcl_debug_print("Unsupported command: %s %s", ftcl_eco_subcommand(args), ftcl_eco_arg(args, 1));
+    return false;
+}
+
+FTCL_ECO_SUBCOMMAND find_subcommand(std::string_view name)
+{
+    const auto& table = table_of<FTCL_ECO_SUBCOMMAND>();
+    const auto found = table.find(name.starts_with(LEGACY_PREFIX) ? LEGACY_PREFIX : name);
+    return found != table.end() ? found->second : FTCL_ECO_SUBCOMMAND{name, FTCL_ECO_KIND::OPERATION, refuse_unsupported};
+}
+
+bool answer(const ATCL_ARGS& args, bool ok)
+{
+    args.ok(ok);
+    return ok;
+}
+
+bool run_edit(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
+{
+    FTCL_ECO_ROLLBACK rollback;
+    const bool ok = subcommand.handler(args);
+    if (ok)
+        rollback.dismiss();
+    return ok;
+}
+
+/// `entry` is the stack entry that the subcommand pushed. Subcommands that its handler evaluated have pushed theirs above.
+bool legalize(const ATCL_ARGS& args, size_t entry, bool undo_on_failure)
+{
+    args.ok();
+    FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+    if (context.legalize(l_eco_state.batch ? args.interp() : nullptr) == VCM_IMPLEMENT_STATUS::OK)
+        return answer(args, true);
+    if (undo_on_failure && entry < context.checkpoints.size())
+        context.undo_to(entry);
+    return false;
+}
+
+bool run_checkpointed(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
+{
+    const bool auto_legalize = l_eco_state.auto_legalize;
+    const FTCL_ECO_USER_COMMAND user_command;
+    FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+    const size_t entry = context.checkpoints.size();
+    context.checkpoints.push_back(context.get_checkpoint_id());
+
+    if (subcommand.kind == FTCL_ECO_KIND::OPERATION)
+        return answer(args, subcommand.handler(args));
+    if (subcommand.kind == FTCL_ECO_KIND::LEGALIZE)
+        return legalize(args, entry, subcommand.handler(args));
+    const bool ok = run_edit(subcommand, args);
+    return ok && auto_legalize ? legalize(args, entry, true) : answer(args, ok);
+}
+
+} // namespace
+
+FTCL_ECO_SUBCOMMANDS::FTCL_ECO_SUBCOMMANDS(std::initializer_list<FTCL_ECO_SUBCOMMAND> subcommands)
+{
+    declare(subcommands);
+}
+
+FTCL_ECO_FLOW_SUBCOMMANDS::FTCL_ECO_FLOW_SUBCOMMANDS(std::initializer_list<FTCL_ECO_FLOW_SUBCOMMAND> subcommands)
+{
+    declare(subcommands);
+}
+
+bool ftcl_eco_process_command(ATCL_ARGS& args)
+{
+    const FTCL_ECO_SUBCOMMAND subcommand = find_subcommand(ftcl_eco_subcommand(args));
+    FTCL_ECO_CONTEXT::get();
+    if (subcommand.kind == FTCL_ECO_KIND::QUERY)
+        return subcommand.handler(args);
+    if (subcommand.kind == FTCL_ECO_KIND::MODE)
+        return answer(args, subcommand.handler(args));
+    return run_checkpointed(subcommand, args);
+}
+
+int ftcl_eco_dispatch(ATCL_ARGS& args)
+{
+    if (!ftcl_eco_require_design())
+        return TCL_ERROR;
+    if (ftcl_eco_process_command(args))
+        return TCL_OK;
+
+    const std::string& name = ftcl_eco_subcommand(args);
+    ftcl_debug_print("ECO command failed: %s", name);
+    if (name.starts_with(LEGACY_PREFIX))
+        ftcl_eco_post_msg(ftcl_msg_eco_command_failed(name));
+    return l_eco_state.batch ? TCL_ERROR : TCL_OK;
+}
+
+int ftcl_eco_command(ATCL_ARGS& args)
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "eco_command", "ECO");
+    ftcl_debug_print("ECO_COMMAND: %s", ftcl_eco_subcommand(args));
+    ftcl_debug_print("ECO_COMMAND_ARG: %s", ftcl_eco_arg(args, 1));
+    const auto& flows = table_of<FTCL_ECO_FLOW_SUBCOMMAND>();
+    const auto flow = flows.find(ftcl_eco_subcommand(args));
+    return flow != flows.end() ? flow->second.handler(args) : ftcl_eco_dispatch(args);
+}

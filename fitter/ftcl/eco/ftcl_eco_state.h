@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/engines/editor/vcm_results.h"
+#include "platform/netlist/cdb_journal.h"
+
+#include <optional>
+#include <string_view>
+
+/// The last switch of incremental timing, so that an undo past it can switch back.
+struct FTCL_ECO_IDAT_SWITCH {
+    CHECKPOINT_ID checkpoint_id;
+    bool value;
+    /// Its context has ended, so no undo can reach it any more.
+    bool is_final = false;
+};
+
+/// The modes and last results of the ECO layer. They outlive the context.
+struct FTCL_ECO_ENGINE_STATE {
+    /// What "-" stands for. Held by value, since the terminal may be deleted or undone.
+    CDB_ATOM_LOGICAL_PORT last_iterm;
+    VCM_RESULT last_result;
+    std::optional<FTCL_ECO_IDAT_SWITCH> idat_switch;
+    VCM_IMPLEMENT_STA_MODE run_sta = VCM_IMPLEMENT_STA_MODE::PERFORM_ANALYSIS_ONLY;
+    bool batch = false;
+    bool run_idat = true;
+    bool silent = false;
+    bool auto_legalize = false;
+    bool suppress_errors = false;
+    bool design_committed = false;
+};
+
+extern FTCL_ECO_ENGINE_STATE l_eco_state;
+
+/// Whether `command` may run with its timing-driven `option` now. If not, the user is told why.
+bool ftcl_eco_check_timing_available(bool others_are_placed, std::string_view command, std::string_view option);
