@@ -1,12 +1,12 @@
 #include "fitter/ftcl/eco/ftcl_eco_context.h"
 
 #include "fitter/ftcl/frame/debug_print.h"
-#include "fitter/ftcl/reports/change_registry.h"
 #include "fitter/ftcl/reports/failure_texts.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/settings.h"
 #include "platform/core/sprintf.h"
 #include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/process_info.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
@@ -106,12 +106,7 @@ void FTCL_ECO_CONTEXT::undo_to(size_t count)
     ftcl_debug_print("Restoring VCM checkpoint to %u from %u", checkpoints.at(count), get_checkpoint_id());
     restore_checkpoint(checkpoints[count]);
     checkpoints.resize(count);
-    ftcl_eco_report_revert_to(count);
-}
-
-size_t FTCL_ECO_CONTEXT::get_pre_checkpoint() const
-{
-    return m_pre_checkpoint.value_or(std::max<size_t>(checkpoints.size(), 1) - 1);
+    ftcl_eco_report_restore_checkpoint(get_checkpoint_number());
 }
 
 VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)
@@ -127,11 +122,11 @@ VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)
 
     l_eco_state.last_result = vcm.implement(&implement_args);
     const VCM_IMPLEMENT_STATUS status = l_eco_state.last_result.status;
-    ftcl_debug_print("VCM implement result: %s", ftcl_eco_implement_status_text(status));
+    ftcl_debug_print("VCM implement result: %s", ftcl_eco_vcm_status_text(status));
     if (interp && status != VCM_IMPLEMENT_STATUS::OK)
         atcl_set_result(interp, gen_debug_is_customer_build()
                                     ? "eco legalize: failed"
-                                    : stl_sprintf("eco legalize: failed (%s)", ftcl_eco_implement_status_text(status)));
+                                    : stl_sprintf("eco legalize: failed (%s)", ftcl_eco_vcm_status_text(status)));
     return status;
 }
 
@@ -157,26 +152,17 @@ std::vector<CDB_ATOM_NODE*> FTCL_ECO_CONTEXT::get_unplaced_modified_nodes(bool w
                                         without_pipeline_registers);
 }
 
-FTCL_ECO_USER_COMMAND::FTCL_ECO_USER_COMMAND()
-{
-    FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
-    if (!context.m_pre_checkpoint) {
-        context.m_pre_checkpoint = context.checkpoints.size();
-        m_marked_context = context.serial;
-    }
-}
-
-FTCL_ECO_USER_COMMAND::~FTCL_ECO_USER_COMMAND()
-{
-    if (FTCL_ECO_CONTEXT* context = m_marked_context ? find_context(*m_marked_context) : nullptr)
-        context->m_pre_checkpoint.reset();
-}
-
 FTCL_ECO_ROLLBACK::FTCL_ECO_ROLLBACK()
     : m_context(FTCL_ECO_CONTEXT::get().serial),
       m_checkpoint(FTCL_ECO_CONTEXT::get().get_checkpoint_id()),
-      m_change_count(ftcl_eco_report_change_count())
+      m_changes(FTCL_ECO_CONTEXT::get().get_checkpoint_number())
 {
+}
+
+void FTCL_ECO_ROLLBACK::dismiss()
+{
+    m_is_armed = false;
+    m_changes.keep();
 }
 
 FTCL_ECO_ROLLBACK::~FTCL_ECO_ROLLBACK()
@@ -185,7 +171,6 @@ FTCL_ECO_ROLLBACK::~FTCL_ECO_ROLLBACK()
     if (!m_is_armed || !context)
         return;
     context->restore_checkpoint(m_checkpoint);
-    ftcl_eco_report_drop_changes_after(m_change_count);
     for (auto entry = context->checkpoints.rbegin(); entry != context->checkpoints.rend() && *entry > m_checkpoint; ++entry)
         *entry = m_checkpoint;
     if (l_eco_state.idat_switch && !l_eco_state.idat_switch->is_final)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fitter/ftcl/eco/ftcl_eco_state.h"
+#include "fitter/ftcl/reports/change_registry.h"
 #include "platform/engines/editor/vcm.h"
 
 #include <tcl.h>
@@ -28,10 +29,10 @@ public:
     CHECKPOINT_ID get_checkpoint_id() const { return vcm.get_checkpoint_id(); }
     /// Leaves the stack alone.
     void restore_checkpoint(CHECKPOINT_ID checkpoint) { vcm.restore_checkpoint(checkpoint); }
+    /// The checkpoint number, as change rows record it.
+    int get_checkpoint_number() const { return static_cast<int>(checkpoints.size()); }
     /// Returns to the state before the `count`-th change, which leaves `count` entries on the stack.
     void undo_to(size_t count);
-    /// The size that the stack had before the user's present command, however many subcommands that is made of.
-    size_t get_pre_checkpoint() const;
 
     /// Implements what is pending, unless modified nodes still wait for a place. With an interpreter, a failure leaves
     /// its text as the result. Restores nothing; the details are in `l_eco_state.last_result`.
@@ -48,22 +49,7 @@ public:
     std::vector<CDB_ATOM_NODE*> get_unplaced_modified_nodes(bool without_pipeline_registers) const;
 
 private:
-    friend class FTCL_ECO_USER_COMMAND;
     FTCL_ECO_CONTEXT(FITCC_ENV& environment, VCM_STATE state);
-
-    std::optional<size_t> m_pre_checkpoint;
-};
-
-/// Marks one command as the user typed it. Scopes within it change nothing.
-class FTCL_ECO_USER_COMMAND {
-public:
-    FTCL_ECO_USER_COMMAND();
-    ~FTCL_ECO_USER_COMMAND();
-    FTCL_ECO_USER_COMMAND(const FTCL_ECO_USER_COMMAND&) = delete;
-    FTCL_ECO_USER_COMMAND& operator=(const FTCL_ECO_USER_COMMAND&) = delete;
-
-private:
-    std::optional<uint64_t> m_marked_context;
 };
 
 /// Takes back all that happens in its scope unless it is dismissed: the edits, and the change rows recorded for them.
@@ -75,12 +61,12 @@ public:
     FTCL_ECO_ROLLBACK(const FTCL_ECO_ROLLBACK&) = delete;
     FTCL_ECO_ROLLBACK& operator=(const FTCL_ECO_ROLLBACK&) = delete;
 
-    void dismiss() { m_is_armed = false; }
+    void dismiss();
 
 private:
     uint64_t m_context;
     CHECKPOINT_ID m_checkpoint;
-    size_t m_change_count;
+    FTCL_ECO_CHANGE_SCOPE m_changes;
     bool m_is_armed = true;
 };
 

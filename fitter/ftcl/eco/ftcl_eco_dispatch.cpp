@@ -5,7 +5,7 @@
 #include "fitter/ftcl/frame/commands.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/frame/messages.h"
-#include "fitter/ftcl/reports/posting.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 
@@ -74,7 +74,6 @@ bool legalize(const ATCL_ARGS& args, size_t entry, bool undo_on_failure)
 bool run_checkpointed(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
 {
     const bool auto_legalize = l_eco_state.auto_legalize;
-    const FTCL_ECO_USER_COMMAND user_command;
     FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
     const size_t entry = context.checkpoints.size();
     context.checkpoints.push_back(context.get_checkpoint_id());
@@ -83,8 +82,13 @@ bool run_checkpointed(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
         return answer(args, subcommand.handler(args));
     if (subcommand.kind == FTCL_ECO_KIND::LEGALIZE)
         return legalize(args, entry, subcommand.handler(args));
-    const bool ok = run_edit(subcommand, args);
-    return ok && auto_legalize ? legalize(args, entry, true) : answer(args, ok);
+
+    FTCL_ECO_CHANGE_SCOPE changes(static_cast<int>(entry));
+    const bool is_accepted = run_edit(subcommand, args);
+    const bool ok = is_accepted && auto_legalize ? legalize(args, entry, true) : answer(args, is_accepted);
+    if (ok)
+        changes.keep();
+    return ok;
 }
 
 } // namespace

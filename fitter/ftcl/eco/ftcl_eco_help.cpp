@@ -1,5 +1,5 @@
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
-#include "fitter/ftcl/reports/posting.h"
+#include "fitter/ftcl/reports/post.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/frame/messages.h"
-#include "fitter/ftcl/reports/posting.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/fitter/fitcc_env.h"
 
 using STA_MODE = VCM_IMPLEMENT_STA_MODE;

@@ -1,6 +1,6 @@
 #include "fitter/ftcl/eco/ftcl_eco_state.h"
 
-#include "fitter/ftcl/reports/posting.h"
+#include "fitter/ftcl/reports/post.h"
 
 FTCL_ECO_ENGINE_STATE l_eco_state;
 

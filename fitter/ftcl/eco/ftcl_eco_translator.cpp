@@ -3,7 +3,7 @@
 #include "fitter/ftcl/eco/ftcl_eco_state.h"
 #include "fitter/ftcl/eco/ftcl_eco_words.h"
 #include "fitter/ftcl/frame/debug_print.h"
-#include "fitter/ftcl/reports/posting.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/sprintf.h"
 #include "platform/core/text.h"

@@ -1,0 +1,208 @@
+#include "fitter/ftcl/eco/ftcl_eco_commit.h"
+
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
+#include "fitter/ftcl/eco/ftcl_eco_timing.h"
+#include "fitter/ftcl/frame/debug_print.h"
+#include "fitter/ftcl/frame/messages.h"
+#include "fitter/ftcl/reports/post.h"
+#include "platform/core/internal_error.h"
+#include "platform/core/profiler.h"
+#include "platform/core/settings.h"
+#include "platform/device/dev_device.h"
+#include "platform/fitter/fitcc_design.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/legality_checks.h"
+#include "platform/inert/programming_data.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_atom_util.h"
+#include "platform/placement/block_legality.h"
+#include "platform/placement/place_db.h"
+#include "platform/project/qhd_design.h"
+
+#include <set>
+
+namespace {
+
+SNAPSHOT current_snapshot()
+{
+    return QHD_DESIGN::current().get_current_snapshot();
+}
+
+bool ftcl_eco_check_all_placed(const CDB_ATOM_NETLIST& netlist)
+{
+    if (current_snapshot() < SNAPSHOT::PLACED)
+        return true;
+    bool are_placed = true;
+    for (const CDB_ATOM_NODE* node : ftcl_eco_copy_unplaced_nodes(netlist.nodes(), current_snapshot() == SNAPSHOT::PLACED)) {
+        if (node->is_ff() || node->is_lcell() || node->is_logic_module()) {
+            ftcl_eco_post_error("ECO: Node %s is not placed.", node->get_string_hpath());
+            are_placed = false;
+        }
+    }
+    return are_placed;
+}
+
+bool ftcl_eco_check_netlist()
+{
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    if (!env || cfg_is_on("ftcl_eco_skip_check_netlist"))
+        return true;
+    return cut_legality_check_atom_netlist(*env->get_atom_netlist()) &&
+           ftcl_eco_check_all_placed(*env->get_atom_netlist()) && FSAC_NETLIST_CHECK_OP(env).netlist_is_ok() &&
+           FITCC_CHECK_LUTRAM_LEGALITY_OP(env).check();
+}
+
+/// The atoms of each occupied logic element.
+std::vector<std::vector<CDB_ATOM_NODE*>> collect_ales(const CDB_ATOM_NETLIST& netlist, const PLACE_DB& place_db)
+{
+    std::vector<std::vector<CDB_ATOM_NODE*>> ales;
+    std::set<GID> seen;
+    for (const CDB_ATOM_NODE* node : netlist.nodes()) {
+        if (CUT_ATOM_UTIL::is_hipi_marked_reg(node) || node->is_lutram() || !node->is_placed() ||
+            seen.contains(node->get_location_index()))
+            continue;
+        ales.push_back(place_db.get_ale_atoms_of(node->get_location_index()));
+        for (const CDB_ATOM_NODE* atom : ales.back())
+            seen.insert(atom->get_location_index());
+    }
+    return ales;
+}
+
+bool check_placement()
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "check_placement", "ECO");
+    if (cfg_is_on("ftcl_eco_skip_check_placement"))
+        return true;
+    const auto ales = collect_ales(*FITCC_ENV::get_env()->get_atom_netlist(), *PLACE_DB::get());
+
+    MSG_POST message = ftcl_msg_check_placement_found_illegal_ale();
+    size_t illegal = 0;
+    for (const std::vector<CDB_ATOM_NODE*>& ale : ales) {
+        if (ftcl_eco_check_ale_legality(ale))
+            continue;
+        ++illegal;
+        ftcl_debug_print("FAILED due to an illegal ALE!");
+        for (const CDB_ATOM_NODE* atom : ale) {
+            ftcl_debug_print("ATOM %d: %s", atom->get_id(), atom->get_string_hpath());
+            message.add_msg(ftcl_msg_illegal_ale_node(atom->get_string_hpath()));
+        }
+    }
+    ftcl_debug_print("Found %u illegal ALEs after checking %u ales", illegal, ales.size());
+    if (illegal > 0)
+        ftcl_eco_post_msg(std::move(message));
+    return illegal == 0;
+}
+
+/// Timing was switched off, or on again, for some of the edits that are being committed.
+void catch_up_timing(SNAPSHOT snapshot)
+{
+    const std::optional<FTCL_ECO_IDAT_SWITCH> last = std::exchange(l_eco_state.idat_switch, std::nullopt);
+    if (!last)
+        return;
+    if (!last->value && !l_eco_state.batch)
+        l_eco_state.run_idat = true;
+    const std::vector<CHECKPOINT_ID>& stack = FTCL_ECO_CONTEXT::get().checkpoints;
+    if (snapshot >= SNAPSHOT::ROUTED && (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end())) {
+        ftcl_debug_print("eco_commit_design: running full_timing");
+        update_timing(true, false);
+    }
+}
+
+void run_post_fit_steps(FITCC_ENV& env)
+{
+    const bool ok = U2B2_CHECK_OP().work();
+    MSG_ASSERT(ok);
+    env.run_u2b2_postfit();
+    FITCC_QHD_PR_UTILITY::get_existing_instance()->run_post_fit_operations();
+    FITCC_DESIGN_HASH_UTILITY::apply_design_hash();
+    env.get_design()->set_post_fit_atom_bit_info();
+}
+
+int write_design(Tcl_Interp* interp, FITCC_ENV& env, bool include_fit_report)
+{
+    if (include_fit_report)
+        ftcl_eco_eval_command(interp, {"write_fitter_report"});
+    env.write_out_tdb_netlist();
+    const int code = ftcl_eco_eval_command(interp, {"commit_fitter_netlist", "-qhd"});
+    if (code == TCL_OK)
+        ftcl_eco_unload_design();
+    return code;
+}
+
+int commit_design(ATCL_ARGS& args)
+{
+    if (!ftcl_eco_is_design_loaded())
+        return args.error("No design is loaded. Load the design with eco_load_design.");
+    const SNAPSHOT snapshot = current_snapshot();
+    if (snapshot >= SNAPSHOT::PLACED && !ftcl_eco_check_modified_nodes(snapshot == SNAPSHOT::PLACED))
+        return TCL_ERROR;
+
+    const std::string& options = ftcl_eco_arg(args, 1);
+    const bool include_fit_report = ftcl_eco_has_option(options, "include_fit_rpt");
+    const bool skip_write = ftcl_eco_has_option(options, "skip_write");
+    const bool skip_tbff = ftcl_eco_has_option(options, "skip_tbff");
+    ftcl_debug_print("eco_commit_design: skip_fit_rpts=%d", !include_fit_report);
+    ftcl_debug_print("eco_commit_design: skip_write=%d", skip_write);
+    ftcl_debug_print("eco_commit_design: skip_tbff=%d", skip_tbff);
+
+    const bool ok = ftcl_eco_check_netlist() && check_placement();
+    ftcl_eco_report_commit_changes(ok);
+    ftcl_eco_write_change_report();
+    if (!ok)
+        return ftcl_eco_set_bool_result(args, false);
+
+    catch_up_timing(snapshot);
+    FTCL_ECO_CONTEXT::destroy();
+    FITCC_ENV& env = *FITCC_ENV::get_env();
+    if (snapshot == SNAPSHOT::FINAL)
+        run_post_fit_steps(env);
+    if (skip_write)
+        ftcl_debug_print("Skipping write to disk...");
+    const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
+    l_eco_state.design_committed |= code == TCL_OK;
+    return code;
+}
+
+template <bool NETLIST, bool PLACEMENT>
+int check(ATCL_ARGS& args)
+{
+    if (PLACEMENT && !FITCC_ENV::get_env() && !ftcl_eco_require_design())
+        return TCL_ERROR;
+    return ftcl_eco_set_bool_result(args, (!NETLIST || ftcl_eco_check_netlist()) && (!PLACEMENT || check_placement()));
+}
+
+const FTCL_ECO_FLOW_SUBCOMMANDS l_subcommands{
+    {"commit_design", commit_design},
+    {"check_netlist", check<true, false>},
+    {"check_placement", check<false, true>},
+    {"check_netlist_and_placement", check<true, true>},
+};
+
+} // namespace
+
+bool ftcl_eco_check_modified_nodes(bool pipeline_registers_may_be_unplaced)
+{
+    const FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing();
+    if (!context)
+        return true;
+    for (const CDB_ATOM_NODE* node : context->get_unconnected_modified_nodes())
+        ftcl_eco_post_msg(ftcl_msg_eco_modified_node_unconnected(node->get_string_hpath()));
+
+    const std::vector<CDB_ATOM_NODE*> unplaced = context->get_unplaced_modified_nodes(pipeline_registers_may_be_unplaced);
+    if (unplaced.empty())
+        return true;
+    ftcl_eco_post_msg(ftcl_msg_eco_modified_nodes_unplaced());
+    for (const CDB_ATOM_NODE* node : unplaced)
+        ftcl_eco_post_msg(ftcl_msg_eco_modified_node_unplaced(node->get_string_hpath()));
+    return false;
+}
+
+bool ftcl_eco_check_ale_legality(const std::vector<CDB_ATOM_NODE*>& nodes)
+{
+    std::vector<PLACED_ATOM> atoms;
+    for (CDB_ATOM_NODE* node : nodes)
+        atoms.push_back({node, PLACE_DB::get()->get_device().get_place_info().get_block(node->get_location_index())->z});
+    return atoms.empty() || place_check_ale(atoms) == BLOCK_FAULT::NONE;
+}

@@ -1,0 +1,259 @@
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
+
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
+#include "fitter/ftcl/eco/ftcl_eco_timing.h"
+#include "fitter/ftcl/eco/ftcl_eco_translator.h"
+#include "fitter/ftcl/frame/debug_print.h"
+#include "fitter/ftcl/frame/messages.h"
+#include "fitter/ftcl/reports/post.h"
+#include "platform/core/files.h"
+#include "platform/core/settings.h"
+#include "platform/core/user_error.h"
+#include "platform/fitter/cut_atom_dumper.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/fitcc_tdc_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/qhd_design.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/tcl/interpreter.h"
+
+#include <sstream>
+
+namespace {
+
+/// A design is loaded for editing. It never outlives its fitter environment.
+bool l_load_token = false;
+
+struct LOADABLE_SNAPSHOT {
+    std::string_view name;
+    SNAPSHOT snapshot;
+    std::string_view stage;
+};
+
+constexpr LOADABLE_SNAPSHOT LOADABLE_SNAPSHOTS[] = {
+    {"synthesized", SNAPSHOT::SYNTHESIZED, "plan"}, {"planned", SNAPSHOT::PLANNED, "plan"},
+    {"placed", SNAPSHOT::PLACED, "place"},          {"routed", SNAPSHOT::ROUTED, "route"},
+    {"retimed", SNAPSHOT::RETIMED, "retime"},       {"final", SNAPSHOT::FINAL, "finalize"},
+};
+
+const LOADABLE_SNAPSHOT* find_snapshot(std::string_view name)
+{
+    const auto* found = std::ranges::find(LOADABLE_SNAPSHOTS, name, &LOADABLE_SNAPSHOT::name);
+    return found == std::end(LOADABLE_SNAPSHOTS) ? nullptr : found;
+}
+
+void end_with_environment()
+{
+    ftcl_eco_unload_design();
+    ftcl_eco_report_drop_changes();
+    l_eco_state.last_result = {};
+}
+
+void ftcl_eco_create_load_token()
+{
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    l_load_token = env != nullptr;
+    l_eco_state.design_committed = false;
+    l_eco_state.last_iterm = {};
+    if (!env)
+        return;
+    ftcl_eco_name_lookup_rebuild();
+    env->at_end(end_with_environment);
+}
+
+void create_fitter_netlist(Tcl_Interp* interp, const std::string& snapshot_name)
+{
+    const LOADABLE_SNAPSHOT* snapshot = find_snapshot(snapshot_name.empty() ? "final" : snapshot_name);
+    if (snapshot) {
+        ftcl_eco_eval_command(interp, {"create_fitter_netlist", "-stage", std::string(snapshot->stage), "-snapshot",
+                                       std::string(snapshot->name)});
+        return;
+    }
+    ftcl_debug_print("Unsupported snapshot %s", snapshot_name);
+    atcl_set_result(interp, "Unsupported snapshot " + snapshot_name);
+}
+
+void protect_imported_partitions(const QHD_DESIGN& design)
+{
+    for (const QHD_PARTITION* partition : design.partitions()) {
+        ftcl_debug_print("Partition \"%s\", imported=%d, path=%s", partition->get_name(), partition->is_imported(),
+                         qhd_snapshot_name(design.get_base_snapshot()));
+        if (partition->is_imported()) {
+            ftcl_debug_print(" -> set partition read_only: %s", partition->get_name());
+            partition->get_state().set_read_only(true);
+        }
+    }
+}
+
+void prepare_for_editing(FITCC_ENV& env)
+{
+    const QHD_DESIGN& design = QHD_DESIGN::current();
+    if (!FITCC_TDC_UTILITY::has_tdb_netlist())
+        ftcl_eco_load_timing_from_disk();
+    if (cfg_is_on("ftcl_fixup_pr_read_only", true))
+        protect_imported_partitions(design);
+    if (design.get_current_snapshot() == SNAPSHOT::FINAL && cfg_is_on("ftcl_eco_load_design_full_u2b2", true)) {
+        ftcl_debug_print("ECO: load design calling full U2B2 with routing to clear postfit U2B2 bits");
+        env.enable_u2b2_routing(true);
+        env.run_u2b2();
+    }
+}
+
+int load_design(ATCL_ARGS& args)
+{
+    if (!FITCC_ENV::get_env())
+        create_fitter_netlist(args.interp(), ftcl_eco_arg(args, 1));
+    ftcl_eco_create_load_token();
+    if (!ftcl_eco_is_design_loaded())
+        return TCL_ERROR;
+    ftcl_eco_report_init_on_load();
+    prepare_for_editing(*FITCC_ENV::get_env());
+    return args.ok();
+}
+
+int init_design(ATCL_ARGS& args)
+{
+    ftcl_eco_create_load_token();
+    return args.ok(1);
+}
+
+int unload_design(ATCL_ARGS& args)
+{
+    ftcl_eco_unload_design();
+    return args.ok();
+}
+
+int check_design_loaded(ATCL_ARGS& args)
+{
+    return ftcl_eco_set_bool_result(args, ftcl_eco_is_design_loaded());
+}
+
+int check_design_committed(ATCL_ARGS& args)
+{
+    if (!l_eco_state.design_committed)
+        ftcl_debug_print("check_design_committed: 0");
+    return ftcl_eco_set_bool_result(args, l_eco_state.design_committed);
+}
+
+int set_snapshot(ATCL_ARGS& args)
+{
+    if (!ftcl_eco_require_design())
+        return TCL_ERROR;
+    const std::string& name = ftcl_eco_arg(args, 1);
+    if (const LOADABLE_SNAPSHOT* snapshot = find_snapshot(name == "finalized" ? "final" : name)) {
+        QHD_DESIGN::current().set_current_snapshot(snapshot->snapshot);
+        FTCL_ECO_CONTEXT::destroy();
+        FTCL_ECO_CONTEXT::get();
+    } else {
+        ftcl_debug_print("Unsupported set_current_snapshot arg: %s", name);
+    }
+    return TCL_OK;
+}
+
+int write_report(ATCL_ARGS& args)
+{
+    ftcl_eco_write_change_report();
+    return args.ok();
+}
+
+bool write_dump(const std::string& file, const std::ostringstream& text)
+{
+    try {
+        fio_write_file(file, text.view());
+        return true;
+    } catch (const USER_ERROR& error) {
+        ftcl_eco_post_error("ECO: %s", error.what());
+        return false;
+    }
+}
+
+int dump_routing(ATCL_ARGS& args)
+{
+    if (!FITCC_ENV::get_env() && !ftcl_eco_require_design())
+        return TCL_ERROR;
+    return args.ok(ftcl_eco_dump_routing(ftcl_eco_arg(args, 1)));
+}
+
+int debug_dump(ATCL_ARGS& args)
+{
+    if (!FITCC_ENV::get_env() && !ftcl_eco_require_design())
+        return TCL_ERROR;
+    const std::string& base = ftcl_eco_arg(args, 1);
+    return args.ok(ftcl_eco_dump_netlist(base + ".netlist") && ftcl_eco_dump_routing(base + ".rt"));
+}
+
+template <void (&SWITCH)(std::string_view)>
+int set_ini(ATCL_ARGS& args)
+{
+    SWITCH(ftcl_eco_arg(args, 1));
+    return args.ok(1);
+}
+
+const FTCL_ECO_FLOW_SUBCOMMANDS l_subcommands{
+    {"load_design", load_design},
+    {"init_design", init_design},
+    {"unload_design", unload_design},
+    {"check_design_loaded", check_design_loaded},
+    {"check_design_committed", check_design_committed},
+    {"set_snapshot", set_snapshot},
+    {"write_report", write_report},
+    {"dump_routing", dump_routing},
+    {"debug_dump", debug_dump},
+    {"set_ini_on", set_ini<cfg_set_on>},
+    {"set_ini_off", set_ini<cfg_set_off>},
+};
+
+} // namespace
+
+bool ftcl_eco_is_design_loaded()
+{
+    if (!l_load_token)
+        ftcl_debug_print("check_design_loaded: 0");
+    return l_load_token;
+}
+
+bool ftcl_eco_require_design()
+{
+    if (ftcl_eco_is_design_loaded())
+        return true;
+    ftcl_eco_post_msg(ftcl_msg_eco_report_no_design_loaded());
+    return false;
+}
+
+void ftcl_eco_unload_design()
+{
+    if (!std::exchange(l_load_token, false))
+        return;
+    FTCL_ECO_CONTEXT::destroy();
+    l_eco_state.last_iterm = {};
+}
+
+int ftcl_eco_set_bool_result(const ATCL_ARGS& args, bool ok)
+{
+    args.ok(ok);
+    return ok ? TCL_OK : TCL_ERROR;
+}
+
+int ftcl_eco_eval_command(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    const int code = eval_words(interp, words);
+    if (code == TCL_OK)
+        Tcl_ResetResult(interp);
+    return code;
+}
+
+bool ftcl_eco_dump_routing(const std::string& file)
+{
+    std::ostringstream text;
+    FITCC_ENV::get_env()->get_chip_db_entry()->get_routing().debug_dump(text);
+    return write_dump(file, text);
+}
+
+bool ftcl_eco_dump_netlist(const std::string& file)
+{
+    std::ostringstream text;
+    CUT_ATOM_DUMPER(*FITCC_ENV::get_env()->get_chip_db_entry()).dump_current_atom_netlist(text);
+    return write_dump(file, text);
+}

@@ -1,0 +1,133 @@
+#include "fitter/ftcl/eco/ftcl_eco_timing.h"
+
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
+#include "fitter/ftcl/eco/ftcl_eco_translator.h"
+#include "fitter/ftcl/frame/debug_print.h"
+#include "fitter/ftcl/reports/post.h"
+#include "platform/core/internal_error.h"
+#include "platform/core/profiler.h"
+#include "platform/core/settings.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/fitcc_tdc_utility.h"
+#include "platform/netlist/cut_atom_util.h"
+#include "platform/project/qhd_design.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/routing/connections.h"
+#include "platform/timing/sta_slack_calculator.h"
+#include "platform/timing/tdb_manager.h"
+
+namespace {
+
+FITCC_ENV& current_env()
+{
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    MSG_ASSERT(env);
+    return *env;
+}
+
+std::vector<CDB_ATOM_ITERM*> find_unrouted(const FITCC_ENV& env)
+{
+    return route_find_unrouted(env.get_chip_db_entry()->get_routing(), *env.get_atom_netlist());
+}
+
+bool ftcl_eco_check_tlp_routing(const FITCC_ENV& env)
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "update_timing_pre_check");
+    bool is_routed = true;
+    for (const CDB_ATOM_ITERM* iterm : find_unrouted(env)) {
+        ftcl_debug_print("TLP_CHECK: routing=%u != u2b2=%u for iterm %s", 0, 1, ftcl_eco_iterm_name(iterm));
+        is_routed &= CUT_ATOM_UTIL::must_be_in_periphery(iterm->get_my_node());
+    }
+    return is_routed;
+}
+
+int update_timing_subcommand(ATCL_ARGS& args)
+{
+    if (!ftcl_eco_require_design())
+        return TCL_ERROR;
+    const std::string& option = ftcl_eco_arg(args, 1);
+    if (ftcl_eco_subcommand(args) == "full_update_timing")
+        update_timing(true, option != "skip_precheck");
+    else
+        update_timing(option == "force_dat", true);
+    return args.ok();
+}
+
+// The timer is always current, so a timing report needs nothing before or after it.
+int bracket_timing_report(ATCL_ARGS& args)
+{
+    return ftcl_eco_require_design() ? args.ok() : TCL_ERROR;
+}
+
+const FTCL_ECO_FLOW_SUBCOMMANDS l_subcommands{
+    {"update_timing", update_timing_subcommand},
+    {"full_update_timing", update_timing_subcommand},
+    {"begin_report_timing", bracket_timing_report},
+    {"end_report_timing", bracket_timing_report},
+};
+
+} // namespace
+
+void ftcl_eco_load_timing_from_disk()
+{
+    if (cfg_is_on("rr_eco_skip_tdb_load_from_disk"))
+        return;
+    GEN_PROFILE_SCOPE scope("FTCL", "load_timing_from_disk");
+    if (QHD_DESIGN::current().get_current_snapshot() < SNAPSHOT::ROUTED) {
+        current_env().get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES,
+                                                             INVOKE_MODE::ESTIMATED_DELAYS);
+        return;
+    }
+    const CFG_OVERRIDE keep_labs_whole("fitcc_tdc_util_expand_labs_for_retimer", "off");
+    current_env().get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::READ_FROM_DISK, INVOKE_MODE::ROUTED_DELAYS);
+}
+
+void update_timing(bool force_rebuild, bool pre_check)
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "update_timing", "ECO");
+    FITCC_ENV& env = current_env();
+    if (pre_check && cfg_is_on("eco_update_timing_pre_check", true) && l_eco_state.run_idat &&
+        !ftcl_eco_check_tlp_routing(env)) {
+        ftcl_debug_print("Design is not fully routed - cannot perform full timing update!");
+        return;
+    }
+
+    FTCL_ECO_CONTEXT::destroy();
+    if (force_rebuild || !FITCC_TDC_UTILITY::has_tdb_netlist()) {
+        ftcl_debug_print("ECO: UPDATE_TIMING: indicate_that_atom_netlist_is_modified full rebuild");
+        env.indicate_that_atom_netlist_is_modified();
+        env.get_tdc_utility_or_create_if_necessary()->rebuild_from_scratch();
+    }
+    TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
+    if (cfg_is_on("eco_update_timing_fmax_summary", true))
+        FMAX
+    if (cfg_is_on("eco_update_timing_do_tdc_style_analysis"))
+        env.get_tdc_utility_or_create_if_necessary()->perform_quick_timing_analysis();
+}
+
+bool ftcl_eco_legacy_legalize()
+{
+    FITCC_ENV& env = current_env();
+    VODAZ::INCREMENTAL_ROUTER router(*env.get_chip_db_entry(), {});
+    const std::vector<CDB_ATOM_ITERM*> unrouted = find_unrouted(env);
+    for (CDB_ATOM_ITERM* iterm : unrouted) {
+        router.add_connection(iterm);
+        ftcl_debug_print("ECO: add_connection(%s -> %s)", iterm->get_source()->get_string_hpath(),
+                         iterm->get_my_node()->get_string_hpath());
+    }
+    ftcl_debug_print("ECO will re-route %u connections", unrouted.size());
+
+    const VODAZ::IR_RESULT result = router.route_all_new_connections();
+    if (!result.routing_succeeded()) {
+        ftcl_debug_print("ECO: route_all_new_connections did not succeed.");
+        for (const CDB_ATOM_ITERM* iterm : result.unrouted)
+            ftcl_eco_post_error("ECO: Failed to route the connection to %s.", ftcl_eco_iterm_name(iterm));
+        return false;
+    }
+    router.commit();
+    ftcl_debug_print("ECO: Successfully committed routing.\n");
+    env.indicate_that_atom_netlist_is_modified();
+    return env.run_u2b2_postfit();
+}
