@@ -25,6 +25,11 @@ void CUT_ATOM_DUMPER::dump_current_atom_netlist(const FIO_PATH& path) const
 void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, const FIO_PATH& path) const
 {
     std::ofstream out(path);
+    dump_netlist(netlist, out);
+}
+
+void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const
+{
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         out << index_of(atom->get_id()) << ' ' << enum_name(atom->get_type()) << ' ' << atom->get_string_hpath();
         if (atom->is_placed())

@@ -13,6 +13,7 @@ public:
     /// Each atom with its location and the source of each input.
     void dump_current_atom_netlist(const FIO_PATH& path) const;
     void dump_netlist(const CDB_ATOM_NETLIST& netlist, const FIO_PATH& path) const;
+    void dump_netlist(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const;
     void dump_routing(const FIO_PATH& path) const;
 
 private:

@@ -53,6 +53,8 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp) : m_cmp(cmp)
 
 FITCC_ENV::~FITCC_ENV()
 {
+    for (auto action = m_end_actions.rbegin(); action != m_end_actions.rend(); ++action)
+        (*action)();
     s_env = nullptr;
 }
 

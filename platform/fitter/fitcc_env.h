@@ -48,6 +48,9 @@ public:
     FITCC_ENV(const FITCC_ENV&) = delete;
     FITCC_ENV& operator=(const FITCC_ENV&) = delete;
 
+    /// For what must not outlive the fit. The actions run, newest first, before anything else of it goes.
+    void at_end(std::function<void()> action) { m_end_actions.push_back(std::move(action)); }
+
     // None of these is ever null.
     CMP_FACADE* get_cmp() const { return m_cmp; }
     CDB_CHIP_DB_ENTRY* get_chip_db_entry() const;
@@ -108,5 +111,6 @@ private:
 
     CMP_FACADE* m_cmp;
     FITCC_ECO m_eco;
+    std::vector<std::function<void()>> m_end_actions;
     std::unique_ptr<SERVICES> m_services;
 };

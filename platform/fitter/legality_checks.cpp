@@ -3,6 +3,7 @@
 #include "platform/core/messages.h"
 #include "platform/device/dev_device.h"
 #include "platform/fitter/fitcc_env.h"
+#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/block_legality.h"
 #include "platform/project/checker/check_design.h"
@@ -147,4 +148,19 @@ bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST& netlist)
     return std::none_of(atoms.begin(), atoms.end(), [](const CDB_ATOM_NODE* atom) {
         return atom->is_ff() && !atom->get_output_term_by_type(OUTPUT_PORT::Q);
     });
+}
+
+bool cut_legality_check_atom_netlist(const CDB_ATOM_NETLIST& netlist)
+{
+    bool is_legal = true;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        for (const auto& [parameter, value] : atom->parameters()) {
+            const CDB_PARAMETER_DEFINITION* range = CDB_ATOM_DEFINITION::of(atom->get_type()).find_parameter(parameter);
+            if (range && (value < range->min || value > range->max)) {
+                msg_error("Node {} cannot have {} = {}", atom->get_string_hpath(), enum_name(parameter), value);
+                is_legal = false;
+            }
+        }
+    }
+    return is_legal;
 }

@@ -63,5 +63,8 @@ private:
 /// No two atoms are assigned to one site.
 bool cut_validate_location_assignments(const FITCC_ENV* env);
 
+/// Every parameter lies in the range that the atom's kind allows.
+bool cut_legality_check_atom_netlist(const CDB_ATOM_NETLIST& netlist);
+
 /// Every register has its output. Posts nothing.
 bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST& netlist);

@@ -15,8 +15,8 @@
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
-#include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
+#include "platform/timing/tdc_fmax_summary.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void update_timing(bool force_rebuild, bool pre_check)
     }
     TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
     if (cfg_is_on("eco_update_timing_fmax_summary", true))
-        FMAX
+        tdc_print_fmax_summary("ECO update_timing");
     if (cfg_is_on("eco_update_timing_do_tdc_style_analysis"))
         env.get_tdc_utility_or_create_if_necessary()->perform_quick_timing_analysis();
 }
