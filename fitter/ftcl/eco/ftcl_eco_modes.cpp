@@ -7,7 +7,7 @@
 #include "fitter/ftcl/reports/post.h"
 #include "platform/fitter/fitcc_env.h"
 
-using STA_MODE = VCM_IMPLEMENT_STA_MODE;
+using ISTA_MODE = VCM_IMPLEMENT_STA_MODE;
 
 namespace {
 
@@ -107,12 +107,12 @@ bool switch_idat(ATCL_ARGS&)
     return true;
 }
 
-bool switch_ista(STA_MODE mode)
+bool switch_ista(ISTA_MODE mode)
 {
     if (!l_eco_state.batch) {
         FTCL_ECO_CONTEXT::get().vcm.set_implement_sta_option(mode);
         l_eco_state.run_sta = mode;
-        l_eco_state.run_idat |= mode != STA_MODE::OFF;
+        l_eco_state.run_idat |= mode != ISTA_MODE::OFF;
     }
     ftcl_debug_print("run_idat=%d, run_sta=%d", l_eco_state.run_idat, enum_number(l_eco_state.run_sta));
     return true;
@@ -120,14 +120,14 @@ bool switch_ista(STA_MODE mode)
 
 bool disable_ista(ATCL_ARGS&)
 {
-    return switch_ista(STA_MODE::OFF);
+    return switch_ista(ISTA_MODE::OFF);
 }
 
 bool enable_ista(ATCL_ARGS& args)
 {
     const std::string& word = ftcl_eco_arg(args, 1);
-    STA_MODE mode = STA_MODE::PERFORM_ANALYSIS_ONLY;
-    for (STA_MODE named : {STA_MODE::INCR_ONLY, STA_MODE::PERFORM_ANALYSIS, STA_MODE::INCREMENTAL}) {
+    ISTA_MODE mode = ISTA_MODE::PERFORM_ANALYSIS_ONLY;
+    for (ISTA_MODE named : {ISTA_MODE::INCR_ONLY, ISTA_MODE::PERFORM_ANALYSIS, ISTA_MODE::INCREMENTAL}) {
         if (word == enum_name(named))
             mode = named;
     }
@@ -141,16 +141,16 @@ bool begin_batch_mode(ATCL_ARGS&)
     FTCL_ECO_CONTEXT::get().vcm.set_implement_skip_iu2b2(true);
     l_eco_state.batch = true;
     l_eco_state.run_idat = false;
-    l_eco_state.run_sta = STA_MODE::OFF;
+    l_eco_state.run_sta = ISTA_MODE::OFF;
     return true;
 }
 
 bool end_batch_mode(ATCL_ARGS&)
 {
-    FTCL_ECO_CONTEXT::get().vcm.set_implement_sta_option(STA_MODE::PERFORM_ANALYSIS_ONLY);
+    FTCL_ECO_CONTEXT::get().vcm.set_implement_sta_option(ISTA_MODE::PERFORM_ANALYSIS_ONLY);
     l_eco_state.batch = false;
     l_eco_state.run_idat = true;
-    l_eco_state.run_sta = STA_MODE::PERFORM_ANALYSIS_ONLY;
+    l_eco_state.run_sta = ISTA_MODE::PERFORM_ANALYSIS_ONLY;
     return true;
 }
 
