@@ -1,0 +1,117 @@
+// The subcommands that change the design wholesale. Undo cannot cross them: each ends the context.
+
+#include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/reports/post.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/tcl/interpreter.h"
+
+#include <map>
+#include <set>
+#include <unordered_set>
+
+namespace {
+
+void end_context()
+{
+    FTCL_ECO_CONTEXT::destroy();
+    l_eco_state.last_iterm = {};
+}
+
+/// The named nodes, every partition's contents, and what feeds them in the top netlist.
+std::unordered_set<const CDB_ATOM_NODE*> collect_fanin_cones(const CDB_ATOM_NETLIST& top, const std::set<std::string>& names)
+{
+    std::vector<CDB_ATOM_NODE*> work = top.nodes();
+    std::erase_if(work, [&](const CDB_ATOM_NODE* node) {
+        return node->get_parent_netlist() == &top && !names.contains(node->get_string_hpath());
+    });
+    std::unordered_set<const CDB_ATOM_NODE*> kept;
+    while (!work.empty()) {
+        const CDB_ATOM_NODE* node = work.back();
+        work.pop_back();
+        if (!kept.insert(node).second)
+            continue;
+        for (const CDB_ATOM_ITERM* iterm : node->iterms()) {
+            if (const CDB_ATOM_OTERM* source = iterm->get_source())
+                work.push_back(source->get_my_node());
+        }
+    }
+    return kept;
+}
+
+bool ftcl_eco_vcm_reduce(ATCL_ARGS& args)
+{
+    if (ftcl_eco_arg(args, 1).empty()) {
+        ftcl_eco_post_error("Unsupported reduce mode: \"%s\"", ftcl_eco_arg(args, 1));
+        return false;
+    }
+    end_context();
+    CDB_CHIP_DB_ENTRY& chip = *FITCC_ENV::get_env()->get_chip_db_entry();
+    CDB_ATOM_NETLIST& top = *chip.get_atom_netlist();
+    const std::vector<std::string> names = ftcl_eco_split(ftcl_eco_arg(args, 1), ',');
+    const auto kept = collect_fanin_cones(top, {names.begin(), names.end()});
+
+    CDB_RE_ROUTING_MODIFIER modifier(chip.get_routing(), "eco_reduce");
+    size_t removed = 0;
+    for (CDB_ATOM_NODE* node : top.nodes()) {
+        if (kept.contains(node))
+            continue;
+        node->set_bit(ATOM_BIT::FLAGGED_FOR_REMOVAL);
+        modifier.erase_atom_routing(node);
+        ++removed;
+    }
+    top.remove_flagged_nodes();
+    ftcl_debug_print("Removed %u nodes", removed);
+    return true;
+}
+
+bool wants_pulse_widths_cleared(const std::string& algorithms, const std::string& options)
+{
+    for (const std::string& option : ftcl_eco_split(options, ',')) {
+        if (option != "skip_clear_tbff" && !options.empty())
+            ftcl_debug_print("Unknown option: %s", option);
+    }
+    return algorithms != "clear_tbff" && algorithms != "optimize_tbff" && !ftcl_eco_has_option(options, "skip_clear_tbff");
+}
+
+bool ftcl_eco_vcm_run(ATCL_ARGS& args)
+{
+    static const std::map<std::string, std::string> command_by_algorithm{
+        {"resynthesis", "bsyn_resynthesis"},
+        {"retiming", "bsyn_retiming"},
+        {"reroute", "bsyn_reroute"},
+        {"replace", "bsyn_replace"},
+        {"bypass_removal", "bsyn_bypass_removal"},
+        {"wirelut_removal", "bsyn_remove_wireluts"},
+        {"skew_opt", "bsyn_useful_skew"},
+        {"high_effort", "bsyn_post_route"},
+        {"clear_tbff", "clear_tbff"},
+        {"optimize_tbff", "optimize_tbff"},
+    };
+    const std::string& algorithms = ftcl_eco_arg(args, 1);
+    ftcl_debug_print("run(%s,%s)", algorithms, ftcl_eco_arg(args, 2));
+
+    // The algorithms bring editors of their own, whose history need not be kept.
+    end_context();
+    eval_words(args.interp(), {"load_package", "eco_fitter"});
+    if (wants_pulse_widths_cleared(algorithms, ftcl_eco_arg(args, 2)))
+        eval_words(args.interp(), {"clear_tbff"});
+    for (const std::string& algorithm : ftcl_eco_split(algorithms, ',')) {
+        ftcl_debug_print("ALGORITHM: %s", algorithm);
+        if (const auto command = command_by_algorithm.find(algorithm); command != command_by_algorithm.end())
+            eval_words(args.interp(), {command->second});
+        else
+            ftcl_debug_print("Unknown algorithm: %s", algorithm);
+    }
+    if (l_eco_state.run_sta != VCM_IMPLEMENT_STA_MODE::OFF)
+        FTCL_ECO_CONTEXT::get().legalize();
+    return true;
+}
+
+const FTCL_ECO_SUBCOMMANDS l_subcommands{
+    {"reduce", FTCL_ECO_KIND::EDIT, ftcl_eco_vcm_reduce},
+    {"run", FTCL_ECO_KIND::OPERATION, ftcl_eco_vcm_run},
+};
+
+} // namespace
