@@ -35,7 +35,8 @@ bool ftcl_eco_check_all_placed(const CDB_ATOM_NETLIST& netlist)
     if (current_snapshot() < SNAPSHOT::PLACED)
         return true;
     bool are_placed = true;
-    for (const CDB_ATOM_NODE* node : ftcl_eco_copy_unplaced_nodes(netlist.nodes(), current_snapshot() == SNAPSHOT::PLACED)) {
+    for (const CDB_ATOM_NODE* node :
+         ftcl_eco_copy_unplaced_nodes(netlist.nodes(), current_snapshot() == SNAPSHOT::PLACED)) {
         if (node->is_ff() || node->is_lcell() || node->is_logic_module()) {
             ftcl_eco_post_error("ECO: Node %s is not placed.", node->get_string_hpath());
             are_placed = false;
@@ -104,7 +105,8 @@ void catch_up_timing(SNAPSHOT snapshot)
     if (!last->value && !l_eco_state.batch)
         l_eco_state.run_idat = true;
     const std::vector<CHECKPOINT_ID>& stack = FTCL_ECO_CONTEXT::get().checkpoints;
-    if (snapshot >= SNAPSHOT::ROUTED && (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end())) {
+    if (snapshot >= SNAPSHOT::ROUTED &&
+        (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end())) {
         ftcl_debug_print("eco_commit_design: running full_timing");
         update_timing(true, false);
     }
@@ -190,7 +192,8 @@ bool ftcl_eco_check_modified_nodes(bool pipeline_registers_may_be_unplaced)
     for (const CDB_ATOM_NODE* node : context->get_unconnected_modified_nodes())
         ftcl_eco_post_msg(ftcl_msg_eco_modified_node_unconnected(node->get_string_hpath()));
 
-    const std::vector<CDB_ATOM_NODE*> unplaced = context->get_unplaced_modified_nodes(pipeline_registers_may_be_unplaced);
+    const std::vector<CDB_ATOM_NODE*> unplaced =
+        context->get_unplaced_modified_nodes(pipeline_registers_may_be_unplaced);
     if (unplaced.empty())
         return true;
     ftcl_eco_post_msg(ftcl_msg_eco_modified_nodes_unplaced());
@@ -203,6 +206,7 @@ bool ftcl_eco_check_ale_legality(const std::vector<CDB_ATOM_NODE*>& nodes)
 {
     std::vector<PLACED_ATOM> atoms;
     for (CDB_ATOM_NODE* node : nodes)
-        atoms.push_back({node, PLACE_DB::get()->get_device().get_place_info().get_block(node->get_location_index())->z});
+        atoms.push_back(
+            {node, PLACE_DB::get()->get_device().get_place_info().get_block(node->get_location_index())->z});
     return atoms.empty() || place_check_ale(atoms) == BLOCK_FAULT::NONE;
 }

@@ -146,8 +146,8 @@ std::vector<CDB_ATOM_NODE*> FTCL_ECO_CONTEXT::get_unconnected_modified_nodes() c
 std::vector<CDB_ATOM_NODE*> FTCL_ECO_CONTEXT::get_unplaced_modified_nodes(bool without_pipeline_registers) const
 {
     // Below PLACED an implementation leaves nodes unplaced; from there on only pending ones can be.
-    const bool only_pending = vcm.get_state() == VCM_STATE::ROUTED ||
-                              (vcm.get_state() == VCM_STATE::PLACED && without_pipeline_registers);
+    const bool only_pending =
+        vcm.get_state() == VCM_STATE::ROUTED || (vcm.get_state() == VCM_STATE::PLACED && without_pipeline_registers);
     return ftcl_eco_copy_unplaced_nodes(only_pending ? vcm.get_pending_atoms() : vcm.get_modified_atoms().modified,
                                         without_pipeline_registers);
 }
@@ -171,7 +171,8 @@ FTCL_ECO_ROLLBACK::~FTCL_ECO_ROLLBACK()
     if (!m_is_armed || !context)
         return;
     context->restore_checkpoint(m_checkpoint);
-    for (auto entry = context->checkpoints.rbegin(); entry != context->checkpoints.rend() && *entry > m_checkpoint; ++entry)
+    for (auto entry = context->checkpoints.rbegin(); entry != context->checkpoints.rend() && *entry > m_checkpoint;
+         ++entry)
         *entry = m_checkpoint;
     if (l_eco_state.idat_switch && !l_eco_state.idat_switch->is_final)
         l_eco_state.idat_switch->checkpoint_id = std::min(l_eco_state.idat_switch->checkpoint_id, m_checkpoint);

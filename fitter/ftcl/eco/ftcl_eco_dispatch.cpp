@@ -41,7 +41,8 @@ FTCL_ECO_SUBCOMMAND find_subcommand(std::string_view name)
 {
     const auto& table = table_of<FTCL_ECO_SUBCOMMAND>();
     const auto found = table.find(name.starts_with(LEGACY_PREFIX) ? LEGACY_PREFIX : name);
-    return found != table.end() ? found->second : FTCL_ECO_SUBCOMMAND{name, FTCL_ECO_KIND::OPERATION, refuse_unsupported};
+    return found != table.end() ? found->second
+                                : FTCL_ECO_SUBCOMMAND{name, FTCL_ECO_KIND::OPERATION, refuse_unsupported};
 }
 
 bool answer(const ATCL_ARGS& args, bool ok)
@@ -59,7 +60,8 @@ bool run_edit(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
     return ok;
 }
 
-/// `entry` is the stack entry that the subcommand pushed. Subcommands that its handler evaluated have pushed theirs above.
+/// `entry` is the stack entry that the subcommand pushed. Subcommands that its handler evaluated have pushed theirs
+/// above.
 bool legalize(const ATCL_ARGS& args, size_t entry, bool undo_on_failure)
 {
     args.ok();

@@ -254,6 +254,7 @@ bool ftcl_eco_dump_routing(const std::string& file)
 bool ftcl_eco_dump_netlist(const std::string& file)
 {
     std::ostringstream text;
-    CUT_ATOM_DUMPER(*FITCC_ENV::get_env()->get_chip_db_entry()).dump_current_atom_netlist(text);
+    const CDB_CHIP_DB_ENTRY& chip = *FITCC_ENV::get_env()->get_chip_db_entry();
+    CUT_ATOM_DUMPER(chip).dump_netlist(*chip.get_atom_netlist(), text);
     return write_dump(file, text);
 }

@@ -13,10 +13,11 @@
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/project/qhd_design.h"
+#include "platform/reports/rdb_text.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
+#include "platform/timing/sta_reports.h"
 #include "platform/timing/tdb_manager.h"
-#include "platform/timing/tdc_fmax_summary.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ bool ftcl_eco_check_tlp_routing(const FITCC_ENV& env)
         is_routed &= CUT_ATOM_UTIL::must_be_in_periphery(iterm->get_my_node());
     }
     return is_routed;
+}
+
+void post_fmax_summary()
+{
+    const auto table = sta_report_fmax(TDB_MANAGER::get()->get_or_create_tdb_netlist(), "ECO update_timing");
+    for (const std::string& line : ftcl_eco_split(rdb_table_to_text(*table), '\n')) {
+        if (!line.empty())
+            ftcl_eco_post_line("info", line);
+    }
 }
 
 int update_timing_subcommand(ATCL_ARGS& args)
@@ -102,7 +112,7 @@ void update_timing(bool force_rebuild, bool pre_check)
     }
     TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
     if (cfg_is_on("eco_update_timing_fmax_summary", true))
-        tdc_print_fmax_summary("ECO update_timing");
+        post_fmax_summary();
     if (cfg_is_on("eco_update_timing_do_tdc_style_analysis"))
         env.get_tdc_utility_or_create_if_necessary()->perform_quick_timing_analysis();
 }

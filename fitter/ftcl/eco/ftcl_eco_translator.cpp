@@ -202,7 +202,8 @@ CDB_ATOM_OTERM* ftcl_eco_get_oterm_by_name(std::string_view text)
 CDB_ATOM_ITERM* get_iterm_by_name(std::string_view text)
 {
     const size_t separator = text.find_last_of(":/");
-    const bool has_port = separator != std::string_view::npos && separator > 0 && is_port_text(text.substr(separator + 1));
+    const bool has_port =
+        separator != std::string_view::npos && separator > 0 && is_port_text(text.substr(separator + 1));
     const std::string_view node_text = has_port ? text.substr(0, separator) : text;
     const std::string_view port_text = has_port ? text.substr(separator + 1) : "";
     ftcl_debug_print("get_iterm_by_name( %s, %s )", node_text, port_text);

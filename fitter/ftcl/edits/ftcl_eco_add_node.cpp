@@ -84,7 +84,8 @@ bool duplicate(std::string name, const std::string& reference_name)
     FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
     HDB_INSTANCE_NAME* iname = ftcl_eco_make_unique_name(name, "eco_duplicate", *node->get_parent_netlist());
     const CDB_ATOM_NODE* new_node = context.vcm.duplicate_atom(node, iname, node->get_mode());
-    ftcl_eco_report_record_change(ftcl_eco_report_make_node_change_table("Create", name, new_node->is_ff() ? "FF" : "LUT",
+    ftcl_eco_report_record_change(ftcl_eco_report_make_node_change_table("Create", name,
+                                                                         new_node->is_ff() ? "FF" : "LUT",
                                                                          context.get_checkpoint_number()),
                                   atcl_is_ipc_sh_mode());
     return true;

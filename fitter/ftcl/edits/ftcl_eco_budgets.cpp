@@ -31,7 +31,9 @@ CDB_ATOM_ITERM* named_iterm(const ATCL_ARGS& args)
 /// "none", like any other word that is no number, is no bound.
 VODAZ::DELAY_BUDGET ftcl_eco_parse_delay_budget(std::string_view min, std::string_view max)
 {
-    const auto bound = [](std::string_view word) { return static_cast<PICOSECONDS>(ftcl_eco_read_uint(word).value_or(TIME_UNSET)); };
+    const auto bound = [](std::string_view word) {
+        return static_cast<PICOSECONDS>(ftcl_eco_read_uint(word).value_or(TIME_UNSET));
+    };
     return {bound(min), bound(max)};
 }
 
@@ -114,7 +116,8 @@ bool ftcl_eco_vcm_get_single_db(ATCL_ARGS& args)
         if (entry == implement_args().delay_budgets.end() || !hop || *hop >= entry->second.size())
             continue;
         const VODAZ::DELAY_BUDGET budget = entry->second[*hop];
-        const std::string text = stl_sprintf("%u %u", static_cast<uint32_t>(budget.min), static_cast<uint32_t>(budget.max));
+        const std::string text =
+            stl_sprintf("%u %u", static_cast<uint32_t>(budget.min), static_cast<uint32_t>(budget.max));
         ftcl_debug_print("SINGLE_DB: %s", text);
         args.ok(text);
         return true;
@@ -207,7 +210,8 @@ std::optional<size_t> ftcl_eco_get_tlp_hop_index(CDB_ATOM_ITERM* tlp_iterm, cons
     return std::find(hops.begin(), hops.end() - 1, iterm) - hops.begin();
 }
 
-std::string ftcl_eco_format_delay_budgets(const std::vector<CDB_ATOM_ITERM*>& iterms, const VODAZ::DELAY_BUDGETS& budgets)
+std::string ftcl_eco_format_delay_budgets(const std::vector<CDB_ATOM_ITERM*>& iterms,
+                                          const VODAZ::DELAY_BUDGETS& budgets)
 {
     static const std::vector<VODAZ::DELAY_BUDGET> unbounded(1);
     std::string text;

@@ -13,4 +13,5 @@ std::vector<CDB_ATOM_ITERM*> ftcl_eco_get_tlp_iterms(CDB_ATOM_ITERM* iterm);
 std::optional<size_t> ftcl_eco_get_tlp_hop_index(CDB_ATOM_ITERM* tlp_iterm, const CDB_ATOM_ITERM* iterm);
 
 /// One line for each input: its name and "{ (min, max) ... }".
-std::string ftcl_eco_format_delay_budgets(const std::vector<CDB_ATOM_ITERM*>& iterms, const VODAZ::DELAY_BUDGETS& budgets);
+std::string ftcl_eco_format_delay_budgets(const std::vector<CDB_ATOM_ITERM*>& iterms,
+                                          const VODAZ::DELAY_BUDGETS& budgets);

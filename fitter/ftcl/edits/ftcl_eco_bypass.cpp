@@ -71,7 +71,8 @@ bool ftcl_eco_vcm_remove_all_bypass_ff(ATCL_ARGS& args)
     std::vector<CDB_ATOM_NODE*> nodes = collect_simple_bypass_registers();
     nodes.resize(std::min<size_t>(nodes.size(), maximum));
 
-    const SCOPE_GUARD restore([before = std::exchange(l_eco_state.auto_legalize, true)] { l_eco_state.auto_legalize = before; });
+    const SCOPE_GUARD restore(
+        [before = std::exchange(l_eco_state.auto_legalize, true)] { l_eco_state.auto_legalize = before; });
     size_t removed = 0;
     for (const CDB_ATOM_NODE* node : nodes) {
         ftcl_debug_print("ECO_TEST_INTERNAL: eco remove_bypass_ff {%s}", node->get_string_hpath());
@@ -133,7 +134,8 @@ bool ftcl_eco_vcm_set_powers_up(ATCL_ARGS& args)
         return false;
     const bool is_high = value == "1" || value == "true";
     if (!is_high && value != "0" && value != "false") {
-        ftcl_eco_post_error(R"(Value %s is invalid for powers up setting, expecting "0", "1", "false", or "true")", value);
+        ftcl_eco_post_error(R"(Value %s is invalid for powers up setting, expecting "0", "1", "false", or "true")",
+                            value);
         return false;
     }
     FTCL_ECO_CONTEXT::get().vcm.set_powers_up(node, is_high);

@@ -2,8 +2,8 @@
 
 class CDB_ATOM_NODE;
 
-/// Whether it is modifiable, has a clock, a data input and nothing else, and no data crosses a partition boundary at it.
-/// Whether it is bypassed is not asked.
+/// Whether it is modifiable, has a clock, a data input and nothing else, and no data crosses a partition boundary at
+/// it. Whether it is bypassed is not asked.
 bool ftcl_eco_is_simple_bypass_ff(const CDB_ATOM_NODE* node);
 
 /// Joins the fanouts of a simple register to its data source, and deletes it.

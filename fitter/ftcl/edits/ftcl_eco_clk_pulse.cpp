@@ -16,7 +16,8 @@ namespace {
 
 enum class SEARCH { FORWARD, BACKWARD };
 
-/// The shortest way from `start` to an element of that kind, in signal order and without `start`; empty if there is none.
+/// The shortest way from `start` to an element of that kind, in signal order and without `start`; empty if there is
+/// none.
 std::vector<GID> find_path(const DYGR_ROUTE_INFO& graph, GID start, SEARCH direction, DEVICE_ELEMENT kind,
                            GID excluded = GID::NONE)
 {
@@ -70,7 +71,8 @@ bool splice_into_route(const CDB_ATOM_NODE* pulse, const CLOCK_MUXES& muxes, CDB
     const CDB_RE_ROUTING& routing = modifier.get_routing();
     const DYGR_ROUTE_INFO& graph = routing.get_dygr_route_info();
     const GID input_mux = routing.get_gid(muxes.input);
-    const auto output = find_path(graph, routing.get_gid(muxes.output), SEARCH::BACKWARD, DEVICE_ELEMENT::CLK_PULSE_OUTPUT);
+    const auto output =
+        find_path(graph, routing.get_gid(muxes.output), SEARCH::BACKWARD, DEVICE_ELEMENT::CLK_PULSE_OUTPUT);
     if (output.empty())
         return ftcl_eco_refuse("Could not find CLK_PULSE_OUTPUT node from SCLKMUX_RE");
     const auto direct = find_path(graph, input_mux, SEARCH::FORWARD, DEVICE_ELEMENT::CLK_PULSE_INPUT);
@@ -113,7 +115,9 @@ CDB_ATOM_OTERM* clock_operand(const std::string& name)
     if (clock && clock->get_my_node()->is(ATOM_TYPE::PIN))
         clock = ftcl_eco_get_port_oterm(clock);
     const CDB_ATOM_NETLIST* netlist = clock ? clock->get_my_node()->get_parent_netlist() : nullptr;
-    const auto is_elsewhere = [&](const CDB_ATOM_ITERM* sink) { return sink->get_my_node()->get_parent_netlist() != netlist; };
+    const auto is_elsewhere = [&](const CDB_ATOM_ITERM* sink) {
+        return sink->get_my_node()->get_parent_netlist() != netlist;
+    };
     if (!clock)
         ftcl_debug_print("Could not find oterm %s", name);
     else if (!netlist->is_modifiable())
@@ -157,7 +161,8 @@ bool ftcl_eco_vcm_insert_clk_pulse(ATCL_ARGS& args)
         ftcl_eco_move_to_source(sink, pulse->get_single_oterm(), false);
     }
     CDB_RE_ROUTING_MODIFIER modifier(routing, "eco_route_clk_pulse");
-    return std::ranges::all_of(pulse_by_site, [&](const auto& entry) { return ftcl_eco_route_clk_pulse(entry.second, modifier); });
+    return std::ranges::all_of(pulse_by_site,
+                               [&](const auto& entry) { return ftcl_eco_route_clk_pulse(entry.second, modifier); });
 }
 
 bool ftcl_eco_vcm_route_clk_pulse(ATCL_ARGS& args)
@@ -184,8 +189,8 @@ const FTCL_ECO_SUBCOMMANDS l_subcommands{
 CDB_ATOM_NODE* ftcl_eco_create_clk_pulse(CDB_ATOM_NETLIST& netlist, std::string name)
 {
     HDB_INSTANCE_NAME* iname = ftcl_eco_make_unique_name(name, "eco_clk_pulse", netlist);
-    CDB_ATOM_NODE* clk_pulse = FTCL_ECO_CONTEXT::get().vcm.create_atom(ATOM_TYPE::CLK_PULSE, OUTPUT_PORT::DB_OPORT_PULSE,
-                                                                       iname, &netlist, ATOM_MODE::NONE);
+    CDB_ATOM_NODE* clk_pulse = FTCL_ECO_CONTEXT::get().vcm.create_atom(
+        ATOM_TYPE::CLK_PULSE, OUTPUT_PORT::DB_OPORT_PULSE, iname, &netlist, ATOM_MODE::NONE);
     clk_pulse->create_input_term(INPUT_PORT::DB_IPORT_DIRECT_IN);
     clk_pulse->create_input_term(INPUT_PORT::DB_IPORT_DELAY_IN);
     return clk_pulse;

@@ -57,7 +57,8 @@ bool ftcl_eco_vcm_connect(ATCL_ARGS& args)
 
     // The user speaks of the pin, so an inversion at its buffer is no part of what the new connection should keep.
     const bool keeps_inversion = iterm->is_inverted() && !names_device_output;
-    if (!ftcl_eco_has_option(options, "force") && iterm->get_source() == oterm && keeps_inversion == iterm->is_inverted()) {
+    if (!ftcl_eco_has_option(options, "force") && iterm->get_source() == oterm &&
+        keeps_inversion == iterm->is_inverted()) {
         ftcl_debug_print("Already connected to src_oterm...");
         return true;
     }
@@ -167,9 +168,8 @@ bool ftcl_eco_vcm_remove_wirelut(ATCL_ARGS& args)
         ftcl_eco_post_error("Node is not a wirelut: \"%s\"", name);
         return false;
     }
-    const auto iterms = wirelut->iterms();
-    const auto input = std::ranges::find_if(iterms, [](const CDB_ATOM_ITERM* iterm) { return iterm->get_source(); });
-    if (input == iterms.end() || (*input)->get_source()->get_my_node() == wirelut) {
+    CDB_ATOM_ITERM* input = CUT_LCELL_UTIL::get_wire_lut_input(wirelut);
+    if (!input->get_source() || input->get_source()->get_my_node() == wirelut) {
         ftcl_eco_post_error("Failed to remove wirelut - no driver: \"%s\"", name);
         return ftcl_eco_refuse("Wirelut has no driver!");
     }
@@ -177,14 +177,14 @@ bool ftcl_eco_vcm_remove_wirelut(ATCL_ARGS& args)
         return ftcl_eco_refuse("Wirelut %s is read-only", name);
 
     FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
-    CDB_ATOM_OTERM* driver = (*input)->get_source(CDB_TRAVERSE::LOCAL);
+    CDB_ATOM_OTERM* driver = input->get_source(CDB_TRAVERSE::LOCAL);
     for (const CDB_ATOM_OTERM* output : wirelut->oterms()) {
         for (CDB_ATOM_ITERM* fanout : output->fanout(CDB_TRAVERSE::LOCAL)) {
-            context.connect(fanout, driver, true, fanout->is_inverted() != (*input)->is_inverted(), false);
+            context.connect(fanout, driver, true, fanout->is_inverted() != input->is_inverted(), false);
             l_eco_state.last_iterm = fanout;
         }
     }
-    context.disconnect(*input, true);
+    context.disconnect(input, true);
     context.delete_atom(wirelut);
     return true;
 }

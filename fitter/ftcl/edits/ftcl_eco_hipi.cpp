@@ -36,7 +36,8 @@ std::vector<CDB_ATOM_ITERM*> inputs_in_use_but_clock(const CDB_ATOM_NODE* node)
 
 bool is_synchronous(const CDB_ATOM_ITERM* iterm)
 {
-    return iterm->is_used_as(INPUT_PORT::D) || iterm->is_used_as(INPUT_PORT::ENA) || iterm->is_used_as(INPUT_PORT::SCLR);
+    return iterm->is_used_as(INPUT_PORT::D) || iterm->is_used_as(INPUT_PORT::ENA) ||
+           iterm->is_used_as(INPUT_PORT::SCLR);
 }
 
 bool is_in_use(const CDB_ATOM_NODE* node, INPUT_PORT port)
@@ -70,7 +71,7 @@ GID ftcl_eco_get_lab_hipi_location(const CDB_ATOM_ITERM* secondary)
         return GID::NONE;
     const int half = lab_half_of(place->z);
     return lab_register_gid(*place, secondary->is_used_as(INPUT_PORT::ENA) ? lab_enable_fabric_place(half)
-                                                                          : lab_sync_clear_fabric_place(half));
+                                                                           : lab_sync_clear_fabric_place(half));
 }
 
 // Forward
@@ -119,7 +120,8 @@ bool can_move_input_backward(const CDB_ATOM_ITERM* iterm)
 {
     const CDB_ATOM_NODE* node = iterm->get_my_node();
     if (!iterm->get_source() || ftcl_eco_get_routing().find_through_register(iterm) == RECORD_ID::NONE)
-        return ftcl_eco_refuse("Skipping move backward to hipi: unlikely to pass since there is an internal connection");
+        return ftcl_eco_refuse(
+            "Skipping move backward to hipi: unlikely to pass since there is an internal connection");
     if (iterm->get_source() != iterm->get_source(CDB_TRAVERSE::LOCAL))
         return ftcl_eco_refuse("Cannot move backward to hipi: has cross-partition fanin");
     if (!is_synchronous(iterm))
@@ -193,7 +195,8 @@ bool can_leave_fabric(const CDB_ATOM_NODE* node, bool needs_source)
 bool move_to_ale(CDB_ATOM_NODE* node, GID location)
 {
     static uint64_t calls = 0;
-    ftcl_debug_print("ECO_VCM[%03d]: move_to_ale(%d,%u) %s", calls++, node->get_id(), location, node->get_string_hpath());
+    ftcl_debug_print("ECO_VCM[%03d]: move_to_ale(%d,%u) %s", calls++, node->get_id(), location,
+                     node->get_string_hpath());
     if (!can_leave_fabric(node, false))
         return false;
     vcm().set_location(node, GID::NONE);

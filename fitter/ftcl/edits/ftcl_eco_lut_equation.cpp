@@ -1,5 +1,5 @@
-// A Shannon expansion that splits on the cheapest input at every level, recognizes exclusive-or, and carries don't-cares
-// down so that absorbed terms cost no literals.
+// A Shannon expansion that splits on the cheapest input at every level, recognizes exclusive-or, and carries
+// don't-cares down so that absorbed terms cost no literals.
 
 #include "fitter/ftcl/edits/ftcl_eco_lut_equation.h"
 

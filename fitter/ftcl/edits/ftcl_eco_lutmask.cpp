@@ -2,7 +2,7 @@
 
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "platform/core/profiler.h"
-#include "platform/netlist/cdb_lutmask.h"
+#include "platform/netlist/cut_lcell_util.h"
 
 #include <algorithm>
 #include <array>
@@ -63,7 +63,8 @@ private:
 /// Exchanges the signals of two inputs, each of which may be a pair of ports that carry one signal.
 bool exchange_signals(CDB_ATOM_NODE* node, const std::vector<INPUT_PORT>& from, const std::vector<INPUT_PORT>& to)
 {
-    if (const CDB_ATOM_ITERM* target = input_in_use(node, to.front()); target && !ftcl_eco_is_routing_modifiable(target))
+    if (const CDB_ATOM_ITERM* target = input_in_use(node, to.front());
+        target && !ftcl_eco_is_routing_modifiable(target))
         return ftcl_eco_refuse("Routing is read-only");
     const INPUT_SIGNAL moved(node, from.front());
     const INPUT_SIGNAL displaced(node, to.front());
@@ -100,8 +101,6 @@ struct LUT_INPUT {
     uint64_t extended_halves;
 };
 
-constexpr int EXTENDED_SELECT = 5;
-
 constexpr std::array<LUT_INPUT, 8> LUT_INPUTS{{
     {INPUT_PORT::DATAA, 0, BOTH_HALVES},
     {INPUT_PORT::DATAB, 1, BOTH_HALVES},
@@ -110,26 +109,13 @@ constexpr std::array<LUT_INPUT, 8> LUT_INPUTS{{
     {INPUT_PORT::DATAE, 4, BOTH_HALVES},
     {INPUT_PORT::DATAF, 2, HIGH_HALF},
     {INPUT_PORT::DATAG, 3, HIGH_HALF},
-    {INPUT_PORT::DATAH, EXTENDED_SELECT, 0},
+    {INPUT_PORT::DATAH, 5, 0},
 }};
 
 std::optional<int> ftcl_eco_lut_port_index(std::optional<INPUT_PORT> port)
 {
     const auto* found = std::ranges::find(LUT_INPUTS, port, &LUT_INPUT::port);
     return found == LUT_INPUTS.end() ? std::nullopt : std::optional(static_cast<int>(found - LUT_INPUTS.begin()));
-}
-
-bool is_extended(const CDB_ATOM_NODE* lut)
-{
-    return input_in_use(lut, INPUT_PORT::DATAG) || input_in_use(lut, INPUT_PORT::DATAH);
-}
-
-bool is_arithmetic(const CDB_ATOM_NODE* lut)
-{
-    return input_in_use(lut, INPUT_PORT::CIN) || input_in_use(lut, INPUT_PORT::SHAREIN) ||
-           std::ranges::any_of(lut->oterms(), [](const CDB_ATOM_OTERM* oterm) {
-               return oterm->get_port_type() != OUTPUT_PORT::COMBOUT && oterm->has_fanout();
-           });
 }
 
 bool ftcl_eco_vcm_invert_lutmask(ATCL_ARGS& args)
@@ -158,17 +144,9 @@ bool ftcl_eco_vcm_invert_lutmask_input(ATCL_ARGS& args)
         return ftcl_eco_refuse("Node is not a LUT");
     if (iterm->is_used_as(INPUT_PORT::DATAH))
         return ftcl_eco_refuse("Cannot invert data-h of an extended LUT");
-    const std::optional<int> index = ftcl_eco_lut_port_index(iterm->get_port_type());
-    const bool extended = is_extended(lut);
-    // Without a carry, the sixth variable picks a half of the mask; with one, it is no input at all.
-    const int variables = is_arithmetic(lut) ? EXTENDED_SELECT : CDB_LUTMASK::MAX_INPUTS;
-    if (!index || (!extended && *index >= variables))
+    if (!ftcl_eco_lut_port_index(iterm->get_port_type()))
         return ftcl_eco_refuse("Port not supported");
-
-    const CDB_LUTMASK mask{CDB_LUTMASK::MAX_INPUTS, lut->get_lutmask()};
-    const uint64_t halves = extended ? LUT_INPUTS[*index].extended_halves : BOTH_HALVES;
-    const uint64_t inverted = mask.with_inverted_input(extended ? LUT_INPUTS[*index].extended_variable : *index).mask;
-    FTCL_ECO_CONTEXT::get().vcm.set_lutmask(lut, (inverted & halves) | (mask.mask & ~halves));
+    FTCL_ECO_CONTEXT::get().vcm.set_lutmask(lut, CUT_LCELL_UTIL::get_lutmask_with_inverted_input(iterm).mask);
     return true;
 }
 
@@ -180,12 +158,12 @@ bool ftcl_eco_vcm_rotate_lut_input(ATCL_ARGS& args)
     if (!iterm)
         return false;
     CDB_ATOM_NODE* lut = iterm->get_my_node();
-    if (is_arithmetic(lut))
+    if (CUT_LCELL_UTIL::is_arithmetic(lut))
         return ftcl_eco_refuse("Arithmetic LUT rotation not supported (yet)");
 
     const std::optional<int> from = ftcl_eco_lut_port_index(iterm->get_port_type());
     const std::optional<int> to = ftcl_eco_lut_port_index(enum_from_name<INPUT_PORT>(ftcl_eco_arg(args, 2)));
-    const bool extended = is_extended(lut);
+    const bool extended = CUT_LCELL_UTIL::is_extended(lut);
     if (!from || !to)
         return ftcl_eco_refuse("Port not supported");
     if (!extended && *to >= CDB_LUTMASK::MAX_INPUTS)
@@ -196,7 +174,8 @@ bool ftcl_eco_vcm_rotate_lut_input(ATCL_ARGS& args)
     // In an extended LUT two inputs can change places only if they serve the same halves.
     const LUT_INPUT& source = LUT_INPUTS[*from];
     const LUT_INPUT& target = LUT_INPUTS[*to];
-    if (extended && (source.extended_halves != target.extended_halves || (*to < *from && !input_in_use(lut, target.port))))
+    if (extended &&
+        (source.extended_halves != target.extended_halves || (*to < *from && !input_in_use(lut, target.port))))
         return ftcl_eco_refuse("This extended LUT rotation is not supported");
     if (!exchange_signals(lut, {source.port}, {target.port}))
         return false;
@@ -284,7 +263,8 @@ bool ftcl_eco_vcm_rotate_lm_input(ATCL_ARGS& args)
     if (!exchange_signals(module, {source->port}, {target->port}))
         return false;
     FTCL_ECO_CONTEXT::get().vcm.set_lutmask(
-        module, ftcl_eco_lut_mask_swap_inputs(module->get_lutmask(), source->variable, target->variable, source->halves));
+        module,
+        ftcl_eco_lut_mask_swap_inputs(module->get_lutmask(), source->variable, target->variable, source->halves));
     return true;
 }
 

@@ -28,7 +28,8 @@ CDB_ATOM_NETLIST* ftcl_eco_get_netlist_for_name(std::string_view name)
 {
     const QHD_DESIGN& design = QHD_DESIGN::current();
     const std::string_view parent_path = ftcl_eco_split_hier_name(name).first;
-    const HDB_INSTANCE_NAME* level = parent_path.empty() ? design.get_name_root() : ftcl_eco_find_instance_name(parent_path);
+    const HDB_INSTANCE_NAME* level =
+        parent_path.empty() ? design.get_name_root() : ftcl_eco_find_instance_name(parent_path);
     for (; level; level = level->get_parent()) {
         if (const QHD_PARTITION* partition = design.find_partition(level))
             return partition->get_netlist();

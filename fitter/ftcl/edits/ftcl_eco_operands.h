@@ -4,6 +4,7 @@
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_translator.h"
 #include "fitter/ftcl/frame/debug_print.h"
+#include "platform/routing/cdb_re_routing.h"
 
 // How an edit finds what it works on. A refusal is a debug line.
 

@@ -20,7 +20,8 @@ void end_context()
 }
 
 /// The named nodes, every partition's contents, and what feeds them in the top netlist.
-std::unordered_set<const CDB_ATOM_NODE*> collect_fanin_cones(const CDB_ATOM_NETLIST& top, const std::set<std::string>& names)
+std::unordered_set<const CDB_ATOM_NODE*> collect_fanin_cones(const CDB_ATOM_NETLIST& top,
+                                                             const std::set<std::string>& names)
 {
     std::vector<CDB_ATOM_NODE*> work = top.nodes();
     std::erase_if(work, [&](const CDB_ATOM_NODE* node) {
@@ -72,7 +73,8 @@ bool wants_pulse_widths_cleared(const std::string& algorithms, const std::string
         if (option != "skip_clear_tbff" && !options.empty())
             ftcl_debug_print("Unknown option: %s", option);
     }
-    return algorithms != "clear_tbff" && algorithms != "optimize_tbff" && !ftcl_eco_has_option(options, "skip_clear_tbff");
+    return algorithms != "clear_tbff" && algorithms != "optimize_tbff" &&
+           !ftcl_eco_has_option(options, "skip_clear_tbff");
 }
 
 bool ftcl_eco_vcm_run(ATCL_ARGS& args)

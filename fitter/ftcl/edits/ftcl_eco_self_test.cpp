@@ -66,13 +66,15 @@ bool is_pin_connection(const CDB_ATOM_ITERM* iterm)
         if (driver && driver->has_fanout_greater_than(1))
             return false;
     }
-    return driver && !is_hipi(driver->get_my_node()) && is_periphery(iterm->get_my_node()) != is_periphery(driver->get_my_node());
+    return driver && !is_hipi(driver->get_my_node()) &&
+           is_periphery(iterm->get_my_node()) != is_periphery(driver->get_my_node());
 }
 
 bool is_wirelut_slot(const CDB_ATOM_ITERM* iterm)
 {
     return iterm->get_my_node()->needs_site() && is_pin_connection(iterm) &&
-           iterm->get_source() == iterm->get_source(CDB_TRAVERSE::LOCAL) && !iterm->get_source()->get_my_node()->is_port();
+           iterm->get_source() == iterm->get_source(CDB_TRAVERSE::LOCAL) &&
+           !iterm->get_source()->get_my_node()->is_port();
 }
 
 bool is_wirelut_input(const CDB_ATOM_ITERM* iterm)
@@ -176,12 +178,12 @@ CONVERSIONS convert_registers(uint32_t count)
 bool undo_by_hand(const CONVERSIONS& conversions)
 {
     const bool ok = conversions.to_undo.empty() || *try_edit([&] {
-        for (const auto& [hipi, converted] : conversions.to_undo) {
-            ftcl_eco_splice_out_register(hipi, false);
-            vcm().set_atom_parameter(converted, ATOM_PARAMETER::BYPASS, false);
-        }
-        return true;
-    });
+                        for (const auto& [hipi, converted] : conversions.to_undo) {
+                            ftcl_eco_splice_out_register(hipi, false);
+                            vcm().set_atom_parameter(converted, ATOM_PARAMETER::BYPASS, false);
+                        }
+                        return true;
+                    });
     ftcl_debug_print("Undid %u FFs into HIPIs", conversions.to_undo.size());
     return ok;
 }
@@ -229,7 +231,8 @@ bool ftcl_eco_vcm_internal_test_periph_wireluts(Tcl_Interp* interp, uint32_t cou
 std::vector<CDB_ATOM_NODE*> collect_placeable_nodes()
 {
     std::vector<CDB_ATOM_NODE*> nodes = all_nodes();
-    std::erase_if(nodes, [](const CDB_ATOM_NODE* node) { return !node->is_lcell() && node->get_mode() != ATOM_MODE::ALE_FF; });
+    std::erase_if(nodes,
+                  [](const CDB_ATOM_NODE* node) { return !node->is_lcell() && node->get_mode() != ATOM_MODE::ALE_FF; });
     for (const CDB_ATOM_NODE* node : nodes)
         ftcl_debug_print("Adding placeable lcell %s id %u %s", node->is_lcell() ? "comb" : "ff", node->get_id(),
                          node->get_string_hpath());
@@ -258,7 +261,8 @@ bool move_with_editor(CDB_ATOM_NODE* node, GID site)
 void move_one_step(Tcl_Interp* interp, CDB_ATOM_NODE* node)
 {
     const std::string name = node->get_string_hpath();
-    ftcl_debug_print("Finding new placement for node %u %s at gid %u", node->get_id(), name, node->get_location_index());
+    ftcl_debug_print("Finding new placement for node %u %s at gid %u", node->get_id(), name,
+                     node->get_location_index());
     const GID site = find_neighbouring_site(node);
     if (site == GID::NONE) {
         ftcl_debug_print("  could not find an alternative location");

@@ -17,8 +17,8 @@ LCHIP_HIPI_MANAGER::ANSWER LCHIP_HIPI_MANAGER::can_place(GID site, const CDB_ATO
     const GID pulse_mux = route_info.get_hipi_pulse_mux(site);
     for (const CDB_ATOM_NODE* other : m_chip.get_place_db().get_atoms_at(route_info.get_element(site).get_xy())) {
         const GID other_site = other->get_location_index();
-        if (other_site != site && is_routing_gid(other_site) && route_info.get_hipi_pulse_mux(other_site) == pulse_mux &&
-            other->get_source_of(INPUT_PORT::CLK) != clock)
+        if (other_site != site && is_routing_gid(other_site) &&
+            route_info.get_hipi_pulse_mux(other_site) == pulse_mux && other->get_source_of(INPUT_PORT::CLK) != clock)
             return {false, CONFLICT::OTHER_CLOCK};
     }
     return {true, CONFLICT::NONE};

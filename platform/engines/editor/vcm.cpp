@@ -5,6 +5,7 @@
 #include "platform/engines/editor/vcm_pending_work.h"
 #include "platform/engines/placer/placer.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -59,7 +60,8 @@ VCM_FIND_LOC_RESULT find_fabric_site(const CDB_CHIP_DB_ENTRY& chip, CDB_ATOM_NOD
     std::vector<GID> candidates;
     if (CDB_ATOM_ITERM* data = atom->get_input_term_by_type(INPUT_PORT::D)) {
         const std::vector<CDB_ATOM_ITERM*> sinks = vcm_sinks_behind(data);
-        if (const RECORD_ID leaf = sinks.empty() ? RECORD_ID::NONE : routing.find(sinks.front()); leaf != RECORD_ID::NONE)
+        if (const RECORD_ID leaf = sinks.empty() ? RECORD_ID::NONE : routing.find(sinks.front());
+            leaf != RECORD_ID::NONE)
             for (RECORD_ID record : routing.path_to(leaf))
                 candidates.push_back(routing.get_gid(record));
     }
@@ -100,7 +102,8 @@ void VCM::connect(const VCM_CONNECTION& connection)
     MSG_ASSERT(driver && sink && connection.source.is_output && !connection.destination.is_output);
 
     CDB_ATOM_OTERM* oterm = driver->create_output_term(connection.source.get_output_port(), connection.source.index);
-    CDB_ATOM_ITERM* iterm = sink->create_input_term(connection.destination.get_input_port(), connection.destination.index);
+    CDB_ATOM_ITERM* iterm =
+        sink->create_input_term(connection.destination.get_input_port(), connection.destination.index);
     CDB_ATOM_OTERM* local_source = find_signal_in(oterm, sink->get_parent_netlist());
     MSG_ASSERT(local_source);
 
@@ -114,9 +117,8 @@ void VCM::connect(const VCM_CONNECTION& connection)
     const CDB_RE_ROUTING& routing = m_chip.get_routing();
     if (const RECORD_ID leaf = routing.find(iterm); leaf != RECORD_ID::NONE) {
         const bool is_on_clock_network = std::ranges::any_of(routing.path_to(leaf), [&](RECORD_ID record) {
-            return routing.is_element(record) &&
-                   routing.get_dygr_route_info().get_dev_element_from_gid(routing.get_gid(record)) ==
-                       DEVICE_ELEMENT::SPINE_TAP;
+            return routing.is_element(record) && routing.get_dygr_route_info().get_dev_element_from_gid(
+                                                     routing.get_gid(record)) == DEVICE_ELEMENT::SPINE_TAP;
         });
         if (is_on_clock_network != connection.global)
             reroute(iterm);
@@ -175,7 +177,7 @@ CDB_ATOM_NODE* VCM::create_atom(ATOM_TYPE type, OUTPUT_PORT output, const CDB_AT
 
 CDB_ATOM_NODE* VCM::duplicate_atom(const CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* name, ATOM_MODE mode)
 {
-    CDB_ATOM_NODE* copy = cut_duplicate_atom(atom, name ? name : name_beside(atom, "DUPLICATE"));
+    CDB_ATOM_NODE* copy = cdb_duplicate_atom(atom, name);
     if (!copy->is_ff())
         return copy;
     copy->set_mode(mode);
@@ -235,7 +237,8 @@ VCM_FIND_LOC_RESULT VCM::find_location_at_xy(CDB_ATOM_NODE* atom, XY tile) const
     if (atom->is_route_register())
         return find_fabric_site(m_chip, atom, tile);
     const PLACE_SITE_SEARCH found = place_find_site(atom, tile);
-    return {found.site, found.status, found.status == VCM_FIND_LOC_STATUS::IMPLEMENT ? STATUS::LAB_ILLEGAL : STATUS::OK};
+    return {found.site, found.status,
+            found.status == VCM_FIND_LOC_STATUS::IMPLEMENT ? STATUS::LAB_ILLEGAL : STATUS::OK};
 }
 
 STATUS VCM::check_placement_legality(GID site) const

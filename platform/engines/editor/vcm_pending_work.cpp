@@ -296,10 +296,11 @@ void VCM_PENDING_WORK::route(const VCM_IMPLEMENT_ARGS& args, VCM_RESULT& result)
 void VCM_PENDING_WORK::call_router(const std::vector<CDB_ATOM_ITERM*>& sinks, const VCM_IMPLEMENT_ARGS& args,
                                    VCM_RESULT& result)
 {
-    VODAZ::INCREMENTAL_ROUTER router(m_chip, {.place_fabric_registers = true,
-                                              .aggressive_routability = args.aggressive_routability && args.preserve.empty(),
-                                              .delay_budgets = &args.delay_budgets,
-                                              .router_priority = &args.router_priority});
+    VODAZ::INCREMENTAL_ROUTER router(m_chip,
+                                     {.place_fabric_registers = true,
+                                      .aggressive_routability = args.aggressive_routability && args.preserve.empty(),
+                                      .delay_budgets = &args.delay_budgets,
+                                      .router_priority = &args.router_priority});
     for (CDB_ATOM_ITERM* sink : sinks) {
         if (m_must_reroute.contains(sink))
             router.reroute_connection(sink);

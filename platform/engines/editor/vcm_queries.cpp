@@ -66,7 +66,8 @@ void add_subtree(VCM_ITERM_FOREST& forest, int parent, CDB_ATOM_ITERM* iterm)
     }
 }
 
-std::vector<CDB_ATOM_ITERM*> other_sinks_below(const CDB_RE_ROUTING& routing, RECORD_ID top, const CDB_ATOM_ITERM* iterm)
+std::vector<CDB_ATOM_ITERM*> other_sinks_below(const CDB_RE_ROUTING& routing, RECORD_ID top,
+                                               const CDB_ATOM_ITERM* iterm)
 {
     std::vector<CDB_ATOM_ITERM*> sinks;
     for (RECORD_ID leaf : routing.leaves(top)) {
@@ -89,7 +90,8 @@ bool VCM::get_current_delays_for_connection(CDB_ATOM_ITERM* iterm, VODAZ::DELAY_
 void VCM::get_current_delays_for_iterm_forest(const VCM_ITERM_FOREST& forest, VODAZ::DELAY_BUDGETS& delays) const
 {
     for (int leaf : forest.leaves()) {
-        if (const std::optional<DELAYS> found = delays_up_to(m_chip.get_routing(), forest[leaf]); found && !found->empty())
+        if (const std::optional<DELAYS> found = delays_up_to(m_chip.get_routing(), forest[leaf]);
+            found && !found->empty())
             delays[forest[leaf]] = as_budgets(*found);
     }
 }
