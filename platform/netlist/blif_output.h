@@ -21,7 +21,7 @@ struct BLIF_LITERAL {
 class BLIF_OUTPUT {
 public:
     using LITERALS = std::vector<BLIF_LITERAL>;
-    /// Input k has the level of bit k.
+    /// Of at most six inputs. Input k has the level of bit k.
     using FUNCTION = std::function<bool(unsigned levels)>;
 
     std::string claim(std::string_view name) { return m_names.claim(name); }

@@ -288,7 +288,10 @@ private:
         const BLIF_LITERAL enable = input(atom, INPUT_PORT::ENA);
         const BLIF_LITERAL not_cleared = input(atom, INPUT_PORT::CLRN);
         const bool is_bypassed = CUT_HIPI_UTIL::is_ff_bypassed(&atom);
-        const bool is_enabled = enable == BLIF_LITERAL::constant(true);
+        if (is_bypassed && enable == BLIF_LITERAL::constant(true)) {
+            m_output.define(net, {input(atom, INPUT_PORT::D), !input(atom, INPUT_PORT::SCLR)}, both);
+            return;
+        }
 
         // The latch bears the register's name unless logic stands between the two.
         const bool is_direct = !is_bypassed && not_cleared == BLIF_LITERAL::constant(true);
@@ -299,8 +302,7 @@ private:
 
         if (!is_direct)
             m_output.define_buffer(net, is_bypassed ? next : state);
-        if (!is_bypassed || !is_enabled || state.net != latch)
-            write_latch(atom, latch, m_output.derive(net + "~taken", {next, not_cleared}, both), state);
+        write_latch(atom, latch, m_output.derive(net + "~taken", {next, not_cleared}, both), state);
     }
 
     BLIF_LITERAL choose(std::string_view name, const BLIF_LITERAL& select, const BLIF_LITERAL& high,

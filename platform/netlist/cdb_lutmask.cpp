@@ -112,6 +112,8 @@ private:
 
 } // namespace
 
+int CDB_LUTMASK::max_num_inputs = MAX_INPUTS;
+
 void CDB_LUTMASK::set_value(int inputs, uint64_t value)
 {
     *this = {inputs, value};

@@ -8,7 +8,7 @@
 struct CDB_LUTMASK {
     static constexpr int MAX_INPUTS = 6;
     /// The widest LUT that synthesis may make.
-    static inline int max_num_inputs = MAX_INPUTS;
+    static int max_num_inputs;
 
     int num_inputs = 0;
     uint64_t mask = 0;
