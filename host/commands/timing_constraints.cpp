@@ -179,7 +179,7 @@ void set_min_delay(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
 int source_file(Tcl_Interp* interp, const std::string& path)
 {
     ++l_files_being_read;
-    const int code = eval_words(interp, {"source", "-encoding", "utf-8", path});
+    const int code = Tcl_EvalFile(interp, path.c_str());
     --l_files_being_read;
     return code;
 }

@@ -21,18 +21,19 @@ struct CELL_DELAYS {
     PICOSECONDS hold = 0;
 };
 
-constexpr CELL_DELAYS BLOCK_REGISTER{40, 110, 40, 100};
-constexpr CELL_DELAYS FABRIC_REGISTER{0, 70, 25, 40};
+// The shortest route between two registers meets hold by some tens of picoseconds.
+constexpr CELL_DELAYS BLOCK_REGISTER{40, 110, 40, 170};
+constexpr CELL_DELAYS FABRIC_REGISTER{0, 120, 25, 80};
 
 constexpr std::pair<ATOM_TYPE, CELL_DELAYS> l_cell_delays[] = {
     {ATOM_TYPE::IO_PAD, {50}},
     {ATOM_TYPE::IO_IBUF, {300}},
     {ATOM_TYPE::IO_OBUF, {500}},
-    {ATOM_TYPE::LUTRAM, {260, 420, 90, 130}},
+    {ATOM_TYPE::LUTRAM, {260, 420, 90, 90}},
     {ATOM_TYPE::RAM, {0, 780, 140, 150}},
     {ATOM_TYPE::MAC, {1900, 1500, 160, 150}},
     {ATOM_TYPE::DSP_PRIME, {0, 380, 1200, 110}},
-    {ATOM_TYPE::PERIPHERY_BLOCK, {0, 260, 150, 140}},
+    {ATOM_TYPE::PERIPHERY_BLOCK, {0, 260, 150, 70}},
     {ATOM_TYPE::CLKBUF, {60}},
     {ATOM_TYPE::CLOCK_GATE, {80}},
     {ATOM_TYPE::CLK_PULSE, {50}},

@@ -17,7 +17,6 @@ namespace {
 using NODE = TDB_NODE::KIND;
 
 constexpr PICOSECONDS UNPLACED_DELAY = 250;
-/// The same everywhere: a guess by distance would show skew that the clock network does not have.
 constexpr PICOSECONDS UNROUTED_CLOCK_DELAY = 600;
 
 CDB_ATOM_ITERM* data_input_of_source(const CDB_ATOM_ITERM& iterm)
@@ -26,6 +25,25 @@ CDB_ATOM_ITERM* data_input_of_source(const CDB_ATOM_ITERM& iterm)
     if (!source || !source->get_my_node()->is_route_register())
         return nullptr;
     return source->get_my_node()->get_input_term_by_type(INPUT_PORT::D);
+}
+
+PICOSECONDS delay_of(const CDB_RE_ROUTING& routing, RECORD_ID record)
+{
+    const DYGR_ROUTE_INFO& graph = routing.get_dygr_route_info();
+    const GID gid = routing.get_gid(record);
+    return graph.contains(gid) ? fdi_element_delay(graph.get_element(gid), routing.get_child_count(record)) : 0;
+}
+
+/// The same for all unrouted sinks of a clock, and that of the first branch once it has one: a guess by distance would
+/// show skew that the clock network does not have.
+PICOSECONDS estimate_clock(const CDB_RE_ROUTING& routing, RECORD_ID root)
+{
+    if (root == RECORD_ID::NONE)
+        return UNROUTED_CLOCK_DELAY;
+    PICOSECONDS delay = 0;
+    for (RECORD_ID record = root; record != RECORD_ID::NONE; record = routing.get_first_child(record))
+        delay += delay_of(routing, record);
+    return delay;
 }
 
 /// When the signal reaches the end of a segment, counted from the driver.
@@ -103,11 +121,13 @@ void TDB_WIRE_ANNOTATOR::mark_rerouted_sinks(const CDB_ATOM_LOGICAL_PORT& driver
     if (!oterm || oterm->get_my_node()->is_route_register())
         return;
     const CDB_RE_ROUTING& routing = m_chip.get_routing();
-    digest_tree(routing.find(driver));
+    const RECORD_ID root = routing.find(driver);
+    const PICOSECONDS clock_estimate = estimate_clock(routing, root);
+    digest_tree(root);
     for (const CDB_ATOM_ITERM* sink : route_sinks_of(oterm)) {
         const RECORD_ID leaf = routing.find(sink);
         const bool is_in_tree = leaf != RECORD_ID::NONE && m_records[index_of(leaf)].walk == m_walk;
-        const ROUTE_DIGEST digest = is_in_tree ? m_records[index_of(leaf)].digest : 0;
+        const ROUTE_DIGEST digest = tdb_digest(is_in_tree ? m_records[index_of(leaf)].digest : 0, clock_estimate);
         const TDB_NODE* input = m_graph.find(sink);
         if (input && state_of(*input).digest != digest) {
             mark(input);
@@ -124,13 +144,8 @@ void TDB_WIRE_ANNOTATOR::digest_tree(RECORD_ID root)
     if (root == RECORD_ID::NONE)
         return;
     for (const RECORD_ID record : routing.subtree(root)) {
-        const GID gid = routing.get_gid(record);
-        const bool is_wire = routing.get_dygr_route_info().contains(gid);
-        const PICOSECONDS delay =
-            is_wire ? fdi_element_delay(routing.get_dygr_route_info().get_element(gid), routing.get_child_count(record))
-                    : 0;
         const ROUTE_DIGEST above = record == root ? 0 : m_records[index_of(routing.get_parent(record))].digest;
-        m_records[index_of(record)] = {tdb_digest(above, format_as(gid), delay), m_walk};
+        m_records[index_of(record)] = {tdb_digest(above, routing.get_gid(record), delay_of(routing, record)), m_walk};
     }
 }
 
@@ -214,8 +229,11 @@ PICOSECONDS TDB_WIRE_ANNOTATOR::estimate(const CDB_ATOM_NODE& source, const CDB_
     const CDB_INPUT_DEFINITION* port = CDB_ATOM_DEFINITION::of(atom.get_type()).find_input_port(sink.get_port_type());
     if (source.is_port() || atom.is_port() || (port && port->is_dedicated))
         return 0;
-    if (sink.is_global() || (port && port->role == CDB_PORT_ROLE::CLOCK))
-        return UNROUTED_CLOCK_DELAY;
+    if (sink.is_global() || (port && port->role == CDB_PORT_ROLE::CLOCK)) {
+        const CDB_RE_ROUTING& routing = m_chip.get_routing();
+        const bool is_direct = !sink.get_source()->get_my_node()->is_route_register();
+        return estimate_clock(routing, is_direct ? routing.find(sink.get_source()) : RECORD_ID::NONE);
+    }
     const std::optional<XY> from = m_chip.get_device().get_xy(source.get_location_index());
     const std::optional<XY> to = m_chip.get_device().get_xy(atom.get_location_index());
     if (!from || !to)
