@@ -3,6 +3,7 @@
 #include "platform/engines/router/workspace.h"
 
 #include <span>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_NODE;
