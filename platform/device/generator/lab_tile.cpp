@@ -15,6 +15,9 @@ constexpr int FEEDBACK_COLUMNS = 4;
 constexpr std::array FEEDBACK_ROW_OFFSETS{0, 1, 3};
 constexpr int FEEDBACK_Z = 1;
 constexpr PICOSECONDS FEEDBACK_DELAY = 25;
+/// Further rows, all of which every output drives. They fill the gap between the delay of a feedback line and that
+/// of a round trip over wires, which hold repair would otherwise have to jump.
+constexpr std::array<PICOSECONDS, 6> SLOW_FEEDBACK_DELAYS{80, 130, 180, 230, 280, 330};
 
 /// By ALE_PIN.
 constexpr std::array<PICOSECONDS, ALE_PINS> LUT_MUX_DELAYS{60, 56, 48, 42, 30, 48, 42, 30};
@@ -62,6 +65,10 @@ private:
                 column.push_back(m_maker.add_element(DEVICE_ELEMENT::LAB_LINE, FEEDBACK_Z, index++));
                 m_maker.at(column.back()).traits.base_delay = FEEDBACK_DELAY;
             }
+            for (const PICOSECONDS delay : SLOW_FEEDBACK_DELAYS) {
+                column.push_back(m_maker.add_element(DEVICE_ELEMENT::LAB_LINE, FEEDBACK_Z, index++));
+                m_maker.at(column.back()).traits.base_delay = delay;
+            }
         }
     }
 
@@ -73,6 +80,9 @@ private:
             for (const int offset : FEEDBACK_ROW_OFFSETS)
                 for (const std::vector<int>& column : m_feedback)
                     m_maker.connect(m_outputs.back(), column[static_cast<size_t>((z + offset) % FEEDBACK_ROWS)]);
+            for (const std::vector<int>& column : m_feedback)
+                for (size_t row = FEEDBACK_ROWS; row < column.size(); ++row)
+                    m_maker.connect(m_outputs.back(), column[row]);
         }
     }
 

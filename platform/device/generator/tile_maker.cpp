@@ -24,7 +24,7 @@ SWITCH_COUNTS switch_counts(DIRECTION from, DIRECTION to)
 {
     if (from == to)
         return {2, 0};
-    return from == opposite_of(to) ? SWITCH_COUNTS{0, 1} : SWITCH_COUNTS{1, 2};
+    return from == opposite_of(to) ? SWITCH_COUNTS{2, 1} : SWITCH_COUNTS{1, 2};
 }
 
 void append_exits(const std::vector<int>& exits, std::vector<TILE_SOURCE>& sources)

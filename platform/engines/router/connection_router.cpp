@@ -181,9 +181,9 @@ ROUTE_PATH ROUTE_CONNECTION_ROUTER::find_path(const ROUTE_REQUEST& request, cons
     if (window.has_min())
         tree.update_delays();
     ROUTE_PATH direct = m_search.find_cheapest(tree, request);
-    if (!direct.found() || direct.delay >= window.min())
+    if (!direct.found() || !window.has_min() || window.miss_cost(direct.delay) == 0)
         return direct;
-    m_connection->is_detoured = true;
+    m_connection->is_detoured |= direct.delay < window.min();
     ROUTE_PATH detour = m_search.find_detour(tree, request, window);
     return detour.found() ? detour : direct;
 }

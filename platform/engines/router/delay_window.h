@@ -47,16 +47,17 @@ public:
     /// For a route that is not finished, and can still make up for what it lacks.
     float drift_cost(PICOSECONDS delay) const
     {
-        return delay < m_min ? static_cast<float>(m_min - delay) : excess_cost(delay);
+        return delay < m_min ? DRIFT_WEIGHT * static_cast<float>(m_min - delay) : excess_cost(delay);
     }
     float miss_cost(PICOSECONDS delay) const
     {
-        return delay < m_min ? SHORTFALL_COST + SHORTFALL_WEIGHT * drift_cost(delay) : excess_cost(delay);
+        return delay < m_min ? SHORTFALL_COST + SHORTFALL_WEIGHT * static_cast<float>(m_min - delay) : excess_cost(delay);
     }
 
 private:
     /// Beyond any route, and small enough to be summed.
     static constexpr PICOSECONDS ENDLESS = 1'000'000;
+    static constexpr float DRIFT_WEIGHT = 0.5F;
     static constexpr float SHORTFALL_COST = 300;
     static constexpr float SHORTFALL_WEIGHT = 4;
 

@@ -22,8 +22,9 @@ constexpr int TIMED_PASSES = 4;
 constexpr int VIA_PASSES = 8;
 
 constexpr int MOST_WINDOW_RETRIES = 5;
-/// A detour that later branches have loaded by this much is searched anew.
-constexpr PICOSECONDS MOST_OVERSHOOT = 40;
+/// A detour that later branches have loaded by this much is searched anew, but not as often as one that is short.
+constexpr int MOST_OVERSHOOT_RETRIES = 2;
+constexpr PICOSECONDS MOST_OVERSHOOT = 50;
 
 /// A connection is routed anew when it has become this critical, having been routed as less critical by this much.
 constexpr float CRITICAL = 0.6F;
@@ -87,7 +88,8 @@ void retry_missed_windows(ROUTE_NET& net, ROUTE_CONNECTION& connection)
             connection.is_due = true;
             loosen_registers(net, connection, segment);
         }
-        connection.is_due |= connection.is_detoured && window.has_min() && delay > window.min() + MOST_OVERSHOOT;
+        if (connection.is_detoured && window.has_min() && delay > window.min() + MOST_OVERSHOOT)
+            connection.is_due |= connection.window_retries < MOST_OVERSHOOT_RETRIES;
     }
     connection.window_retries += connection.is_due;
     net.is_due |= connection.is_due;

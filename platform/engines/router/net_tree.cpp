@@ -19,7 +19,7 @@ void ROUTE_TREE::load_children(int node)
 {
     const CDB_RE_ROUTING& routing = m_workspace->chip().get_routing();
     const NODE parent = at(node);
-    at(node).children = static_cast<uint16_t>(routing.get_child_count(parent.record));
+    at(node).children = routing.get_child_count(parent.record);
     for (RECORD_ID child = routing.get_first_child(parent.record); child != RECORD_ID::NONE;
          child = routing.get_next_sibling(child)) {
         // What hangs behind a missing stretch does not carry the signal.
@@ -27,7 +27,6 @@ void ROUTE_TREE::load_children(int node)
             continue;
         const GID element = routing.get_gid(child);
         const CDB_ATOM_NODE* route_register = routing.get_register(child);
-        at(node).fabric_children += is_fabric_edge(parent.element, element);
         m_nodes.push_back({element, node, child, 0, route_register ? route_register : parent.source});
     }
 }
@@ -68,23 +67,14 @@ PICOSECONDS ROUTE_TREE::departure(int node) const
     return is_register(node) ? 0 : start.delay + m_workspace->graph().get_element(start.element).get_load_delay();
 }
 
-bool ROUTE_TREE::is_fabric_edge(GID from, GID to) const
-{
-    return m_workspace->graph().get_top_level_graph_from_edge(from, to) == GRAPH_TYPE::GENERAL_FABRIC;
-}
-
 bool ROUTE_TREE::can_drive(int node, GID element) const
 {
-    const NODE& parent = (*this)[node];
-    const DYGR_ROUTE_ELEMENT& from = m_workspace->graph().get_element(parent.element);
-    const int room = from.get_fanout_limit() - parent.fabric_children;
-    if (room > 1)
-        return true;
+    const DYGR_ROUTE_ELEMENT& from = m_workspace->graph().get_element((*this)[node].element);
+    const int room = from.get_fanout_limit() - (*this)[node].children;
     // The last child of a track is another track, so that a tree can always grow to one more tile.
-    const bool must_lead_on = parent.fabric_children > 0 && (node == DRIVER_PIN || route_is_track(from));
-    if (room == 1 && (!must_lead_on || route_is_track(m_workspace->graph().get_element(element))))
-        return true;
-    return !is_fabric_edge(parent.element, element);
+    if (room == 1 && route_is_track(from))
+        return route_is_track(m_workspace->graph().get_element(element));
+    return room > 0 || from.is_clock_network();
 }
 
 int ROUTE_TREE::add(const ROUTE_PATH& path)
@@ -95,7 +85,6 @@ int ROUTE_TREE::add(const ROUTE_PATH& path)
         NODE& parent = at(tip);
         parent.delay += m_workspace->graph().get_element(parent.element).get_load_delay();
         ++parent.children;
-        parent.fabric_children += is_fabric_edge(parent.element, element);
         m_nodes.push_back({element, tip, RECORD_ID::NONE, delay, parent.source});
 
         ROUTE_CELL& cell = (*m_workspace)[element];
@@ -107,7 +96,7 @@ int ROUTE_TREE::add(const ROUTE_PATH& path)
 
 void ROUTE_TREE::remove_sinks(int pin, size_t count)
 {
-    at(pin).children -= static_cast<uint16_t>(count);
+    at(pin).children -= static_cast<int32_t>(count);
     prune(pin);
 }
 
@@ -115,9 +104,7 @@ void ROUTE_TREE::prune(int node)
 {
     for (; node != DRIVER_PIN && at(node).is_new() && at(node).children == 0; node = at(node).parent) {
         const GID element = std::exchange(at(node).element, GID::NONE);
-        NODE& parent = at(at(node).parent);
-        --parent.children;
-        parent.fabric_children -= is_fabric_edge(parent.element, element);
+        --at(at(node).parent).children;
         --(*m_workspace)[element].users;
         m_has_gaps = true;
     }

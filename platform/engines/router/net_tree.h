@@ -34,8 +34,7 @@ public:
         /// The route register whose output the children carry; null for the driver's. Only that one's sinks may branch
         /// off here.
         const CDB_ATOM_NODE* source = nullptr;
-        uint16_t children = 0;
-        uint16_t fabric_children = 0; ///< Those that count towards the fanout limit.
+        int32_t children = 0; ///< Sinks too.
 
         bool is_new() const { return record == RECORD_ID::NONE && element != GID::NONE; }
     };
@@ -64,7 +63,7 @@ public:
     int add(const ROUTE_PATH& path);
     /// For a node without children.
     void set_register(int node, const CDB_ATOM_NODE* route_register) { at(node).source = route_register; }
-    void add_sinks(int pin, size_t count) { at(pin).children += static_cast<uint16_t>(count); }
+    void add_sinks(int pin, size_t count) { at(pin).children += static_cast<int32_t>(count); }
     /// Also prunes.
     void remove_sinks(int pin, size_t count);
     /// Rips up the node if it is new and leads nowhere, and so on upwards.
@@ -78,7 +77,6 @@ public:
 private:
     NODE& at(int node) { return m_nodes[static_cast<size_t>(node)]; }
     const NODE& above(int node) const { return (*this)[(*this)[node].parent]; }
-    bool is_fabric_edge(GID from, GID to) const;
     void load_children(int node);
 
     ROUTE_WORKSPACE* m_workspace;

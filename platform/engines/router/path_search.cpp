@@ -10,6 +10,10 @@ namespace {
 constexpr float LOOKAHEAD_WEIGHT = 1.3F;
 /// Among the steps of a detour that fit the window alike, those nearer to the target go first.
 constexpr float PROGRESS_WEIGHT = 0.25F;
+/// The lookahead counts on the best wires and on meeting an entry at once. A detour that did so would end too late.
+constexpr PICOSECONDS USUAL_LOSS = 60;
+constexpr int USUAL_LOSS_DIVISOR = 10;
+constexpr float CONCESSION_PER_STEP = 0.1F;
 
 /// A first try starts from the most promising nodes only, and stays this many tiles around them and the target.
 constexpr size_t FIRST_TRY_STARTS = 24;
@@ -169,7 +173,7 @@ void ROUTE_PATH_SEARCH::open_starts(size_t most)
         const ROUTE_TREE::NODE& start = (*m_tree)[node];
         const DYGR_ROUTE_ELEMENT& element = m_graph.get_element(start.element);
         if (node == ROUTE_TREE::DRIVER_PIN ||
-            (route_is_track(element) && start.fabric_children < element.get_fanout_limit())) {
+            (route_is_track(element) && start.children < element.get_fanout_limit())) {
             m_steps.push_back(start_at(node));
             m_open.push_back({priority_of(m_steps.back()), static_cast<int>(m_steps.size()) - 1});
         }
@@ -213,8 +217,13 @@ bool ROUTE_PATH_SEARCH::is_settled(const OPEN_STEP& top, int explored) const
 {
     if (m_best.step == NO_STEP)
         return explored > MOST_STEPS;
-    const PICOSECONDS ahead = m_goal == GOAL::DETOUR ? remaining(step_at(top.step).element) : 0;
-    return explored > PATIENCE || m_best.cost <= top.priority - PROGRESS_WEIGHT * static_cast<float>(ahead);
+    if (explored > PATIENCE)
+        return true;
+    if (m_goal == GOAL::CHEAPEST)
+        return m_best.cost <= top.priority;
+    // The priority of a detour that still lacks delay bounds nothing, so the search just gets less choosy as it goes.
+    const float least = m_goal == GOAL::DETOUR ? step_at(top.step).extra + m_entry_extra : top.priority;
+    return m_best.cost <= least + CONCESSION_PER_STEP * static_cast<float>(explored);
 }
 
 void ROUTE_PATH_SEARCH::expand(int from)
@@ -246,6 +255,8 @@ void ROUTE_PATH_SEARCH::reach(int from, GID track, const DYGR_ROUTE_ELEMENT& ele
     const STEP step{track, from, step_at(from).delay + route_branch_delay(element),
                     step_at(from).extra + m_request.congestion_weight * m_workspace.congestion(cell)};
     const float priority = priority_of(step);
+    if (m_goal == GOAL::DETOUR ? is_hopeless_detour(step) : priority >= m_best.cost)
+        return;
     if (cell.visit == m_track_stamp && (cell.next != GID::NONE || priority >= cell.cost))
         return;
     cell.visit = m_track_stamp;
@@ -254,6 +265,12 @@ void ROUTE_PATH_SEARCH::reach(int from, GID track, const DYGR_ROUTE_ELEMENT& ele
     m_open.push_back({priority, static_cast<int>(m_steps.size())});
     std::push_heap(m_open.begin(), m_open.end());
     m_steps.push_back(step);
+}
+
+bool ROUTE_PATH_SEARCH::is_hopeless_detour(const STEP& step) const
+{
+    const PICOSECONDS least_delay = step.delay + remaining(step.element) + m_entry_delay;
+    return step.extra + m_entry_extra + m_window.excess_cost(least_delay) >= m_best.cost;
 }
 
 void ROUTE_PATH_SEARCH::arrive(int from, GID entry)
@@ -288,7 +305,7 @@ float ROUTE_PATH_SEARCH::priority_of(const STEP& step) const
     const float extra = step.extra + m_entry_extra;
     switch (m_goal) {
     case GOAL::CHEAPEST: return extra + static_cast<float>(total) + (LOOKAHEAD_WEIGHT - 1) * static_cast<float>(ahead);
-    case GOAL::DETOUR: return extra + m_window.drift_cost(total) + PROGRESS_WEIGHT * static_cast<float>(ahead);
+    case GOAL::DETOUR: return extra + m_window.drift_cost(total + USUAL_LOSS + ahead / USUAL_LOSS_DIVISOR) + PROGRESS_WEIGHT * static_cast<float>(ahead);
     case GOAL::SITE: break;
     }
     return extra + m_window.drift_cost(step.delay) + m_rest.excess_cost(ahead + m_entry_delay) +

@@ -75,6 +75,7 @@ private:
     bool is_settled(const OPEN_STEP& top, int explored) const;
     void expand(int from);
     void reach(int from, GID track, const DYGR_ROUTE_ELEMENT& element);
+    bool is_hopeless_detour(const STEP& step) const;
     void arrive(int from, GID entry);
     void consider_site(int step);
     PICOSECONDS remaining(GID element) const;

@@ -9,8 +9,7 @@ class CDB_CHIP_DB_ENTRY;
 /// the target.
 inline bool route_is_track(const DYGR_ROUTE_ELEMENT& element)
 {
-    return (element.get_length() > 0 && !element.is_clock_network()) ||
-           element.get_element_enum() == DEVICE_ELEMENT::BLOCK_OUTPUT_HIPI;
+    return element.get_length() > 0 || element.get_element_enum() == DEVICE_ELEMENT::BLOCK_OUTPUT_HIPI;
 }
 
 /// The delay of an element on a new branch, where it has one child.

@@ -1,0 +1,223 @@
+#include "platform/core/random.h"
+#include "platform/device/block_layout.h"
+#include "platform/device/dygr_route_info.h"
+#include "platform/engines/placer/placer.h"
+#include "platform/placement/place_db.h"
+#include "platform/timing/sta_quick_timer.h"
+#include "tests/platform/router/router_fixtures.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+using testing::IsEmpty;
+using VODAZ::IR_FAILURE;
+
+const RANDOM_CIRCUIT CIRCUIT{.luts = 300, .registers = 80};
+
+bool uses_clock_network(TEST_CHIP& design, const CDB_ATOM_ITERM* sink)
+{
+    const std::vector<GID> route = route_of(design.routing(), sink);
+    return std::any_of(route.begin(), route.end(), [&](GID element) {
+        return design.routing().get_dygr_route_info().get_element(element).is_clock_network();
+    });
+}
+
+/// After a failure, the only thing wrong is that the listed sinks have no route at all.
+void expect_only_listed_sinks_open(TEST_CHIP& design, const VODAZ::IR_RESULT& result)
+{
+    EXPECT_THAT(route_find_unrouted(design.routing(), design.top()), testing::UnorderedElementsAreArray(result.unrouted));
+    for (const CDB_ATOM_ITERM* sink : result.unrouted)
+        EXPECT_EQ(design.routing().find(sink), RECORD_ID::NONE);
+    EXPECT_EQ(design.faults().size(), result.unrouted.size());
+}
+
+TEST(Router, RoutesEveryFamilyLegallyAndRepeatably)
+{
+    for (FAMILY family : {FAMILY::KR, FAMILY::QZ, FAMILY::VH_15}) {
+        std::set<std::string> checksums;
+        for (int run = 0; run < 2; ++run) {
+            TEST_CHIP design(random_blif(CIRCUIT), {.family = family});
+            design.fit();
+            EXPECT_LEGAL(design);
+            for (const CDB_ATOM_ITERM* sink : design.sinks())
+                EXPECT_EQ(uses_clock_network(design, sink), sink->is_global());
+            checksums.insert(design.checksum());
+        }
+        EXPECT_EQ(checksums.size(), 1U);
+    }
+}
+
+TEST(Router, RoutesTheBenchmarks)
+{
+    for (const char* name : {"b12", "tseng", "sin"}) {
+        const std::optional<FIO_PATH> path = find_benchmark(name);
+        if (!path)
+            GTEST_SKIP() << "the benchmark circuits are not here";
+        TEST_CHIP design(fio_read_file(*path));
+        design.fit();
+        EXPECT_LEGAL(design);
+    }
+}
+
+TEST(Router, TimingAnalysisShortensTheCriticalPath)
+{
+    const auto critical_path = [](bool timing_driven) {
+        TEST_CHIP design(random_blif({.luts = 600, .registers = 40}));
+        design.place();
+        design.route({.timing_driven = timing_driven});
+        STA_QUICK_TIMER timer;
+        timer.analyze();
+        return timer.get_critical_path_delay();
+    };
+    EXPECT_LT(critical_path(true), critical_path(false));
+}
+
+TEST(Router, TooFewTracksLeaveLegalRoutesAndServePriorityFirst)
+{
+    TEST_CHIP design(random_blif(CIRCUIT), {.tracks = 3});
+    design.place();
+    const VODAZ::IR_RESULT result = design.route();
+    ASSERT_EQ(result.failure, IR_FAILURE::NO_ROUTE);
+    expect_only_listed_sinks_open(design, result);
+
+    const VODAZ::ROUTER_PRIORITIES priorities{{result.unrouted.front(), 1}, {result.unrouted.back(), 1}};
+    design.routing().clear();
+    design.route({.router_priority = &priorities});
+    EXPECT_TRUE(route_is_complete(design.routing(), result.unrouted.front()));
+    EXPECT_TRUE(route_is_complete(design.routing(), result.unrouted.back()));
+}
+
+TEST(Router, EachGlobalClockTakesOneNetworkUntilThereAreNone)
+{
+    for (int clocks : {GLOBAL_NETWORKS, GLOBAL_NETWORKS + 1}) {
+        std::string blif = ".inputs d\n";
+        for (int n = 0; n < clocks; ++n)
+            blif += fmt::format(".inputs c{0}\n.outputs q{0}\n.latch d p{0} re c{0} 0\n.latch p{0} q{0} re c{0} 0\n", n);
+        TEST_CHIP design(blif);
+        design.place();
+        for (CDB_ATOM_ITERM* sink : design.sinks()) {
+            if (sink->is_used_as(INPUT_PORT::CLK))
+                sink->set_global(GLOBAL_TYPE::GLOBAL_CLOCK);
+        }
+        const VODAZ::IR_RESULT result = design.route();
+        EXPECT_EQ(result.failure, clocks > GLOBAL_NETWORKS ? IR_FAILURE::CLOCK_OVERUSE : IR_FAILURE::NONE);
+        EXPECT_EQ(result.unrouted.size(), clocks > GLOBAL_NETWORKS ? 2U : 0U);
+        expect_only_listed_sinks_open(design, result);
+    }
+}
+
+TEST(Router, MendsWhatMovedCellsBreakAndNothingElse)
+{
+    TEST_CHIP design(random_blif(CIRCUIT));
+    design.fit();
+    GEN_RANDOM random;
+    for (int move = 0; move < 30; ++move) {
+        CDB_ATOM_NODE* atom = design.atom(fmt::format("{}{}", move % 2 ? 'n' : 'r', random.below(80)));
+        atom->set_location_index(place_find_nearest_site(atom, {random.between(1, 8), random.between(1, 8)}));
+        for (CDB_ATOM_NODE* other : design.top().nodes()) {
+            for (const CDB_ATOM_ITERM* iterm : other->iterms()) {
+                if (!route_is_needed(iterm) && design.routing().find(iterm) != RECORD_ID::NONE)
+                    CDB_RE_ROUTING_MODIFIER(design.routing(), "test").erase_leaf(design.routing().find(iterm));
+            }
+        }
+        const std::vector<CDB_ATOM_ITERM*> broken = route_find_unrouted(design.routing(), design.top());
+        const ROUTES others = routes_of(design, broken);
+        ASSERT_EQ(design.route({}).rerouted, broken);
+        ASSERT_EQ(routes_of(design, broken), others);
+        EXPECT_LEGAL(design);
+    }
+}
+
+TEST(Router, ChangesNothingWithoutCommitOrInReadOnlyNetlists)
+{
+    TEST_CHIP design(random_blif({}));
+    design.fit();
+    const std::string before = design.checksum();
+    CDB_ATOM_ITERM* sink = data_sinks_of(design).front();
+    const VODAZ::DELAY_BUDGETS budgets{{sink, {{.min = 2000}}}};
+    {
+        VODAZ::INCREMENTAL_ROUTER router(design.chip(), {.delay_budgets = &budgets});
+        router.reroute_connection(sink);
+        EXPECT_GE(router.route_all_new_connections().get_delay_estimate(nullptr, sink).at(0).min, 2000);
+    }
+    EXPECT_EQ(design.checksum(), before);
+
+    design.top().set_modifiable(false);
+    EXPECT_THAT(reroute(design, {sink}, {.delay_budgets = &budgets}).rerouted, IsEmpty());
+    EXPECT_EQ(design.checksum(), before);
+}
+
+TEST(Router, KeepsOffReservedElements)
+{
+    TEST_CHIP design(random_blif({}));
+    design.fit();
+    std::vector<GID> wires;
+    for (const auto& [sink, route] : routes_of(design)) {
+        std::copy_if(route.begin(), route.end(), std::back_inserter(wires), [&](GID element) {
+            return design.routing().get_dygr_route_info().get_element(element).get_length() > 1;
+        });
+    }
+    design.routing().clear();
+    design.chip().get_place_db().set_reserved(wires);
+    EXPECT_TRUE(design.route().routing_succeeded());
+    for (GID wire : wires)
+        EXPECT_FALSE(design.routing().is_used(wire));
+}
+
+TEST(Router, MovesOtherRoutesOnlyWhenAggressive)
+{
+    TEST_CHIP design(random_blif(CIRCUIT));
+    design.fit();
+    CDB_RE_ROUTING& routing = design.routing();
+    const DYGR_ROUTE_INFO& graph = routing.get_dygr_route_info();
+    CDB_ATOM_ITERM* sink = design.oterm("i0~input")->get_first_fanout();
+    const GID pin = U2B2_PORT_MAP_DB::get_pin(sink);
+    for (CDB_ATOM_ITERM* any : design.oterm("i0~input")->fanout())
+        CDB_RE_ROUTING_MODIFIER(routing, "test").erase_leaf(routing.find(any));
+    std::vector<GID> free_lines;
+    for (GID line : graph.fanin_gids(graph.fanin_gids(pin).front())) {
+        if (!routing.is_used(line) && graph.get_dev_element_from_gid(line) == DEVICE_ELEMENT::LAB_LINE)
+            free_lines.push_back(line);
+    }
+    design.chip().get_place_db().set_reserved(free_lines);
+
+    EXPECT_THAT(design.route({}).unrouted, testing::Contains(sink));
+    EXPECT_THAT(design.route({.aggressive_routability = true}).unrouted, IsEmpty());
+    EXPECT_LEGAL(design);
+}
+
+TEST(Router, CompletesPartialTreesOverWhatIsLeftOfThem)
+{
+    TEST_CHIP design(random_blif({}));
+    design.fit();
+    CDB_RE_ROUTING& routing = design.routing();
+    CDB_RE_ROUTING_MODIFIER modifier(routing, "test");
+    const auto make_virtual = [&](GID element) {
+        const RECORD_ID record = routing.find(element);
+        modifier.move_children(record, modifier.insert_virtual_sink(routing.get_parent(record)));
+        modifier.erase(record);
+    };
+
+    // A detour is a way that the router would not find again by itself.
+    CDB_ATOM_ITERM* sink = data_sinks_of(design).front();
+    const VODAZ::DELAY_BUDGETS budgets{{sink, {{.min = 1200}}}};
+    reroute(design, {sink}, {.delay_budgets = &budgets});
+    std::vector<GID> kept = route_of(routing, sink);
+    make_virtual(kept[kept.size() / 2]);
+    kept.erase(kept.begin() + static_cast<ptrdiff_t>(kept.size() / 2));
+    EXPECT_FALSE(route_is_complete(routing, sink));
+    design.route({});
+    EXPECT_THAT(route_of(routing, sink), testing::IsSupersetOf(kept));
+    EXPECT_LEGAL(design);
+
+    for (const CDB_ATOM_ITERM* data : data_sinks_of(design)) {
+        std::vector<GID> route = route_of(routing, data);
+        route.pop_back();
+        std::for_each(route.begin(), route.end(), make_virtual);
+    }
+    EXPECT_TRUE(design.route({}).routing_succeeded());
+    EXPECT_LEGAL(design);
+}
+
+} // namespace
