@@ -8,7 +8,7 @@ namespace {
 
 using ORIGIN = TILE_SOURCE::ORIGIN;
 
-constexpr size_t WIRES_PER_OUTPUT_AND_DIRECTION = 2;
+constexpr size_t WIRES_PER_OUTPUT_AND_DIRECTION = 4;
 /// Lines get as many switches as it takes for each exit to feed this many of them, within the bounds below.
 constexpr size_t LINES_PER_EXIT = 2;
 constexpr size_t MIN_EXITS_PER_LINE_AND_DIRECTION = 2;

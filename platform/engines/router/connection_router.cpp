@@ -77,7 +77,8 @@ bool ROUTE_CONNECTION_ROUTER::follow_vias()
     for (GID via : m_connection->vias) {
         const bool is_site = segment < m_connection->registers.size() && via == end_of(segment);
         const CDB_ATOM_NODE* route_register = is_site ? register_after(segment).atom : nullptr;
-        const ROUTE_REQUEST request = request_for(segment, via);
+        ROUTE_REQUEST request = request_for(segment, via);
+        request.first_node = last;
         if (tree.find(via) == ROUTE_TREE::NONE) {
             const bool is_next =
                 m_workspace.graph().get_top_level_graph_from_edge(tree[last].element, via) != GRAPH_TYPE::FULL &&

@@ -152,7 +152,13 @@ bool ROUTE_PATH_SEARCH::can_come_from(GID feeder) const
 
 bool ROUTE_PATH_SEARCH::may_start_at(int node) const
 {
-    return (*m_tree)[node].element != GID::NONE && (*m_tree)[node].source == m_request.source;
+    if ((*m_tree)[node].element == GID::NONE || (*m_tree)[node].source != m_request.source)
+        return false;
+    if (m_request.first_node == ROUTE_TREE::DRIVER_PIN)
+        return true;
+    while (node > m_request.first_node)
+        node = (*m_tree)[node].parent;
+    return node == m_request.first_node;
 }
 
 ROUTE_PATH_SEARCH::STEP ROUTE_PATH_SEARCH::start_at(int node) const

@@ -14,6 +14,8 @@ struct ROUTE_REQUEST {
     /// From 0, which takes the least new wire, to 1, which takes the least delay.
     float criticality = 0;
     float congestion_weight = 1;
+    /// It branches off at this node of the tree or behind it.
+    int first_node = ROUTE_TREE::DRIVER_PIN;
 };
 
 /// Best-first search over the general routing, from a net's active tree to one element.

@@ -139,7 +139,7 @@ TEST(FabricRegisters, MoveToMeetTheWindowOfEachSegmentUnlessLocked)
         added->set_location_index(mux);
         design.route(WITH_SITES);
         if (test.is_locked)
-            design.chip().get_constraints().lock(added->get_id(), CONSTRAINT_SOURCE::USER_LOCK, {BBOX{0, 0, 9, 9}, mux});
+            design.chip().get_constraints().lock(added->get_id(), CONSTRAINT_SOURCE::USER_LOCATION, {BBOX{0, 0, 9, 9}, mux});
 
         const VODAZ::DELAY_BUDGETS budgets{{design.sink(), test.budgets}};
         const BUDGETS reached = reroute(design, {design.sink()}, {.delay_budgets = &budgets}).delays.at(design.sink());
