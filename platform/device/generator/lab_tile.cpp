@@ -17,7 +17,7 @@ constexpr int FEEDBACK_Z = 1;
 constexpr PICOSECONDS FEEDBACK_DELAY = 25;
 /// Further rows, all of which every output drives. They fill the gap between the delay of a feedback line and that
 /// of a round trip over wires, which hold repair would otherwise have to jump.
-constexpr std::array<PICOSECONDS, 6> SLOW_FEEDBACK_DELAYS{80, 130, 180, 230, 280, 330};
+constexpr std::array<PICOSECONDS, 8> SLOW_FEEDBACK_DELAYS{70, 100, 135, 170, 205, 245, 285, 330};
 
 /// By ALE_PIN.
 constexpr std::array<PICOSECONDS, ALE_PINS> LUT_MUX_DELAYS{60, 56, 48, 42, 30, 48, 42, 30};

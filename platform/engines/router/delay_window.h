@@ -51,7 +51,8 @@ public:
     }
     float miss_cost(PICOSECONDS delay) const
     {
-        return delay < m_min ? SHORTFALL_COST + SHORTFALL_WEIGHT * static_cast<float>(m_min - delay) : excess_cost(delay);
+        return delay < m_min ? SHORTFALL_COST + SHORTFALL_WEIGHT * static_cast<float>(m_min - delay)
+                             : excess_cost(delay);
     }
 
 private:

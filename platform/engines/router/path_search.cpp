@@ -48,7 +48,16 @@ ROUTE_PATH ROUTE_PATH_SEARCH::find_detour(const ROUTE_TREE& tree, const ROUTE_RE
                                           const ROUTE_WINDOW& window)
 {
     m_window = window;
-    return search(GOAL::DETOUR, tree, request);
+    m_expected_loss = USUAL_LOSS;
+    ROUTE_PATH path = search(GOAL::DETOUR, tree, request);
+    if (path.found() && path.delay < window.min()) {
+        // Here the ways in are better than usual, so the detour has to go further before it turns.
+        m_expected_loss = -ROUTE_WINDOW::TOLERANCE;
+        open_starts(FIRST_TRY_STARTS);
+        explore();
+        path = best_path();
+    }
+    return path;
 }
 
 ROUTE_PATH ROUTE_PATH_SEARCH::find_site(const ROUTE_TREE& tree, const ROUTE_REQUEST& request,
@@ -311,7 +320,9 @@ float ROUTE_PATH_SEARCH::priority_of(const STEP& step) const
     const float extra = step.extra + m_entry_extra;
     switch (m_goal) {
     case GOAL::CHEAPEST: return extra + static_cast<float>(total) + (LOOKAHEAD_WEIGHT - 1) * static_cast<float>(ahead);
-    case GOAL::DETOUR: return extra + m_window.drift_cost(total + USUAL_LOSS + ahead / USUAL_LOSS_DIVISOR) + PROGRESS_WEIGHT * static_cast<float>(ahead);
+    case GOAL::DETOUR:
+        return extra + m_window.drift_cost(total + m_expected_loss + ahead / USUAL_LOSS_DIVISOR) +
+               PROGRESS_WEIGHT * static_cast<float>(ahead);
     case GOAL::SITE: break;
     }
     return extra + m_window.drift_cost(step.delay) + m_rest.excess_cost(ahead + m_entry_delay) +

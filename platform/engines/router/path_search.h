@@ -95,6 +95,7 @@ private:
     ROUTE_REQUEST m_request;
     ROUTE_WINDOW m_window;
     ROUTE_WINDOW m_rest;
+    PICOSECONDS m_expected_loss = 0; ///< Of a detour, against the lookahead.
     const SITE_TEST* m_is_site = nullptr;
     XY m_target_tile; ///< Where a signal enters the target.
     XY m_entry_tile;  ///< The coordinates of the entries, which differ from that for a wire.

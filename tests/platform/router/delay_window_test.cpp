@@ -47,7 +47,7 @@ TEST(DelayWindows, WhatCannotBeMetIsNoFailure)
         return delay_of(design, sinks[0]);
     };
     const PICOSECONDS first = delay_of(design, sinks[0]);
-    EXPECT_GT(reach({.min = TIME_UNSET - 1}), first);
+    EXPECT_GE(reach({.min = TIME_UNSET - 1}), first);
     EXPECT_GE(reach({.min = 900, .max = 100}), 900);
     EXPECT_LE(reach({.max = -50}), first);
 

@@ -80,7 +80,8 @@ TEST(FabricRegisters, ChainsAndTreesOfTwoClocksGetSitesWithOrWithoutARoute)
             if (random.chance(0.6)) {
                 std::erase_if(inputs, [&](const CDB_ATOM_ITERM* input) { return input != end; });
                 if (!route_passes_through(end) &&
-                    design.routing().get_dygr_route_info().get_element(U2B2_PORT_MAP_DB::get_pin(end)).get_index() % 8 < 2)
+                    design.routing().get_dygr_route_info().get_element(U2B2_PORT_MAP_DB::get_pin(end)).get_index() % 8 <
+                        2)
                     continue;
             }
             insert_register(design, inputs, random.chance(0.7) ? "clk~input" : "i0~input");
@@ -139,7 +140,8 @@ TEST(FabricRegisters, MoveToMeetTheWindowOfEachSegmentUnlessLocked)
         added->set_location_index(mux);
         design.route(WITH_SITES);
         if (test.is_locked)
-            design.chip().get_constraints().lock(added->get_id(), CONSTRAINT_SOURCE::USER_LOCATION, {BBOX{0, 0, 9, 9}, mux});
+            design.chip().get_constraints().lock(added->get_id(), CONSTRAINT_SOURCE::USER_LOCATION,
+                                                 {BBOX{0, 0, 9, 9}, mux});
 
         const VODAZ::DELAY_BUDGETS budgets{{design.sink(), test.budgets}};
         const BUDGETS reached = reroute(design, {design.sink()}, {.delay_budgets = &budgets}).delays.at(design.sink());

@@ -26,7 +26,8 @@ bool uses_clock_network(TEST_CHIP& design, const CDB_ATOM_ITERM* sink)
 /// After a failure, the only thing wrong is that the listed sinks have no route at all.
 void expect_only_listed_sinks_open(TEST_CHIP& design, const VODAZ::IR_RESULT& result)
 {
-    EXPECT_THAT(route_find_unrouted(design.routing(), design.top()), testing::UnorderedElementsAreArray(result.unrouted));
+    EXPECT_THAT(route_find_unrouted(design.routing(), design.top()),
+                testing::UnorderedElementsAreArray(result.unrouted));
     for (const CDB_ATOM_ITERM* sink : result.unrouted)
         EXPECT_EQ(design.routing().find(sink), RECORD_ID::NONE);
     EXPECT_EQ(design.faults().size(), result.unrouted.size());
@@ -93,7 +94,8 @@ TEST(Router, EachGlobalClockTakesOneNetworkUntilThereAreNone)
     for (int clocks : {GLOBAL_NETWORKS, GLOBAL_NETWORKS + 1}) {
         std::string blif = ".inputs d\n";
         for (int n = 0; n < clocks; ++n)
-            blif += fmt::format(".inputs c{0}\n.outputs q{0}\n.latch d p{0} re c{0} 0\n.latch p{0} q{0} re c{0} 0\n", n);
+            blif +=
+                fmt::format(".inputs c{0}\n.outputs q{0}\n.latch d p{0} re c{0} 0\n.latch p{0} q{0} re c{0} 0\n", n);
         TEST_CHIP design(blif);
         design.place();
         for (CDB_ATOM_ITERM* sink : design.sinks()) {
