@@ -377,8 +377,9 @@ void TDB_GRAPH::update_clock_network(TDB_NODE& start)
             m_clock_ports.erase(node.m_atom->get_id());
         if (m_listener)
             m_listener->on_clock_network_changed(node);
+        // Asking a clock's driver again for each of its sinks would take quadratic time.
         for (const TDB_EDGE* edge : node.fanin())
-            if (edge->is_combinational())
+            if (edge->is_combinational() && edge->m_source->m_feeds_clock != node.m_feeds_clock)
                 pending.push_back(edge->m_source);
     }
 }

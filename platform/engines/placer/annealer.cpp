@@ -8,11 +8,14 @@ namespace {
 
 constexpr int NOBODY = -1;
 constexpr int STEPS = 48;
-constexpr int MOVES_PER_GROUP = 40; ///< In each step.
+constexpr int STEPS_PER_TIMING_UPDATE = 2;
+/// A step visits every group in turn so many times, and tries a few moves at each visit while its data is at hand.
+constexpr int SWEEPS = 20;
+constexpr int MOVES_PER_VISIT = 2;
 /// The first temperature, as a part of what a random move changes.
-constexpr float FIRST_TEMPERATURE = 0.35f;
+constexpr float FIRST_TEMPERATURE = 0.6f;
 /// The last, in tiles of wire.
-constexpr float LAST_TEMPERATURE = 0.3f;
+constexpr float LAST_TEMPERATURE = 1.0f;
 /// The range of moves is steered so that about this part of them is accepted.
 constexpr float AIMED_ACCEPTANCE = 0.3f;
 constexpr float SHORTEST_RANGE = 2;
@@ -34,7 +37,8 @@ private:
 
     float measure_random_move();
     float run_step(float temperature, int range);
-    bool propose(int range);
+    bool try_proposal(float temperature);
+    bool propose(int group, int range);
     bool propose_chain(int head, int first_slot);
     float cost_of_proposal();
     void accept();
@@ -80,7 +84,8 @@ void ANNEALER::run()
     float range = longest_range;
     for (int step = 0; step < STEPS; ++step) {
         const float progress = static_cast<float>(step) / (STEPS - 1);
-        m_graph.reweigh(m_tiles, progress);
+        if (step % STEPS_PER_TIMING_UPDATE == 1)
+            m_graph.reweigh(m_tiles, progress);
         const float temperature = first_temperature * std::pow(LAST_TEMPERATURE / first_temperature, progress);
         const float acceptance = run_step(temperature, static_cast<int>(range));
         range = std::min(std::max(range * (1 - AIMED_ACCEPTANCE + acceptance), SHORTEST_RANGE), longest_range);
@@ -93,8 +98,8 @@ float ANNEALER::measure_random_move()
     const int range = std::max(m_slots.get_bounds().x_max, m_slots.get_bounds().y_max);
     double sum_of_squares = 0;
     int count = 1;
-    for (size_t n = 0; n < 2 * m_heads.size(); ++n) {
-        if (!propose(range))
+    for (const int group : m_heads) {
+        if (!propose(group, range))
             continue;
         const double cost = cost_of_proposal();
         reject();
@@ -109,26 +114,33 @@ float ANNEALER::run_step(float temperature, int range)
 {
     int tried = 1;
     int accepted = 0;
-    for (size_t n = 0; n < MOVES_PER_GROUP * m_heads.size(); ++n) {
-        if (!propose(range))
-            continue;
-        const bool counts = m_groups[m_proposal.front().group].kind == DEVICE_ELEMENT::LAB;
-        const float cost = cost_of_proposal();
-        const bool is_accepted =
-            cost <= 0 || (cost < HOPELESS_COST * temperature && m_random.chance(std::exp(-cost / temperature)));
-        if (is_accepted)
-            accept();
-        else
-            reject();
-        tried += counts;
-        accepted += counts && is_accepted;
+    for (int sweep = 0; sweep < SWEEPS; ++sweep) {
+        for (const int group : m_heads) {
+            const bool counts = m_groups[group].kind == DEVICE_ELEMENT::LAB;
+            for (int move = 0; move < MOVES_PER_VISIT; ++move) {
+                if (!propose(group, range))
+                    continue;
+                tried += counts;
+                accepted += try_proposal(temperature) && counts;
+            }
+        }
     }
     return static_cast<float>(accepted) / static_cast<float>(tried);
 }
 
-bool ANNEALER::propose(int range)
+bool ANNEALER::try_proposal(float temperature)
 {
-    const int group = m_random.pick(m_heads);
+    const float cost = cost_of_proposal();
+    if (cost <= 0 || (cost < HOPELESS_COST * temperature && m_random.chance(std::exp(-cost / temperature)))) {
+        accept();
+        return true;
+    }
+    reject();
+    return false;
+}
+
+bool ANNEALER::propose(int group, int range)
+{
     const BBOX die = m_slots.get_bounds();
     const XY from = m_tiles[group];
     const XY aim{m_random.between(std::max(from.x - range, 0), std::min(from.x + range, die.x_max)),

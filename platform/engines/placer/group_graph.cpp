@@ -14,12 +14,12 @@ namespace {
 
 constexpr int NO_NODE = -1;
 /// All timing weights together, against all wire weights.
-constexpr float TIMING_SHARE = 0.7f;
+constexpr float TIMING_SHARE = 0.45f;
 /// Criticality is squared this often, at the start and at the end.
 constexpr int FIRST_SQUARINGS = 2;
-constexpr int LAST_SQUARINGS = 4;
+constexpr int LAST_SQUARINGS = 5;
 /// How much of the earlier timing weight stays, so that a path that has just been mended does not slip back at once.
-constexpr float WEIGHT_MEMORY = 0.7f;
+constexpr float WEIGHT_MEMORY = 0.6f;
 
 } // namespace
 

@@ -15,9 +15,9 @@ constexpr LAB_LIMITS ROOMY_LIMITS{LAB_ALES - 1, LAB_MAX_INPUT_SIGNALS - 6};
 /// A larger net reaches many LABs however they are packed.
 constexpr size_t LARGEST_ATTRACTING_NET = 48;
 /// What a wholly critical connection draws with, against 1 for a net of two pins.
-constexpr float TIMING_ATTRACTION = 3;
+constexpr float TIMING_ATTRACTION = 1.2f;
 /// What any shared net draws with, for the line that it saves.
-constexpr float SHARING_ATTRACTION = 0.1f;
+constexpr float SHARING_ATTRACTION = 0.25f;
 /// A LAB is closed after so many cells have broken its rules.
 constexpr int PATIENCE = 8;
 constexpr int TIGHT_PATIENCE = 48;
