@@ -1,6 +1,6 @@
 #include "platform/engines/placer/lab_packer.h"
 
-#include "platform/core/internal_error.h"
+#include "platform/core/user_error.h"
 #include "platform/engines/placer/lab_filler.h"
 #include "platform/engines/placer/place_connections.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -23,6 +23,12 @@ constexpr int PATIENCE = 8;
 constexpr int TIGHT_PATIENCE = 48;
 /// How many of the waiting cells are offered to a LAB that has run out of related ones.
 constexpr int STRANGERS_OFFERED = 64;
+
+/// Only a cell that feeds its own chain input does this.
+[[noreturn]] void fail_alone(const CDB_ATOM_NODE* cell)
+{
+    throw USER_ERROR("{} is not legal even in an empty LAB", cell->get_string_hpath());
+}
 
 class LAB_PACKER {
 public:
@@ -102,7 +108,8 @@ std::vector<PLACE_GROUP> LAB_PACKER::pack()
         if (m_units[seed].is_packed)
             continue;
         LAB_FILLER lab(m_limits);
-        MSG_ASSERT_TEXT(lab.add(m_units[seed].bundle) == LAB_FILLER::OUTCOME::ADDED, "A cell fits no empty LAB");
+        if (lab.add(m_units[seed].bundle) != LAB_FILLER::OUTCOME::ADDED)
+            fail_alone(m_connections.cells()[m_units[seed].cells.front()]);
         note_packed(seed);
         fill(lab);
         add_group(lab);
@@ -185,7 +192,8 @@ void LAB_PACKER::pack_chain(const std::vector<CDB_ATOM_NODE*>& chain)
         LAB_FILLER lab(m_limits);
         while (next < chain.size() && lab.add_to_chain(m_units[unit_of(chain[next])].bundle))
             note_packed(unit_of(chain[next++]));
-        MSG_ASSERT_TEXT(!lab.atoms().empty(), "A cell fits no empty LAB");
+        if (lab.atoms().empty())
+            fail_alone(chain[next]);
         fill(lab);
         add_group(lab);
     }

@@ -51,24 +51,30 @@ void PLACE_SLOTS::add_kind(DEVICE_ELEMENT element, GEN_RANDOM& random)
         KIND::RUN& run = kind.nearest[tile_index(block.get_xy())];
         if (run.count++ == 0)
             run.first = size();
-        kind.shuffled.push_back(size());
+        kind.queue.push_back(size());
         m_by_first_site.emplace(first_site, size());
         m_slots.push_back({first_site, block.get_xy(), block.implementation == ATOM_MODE::MLAB, PLACE_GROUP::NO_SLOT});
     }
 
-    for (const int slot : kind.shuffled) {
+    for (const int slot : kind.queue) {
         const XY above{m_slots[slot].tile.x, m_slots[slot].tile.y + CHAIN_STEP};
         if (m_bounds.contains(above) && kind.nearest[tile_index(above)].count > 0)
             m_slots[slot].above = kind.nearest[tile_index(above)].first;
     }
     spread_to_empty_tiles(kind);
-    random.shuffle(kind.shuffled);
+    // Pins spread around the die. LABs fill it from one end, which leaves whole columns to later chains, and they leave
+    // the LUTRAM columns to the last.
+    if (element == DEVICE_ELEMENT::LAB)
+        std::stable_partition(kind.queue.begin(), kind.queue.end(),
+                              [this](int slot) { return !m_slots[slot].holds_lutram; });
+    else
+        random.shuffle(kind.queue);
 }
 
 void PLACE_SLOTS::spread_to_empty_tiles(KIND& kind) const
 {
     std::vector<XY> reached;
-    for (const int slot : kind.shuffled)
+    for (const int slot : kind.queue)
         if (kind.nearest[tile_index(m_slots[slot].tile)].first == slot)
             reached.push_back(m_slots[slot].tile);
     for (size_t next = 0; next < reached.size(); ++next) {
@@ -85,7 +91,7 @@ void PLACE_SLOTS::spread_to_empty_tiles(KIND& kind) const
 
 int PLACE_SLOTS::count_free(DEVICE_ELEMENT kind, const PLACE_AREA& area) const
 {
-    const std::vector<int>& slots = of_kind(kind).shuffled;
+    const std::vector<int>& slots = of_kind(kind).queue;
     return static_cast<int>(std::count_if(slots.begin(), slots.end(), [&](int slot) {
         return !m_is_promised[slot] && area.contains(m_slots[slot].tile);
     }));
@@ -94,20 +100,19 @@ int PLACE_SLOTS::count_free(DEVICE_ELEMENT kind, const PLACE_AREA& area) const
 bool PLACE_SLOTS::assign_anywhere(std::span<PLACE_GROUP> chain)
 {
     KIND& kind = m_kinds.at(chain.front().kind);
-    while (kind.first_free < kind.shuffled.size() && m_is_promised[kind.shuffled[kind.first_free]])
+    while (kind.first_free < kind.queue.size() && m_is_promised[kind.queue[kind.first_free]])
         ++kind.first_free;
 
     // A chain starts at the foot of a free stretch, so that it does not cut a column into pieces too short for others.
     if (chain.size() > 1) {
-        const int first_of_kind =
-            kind.shuffled.empty() ? 0 : *std::min_element(kind.shuffled.begin(), kind.shuffled.end());
-        for (size_t n = 0; n < kind.shuffled.size(); ++n)
+        const int first_of_kind = kind.queue.empty() ? 0 : *std::min_element(kind.queue.begin(), kind.queue.end());
+        for (size_t n = 0; n < kind.queue.size(); ++n)
             if (assign(chain, first_of_kind + static_cast<int>(n)))
                 return true;
         return false;
     }
-    for (size_t n = kind.first_free; n < kind.shuffled.size(); ++n)
-        if (assign(chain, kind.shuffled[n]))
+    for (size_t n = kind.first_free; n < kind.queue.size(); ++n)
+        if (assign(chain, kind.queue[n]))
             return true;
     return false;
 }

@@ -22,10 +22,10 @@ public:
             int first = 0;
             int count = 0;
         };
-        std::vector<int> shuffled;
+        std::vector<int> queue; ///< In the order in which they are handed out.
         /// For each tile of the die, the slots of the nearest tile that has any.
         std::vector<RUN> nearest;
-        size_t first_free = 0; ///< No slot before this one of `shuffled` is free.
+        size_t first_free = 0; ///< No slot before this one of `queue` is free.
     };
 
     explicit PLACE_SLOTS(GEN_RANDOM& random);

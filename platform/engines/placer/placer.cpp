@@ -5,6 +5,7 @@
 #include "platform/device/block_layout.h"
 #include "platform/device/dev_device.h"
 #include "platform/engines/placer/annealer.h"
+#include "platform/engines/placer/bound_chains.h"
 #include "platform/engines/placer/hard_groups.h"
 #include "platform/engines/placer/lab_packer.h"
 #include "platform/engines/placer/place_connections.h"
@@ -28,6 +29,15 @@ GID site_in(GID first_site, int z)
 bool is_lab_cell(const CDB_ATOM_NODE* atom)
 {
     return lab_stands_on_lut_place(atom) || place_site_kind(atom) == DEVICE_ELEMENT::LAB_FF;
+}
+
+/// A register in an I/O cell belongs to the periphery.
+bool is_core(const CDB_ATOM_NODE* atom, const DEV_DEVICE& device)
+{
+    if (!atom->is_ff())
+        return is_lab_cell(atom) || atom->is_ram() || place_site_kind(atom) == DEVICE_ELEMENT::DSP_SLICE;
+    const DEVICE_ELEMENT site = device.get_element_enum(atom->get_location_index());
+    return site != DEVICE_ELEMENT::INPUT_REGISTER_SITE && site != DEVICE_ELEMENT::OUTPUT_REGISTER_SITE;
 }
 
 /// The single groups and whole chains of a list, those with the least choice first.
@@ -72,9 +82,8 @@ private:
     std::vector<PLACE_GROUP> place_periphery_groups();
     bool bind_periphery_group(const PLACE_GROUP& group);
 
-    void lift_core(std::span<const PLACE_GROUP> pins);
+    std::vector<PLACE_GROUP> lift(std::vector<PLACE_GROUP> periphery);
     void place_bound_cells();
-    void complete_bound_chains();
     std::vector<PACKING_REQUEST> make_packing_requests() const;
     PACKING pack(const PLACE_CONNECTIONS& connections, const PLACE_SLOTS& slots, PACKING_DENSITY least_density) const;
     void check_dsp_links() const;
@@ -84,6 +93,7 @@ private:
     const DEV_DEVICE& m_device;
     const PLACE_CONSTRAINTS& m_constraints;
     const std::vector<CDB_ATOM_NODE*> m_atoms;
+    std::vector<CDB_ATOM_NODE*> m_core;
     std::vector<GID> m_old_locations;
     GEN_RANDOM m_random;
     /// Atoms on sites that a constraint chose, whose blocks have not been checked yet.
@@ -230,17 +240,14 @@ bool PLACEMENT::bind_periphery_group(const PLACE_GROUP& group)
 
 void PLACEMENT::place_design()
 {
-    std::vector<PLACE_GROUP> pins = place_periphery_groups();
-    std::erase_if(pins, [](const PLACE_GROUP& group) { return group.kind != DEVICE_ELEMENT::IO_PAD_SITE; });
-    lift_core(pins);
+    std::vector<PLACE_GROUP> groups = lift(place_periphery_groups());
     place_bound_cells();
 
+    // From here on nothing may depend on where the core stood before, not even by way of the generator.
+    m_random = GEN_RANDOM(m_options.seed);
     PLACE_SLOTS slots(m_random);
-    std::vector<PLACE_GROUP> groups = place_group_hard_blocks(m_atoms);
-    for (PLACE_GROUP& pin : pins) {
-        pin.slot = PLACE_GROUP::NO_SLOT;
-        groups.push_back(std::move(pin));
-    }
+    for (PLACE_GROUP& group : place_group_hard_blocks(m_core))
+        groups.push_back(std::move(group));
     assign_or_fail(groups, slots);
 
     PLACE_CONNECTIONS connections(m_atoms, m_options.timing_driven);
@@ -259,46 +266,34 @@ void PLACEMENT::place_design()
     set_early_locations();
 }
 
-void PLACEMENT::lift_core(std::span<const PLACE_GROUP> pins)
+/// Unplaces the core, and the pins that nothing binds. Returns the groups of those pins.
+std::vector<PLACE_GROUP> PLACEMENT::lift(std::vector<PLACE_GROUP> periphery)
 {
-    for (const PLACE_GROUP& pin : pins)
-        for (const PLACED_ATOM& member : pin.atoms)
-            member.atom->set_location_index(GID::NONE);
-
     for (CDB_ATOM_NODE* atom : m_atoms) {
-        const DEVICE_ELEMENT kind = m_device.get_element_enum(atom->get_location_index());
-        const bool is_io_register =
-            kind == DEVICE_ELEMENT::INPUT_REGISTER_SITE || kind == DEVICE_ELEMENT::OUTPUT_REGISTER_SITE;
-        const bool is_core =
-            atom->is_ff() ? !is_io_register
-                          : is_lab_cell(atom) || atom->is_ram() || place_site_kind(atom) == DEVICE_ELEMENT::DSP_SLICE;
-        if (is_core && !must_stay(atom))
+        if (!is_core(atom, m_device))
+            continue;
+        m_core.push_back(atom);
+        if (!must_stay(atom))
             atom->set_location_index(GID::NONE);
     }
+
+    std::erase_if(periphery, [](const PLACE_GROUP& group) { return group.kind != DEVICE_ELEMENT::IO_PAD_SITE; });
+    for (PLACE_GROUP& pin : periphery) {
+        pin.slot = PLACE_GROUP::NO_SLOT;
+        for (const PLACED_ATOM& member : pin.atoms)
+            member.atom->set_location_index(GID::NONE);
+    }
+    return periphery;
 }
 
 void PLACEMENT::place_bound_cells()
 {
-    for (CDB_ATOM_NODE* atom : m_atoms)
+    for (CDB_ATOM_NODE* atom : m_core)
         if (!atom->is_placed() && place_site_kind(atom) != DEVICE_ELEMENT::NONE && exact_site_of(atom) != GID::NONE)
             put_on_required_site(atom, exact_site_of(atom));
-    complete_bound_chains();
+    if (const std::vector<CDB_ATOM_NODE*> homeless = place_complete_chains(m_core); !homeless.empty())
+        fail_for_room(homeless.front());
     check_required_sites();
-}
-
-/// The cells of a chain follow one that is already placed, as far as the places in line with it are to be had.
-void PLACEMENT::complete_bound_chains()
-{
-    std::vector<CDB_ATOM_NODE*> cells;
-    std::copy_if(m_atoms.begin(), m_atoms.end(), std::back_inserter(cells), lab_stands_on_lut_place);
-    for (std::vector<CDB_ATOM_NODE*>& chain : place_find_chains(cells)) {
-        const auto anchor = std::find_if(chain.begin(), chain.end(), [](auto* cell) { return cell->is_placed(); });
-        if (anchor == chain.end())
-            continue;
-        std::reverse(chain.begin(), anchor + 1);
-        if (const std::vector<CDB_ATOM_NODE*> homeless = place_near(chain); !homeless.empty())
-            fail_for_room(homeless.front());
-    }
 }
 
 /// One for each partition and area, the smallest areas first.
@@ -306,7 +301,7 @@ std::vector<PACKING_REQUEST> PLACEMENT::make_packing_requests() const
 {
     std::vector<PACKING_REQUEST> requests;
     std::map<std::pair<const CDB_ATOM_NETLIST*, PLACE_AREA>, size_t> request_for;
-    for (CDB_ATOM_NODE* atom : m_atoms) {
+    for (CDB_ATOM_NODE* atom : m_core) {
         if (atom->is_placed() || !is_lab_cell(atom))
             continue;
         const auto [entry, is_new] =
