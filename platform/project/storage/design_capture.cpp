@@ -1,4 +1,6 @@
 #include "platform/core/internal_error.h"
+#include "platform/core/user_error.h"
+#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_blackbox.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -74,6 +76,8 @@ private:
 
     IMAGE::ATOM image_of(const CDB_ATOM_NODE* atom) const
     {
+        if (!qhd_uses_only_known_ports(atom))
+            throw USER_ERROR("Cannot store the design: {} uses a port that its kind lacks", atom->get_string_hpath());
         IMAGE::ATOM image{.id = atom->get_id(),
                           .type = atom->get_type(),
                           .name = m_name_positions.at(atom->get_instance_name()),
@@ -140,6 +144,22 @@ private:
 };
 
 } // namespace
+
+bool qhd_uses_only_known_ports(const CDB_ATOM_NODE* atom)
+{
+    const CDB_ATOM_DEFINITION& kind = CDB_ATOM_DEFINITION::of(atom->get_type());
+    const auto has_bit = [](const auto* port, const auto* terminal) {
+        return port && terminal->get_literal_index() < port->width;
+    };
+    const auto is_sound_input = [&](const CDB_ATOM_ITERM* iterm) {
+        return !iterm->get_source(CDB_TRAVERSE::LOCAL) || has_bit(kind.find_input_port(iterm->get_port_type()), iterm);
+    };
+    const auto is_sound_output = [&](const CDB_ATOM_OTERM* oterm) {
+        return !oterm->has_fanout(CDB_TRAVERSE::LOCAL) || has_bit(kind.find_output_port(oterm->get_port_type()), oterm);
+    };
+    return atom->is_box() ||
+           (std::ranges::all_of(atom->iterms(), is_sound_input) && std::ranges::all_of(atom->oterms(), is_sound_output));
+}
 
 QHD_DESIGN_IMAGE qhd_capture_design(const QHD_DESIGN& design)
 {

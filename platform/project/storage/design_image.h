@@ -91,6 +91,9 @@ struct QHD_DESIGN_IMAGE {
     QHD_DESIGN::MODELS models;
 };
 
+/// What the reader insists on. The writer does too, so that no commit replaces a snapshot by one that will not load.
+bool qhd_uses_only_known_ports(const CDB_ATOM_NODE* atom);
+
 QHD_DESIGN_IMAGE qhd_capture_design(const QHD_DESIGN& design);
 /// Makes the device too, so no other design may exist. Trusts nothing in the image, and throws QHD_DAMAGE.
 std::unique_ptr<QHD_DESIGN> qhd_restore_design(const QHD_DESIGN_IMAGE& image);

@@ -1,6 +1,5 @@
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_blackbox.h"
-#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/storage/design_image.h"
 #include "platform/project/storage/sealed_file.h"
@@ -135,6 +134,7 @@ private:
                 }
             }
         }
+        qhd_expect(std::ranges::all_of(atoms, qhd_uses_only_known_ports), "an atom uses a port that its kind lacks");
     }
 
     CDB_ATOM_NODE* restore_atom(const IMAGE::ATOM& image, CDB_ATOM_NETLIST& netlist)
@@ -144,6 +144,7 @@ private:
                    "unknown kind of atom");
         qhd_expect(is_place(image.location), "an atom stands off the device");
         qhd_expect(image.name != 0, "an atom has no name");
+        qhd_expect(std::max(image.inputs.size(), image.outputs.size()) <= UINT16_MAX, "too many terminals");
         m_is_id_taken[index_of(image.id)] = true;
 
         CDB_ATOM_NODE* atom = netlist.create_node(image.type, item_at(m_names, image.name), image.id);
@@ -169,9 +170,7 @@ private:
 
     void create_box_terminals(const IMAGE::ATOM& image, CDB_ATOM_NODE* box)
     {
-        qhd_expect(image.port_names.size() == image.inputs.size() + image.outputs.size() &&
-                       std::max(image.inputs.size(), image.outputs.size()) <= UINT16_MAX,
-                   "bad box");
+        qhd_expect(image.port_names.size() == image.inputs.size() + image.outputs.size(), "bad box");
         auto port_name = image.port_names.begin();
         for (size_t count = image.inputs.size(); count > 0; --count)
             box->as_box()->add_input(*port_name++);
@@ -182,17 +181,10 @@ private:
 
     void create_terminals(const IMAGE::ATOM& image, CDB_ATOM_NODE* atom)
     {
-        const CDB_ATOM_DEFINITION& definition = CDB_ATOM_DEFINITION::of(image.type);
-        for (const IMAGE::INPUT& input : image.inputs) {
-            const CDB_INPUT_DEFINITION* port = definition.find_input_port(input.port);
-            qhd_expect(port && input.index < port->width, "an atom has an input that its kind lacks");
+        for (const IMAGE::INPUT& input : image.inputs)
             atom->create_input_term(input.port, input.index);
-        }
-        for (const IMAGE::OUTPUT& output : image.outputs) {
-            const CDB_OUTPUT_DEFINITION* port = definition.find_output_port(output.port);
-            qhd_expect(port && output.index < port->width, "an atom has an output that its kind lacks");
+        for (const IMAGE::OUTPUT& output : image.outputs)
             atom->create_output_term(output.port, output.index, item_at(m_names, output.name));
-        }
         qhd_expect(!atom->is_port() || (image.inputs.size() == 1 && image.outputs.size() == 1), "bad port");
     }
 
@@ -251,17 +243,19 @@ private:
 
     void restore_constraints(PLACE_CONSTRAINTS& constraints) const
     {
-        const auto is_on_device = [this](const BBOX& box) { return box.intersection(m_device.get_bounds()) == box; };
-        for (const FMAIN_XACTO_REGION& region : m_image.regions) {
-            qhd_expect(std::ranges::all_of(region.boxes, is_on_device), "a region lies off the device");
-            constraints.add_region(region);
+        const auto clip = [this](BBOX& box) { box = box.intersection(m_device.get_bounds()); };
+        for (FMAIN_XACTO_REGION region : m_image.regions) {
+            std::ranges::for_each(region.boxes, clip);
+            constraints.add_region(std::move(region));
         }
-        for (const auto& [atom, constraint] : m_image.constraints) {
+        for (auto [atom, constraint] : m_image.constraints) {
             qhd_expect(is_id(atom) && (!constraint.region || *constraint.region < m_image.regions.size()),
                        "bad location constraint");
-            for (const auto& [source, where] : constraint.locked)
-                qhd_expect(is_place(where.site) && is_on_device(where.box), "a constraint lies off the device");
-            constraints.set(atom, constraint);
+            for (auto& [source, where] : constraint.locked) {
+                qhd_expect(is_place(where.site), "a constraint lies off the device");
+                clip(where.box);
+            }
+            constraints.set(atom, std::move(constraint));
         }
     }
 

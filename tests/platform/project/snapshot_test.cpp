@@ -190,6 +190,9 @@ TEST_F(SNAPSHOTS, AFailedOrKilledWriteLeavesTheEarlierOne)
         }
     };
     EXPECT_EXIT(commit_on_a_full_disk(), testing::ExitedWithCode(1), "Cannot write .*final.snapshot");
+    CDB_ATOM_NETLIST& top = *QHD_DESIGN::current().get_top_netlist();
+    find_atom(top, "into")->create_input_term(INPUT_PORT::CLK)->connect_to(find_oterm(top, "rA"));
+    EXPECT_THROW(project.commit(FINAL), USER_ERROR);
 
     DATABASE::load_design(FINAL);
     EXPECT_EQ(project.checksum(), checksum);
