@@ -62,6 +62,8 @@ bool has_pad(const CDB_ATOM_NODE& port)
 
 int cdb_insert_io_atoms(CDB_ATOM_NETLIST& top)
 {
+    if (!top.is_modifiable())
+        return 0;
     int count = 0;
     for (CDB_ATOM_NODE* atom : top.nodes(CDB_TRAVERSE::LOCAL)) {
         if (!atom->is(ATOM_TYPE::PIN) || atom->test_bit(ATOM_BIT::VIRTUAL_IO) || has_pad(*atom))

@@ -43,23 +43,12 @@ std::unique_ptr<QHD_DESIGN> read_snapshot(SNAPSHOT snapshot)
     }
 }
 
-// A fit does not push routing into a preserved partition, so the partition must bring its own.
-void give_preserved_partitions_their_routing(const QHD_DESIGN& design)
-{
-    if (!design.is_partial_recompile())
-        return;
-    const QHD_ROUTING_SPLITTER splitter(design);
-    for (const QHD_PARTITION* partition : design.partitions())
-        if (partition->is_preserved())
-            partition->get_state().routing = splitter.get_routing_for_partition(*partition);
-}
-
 std::unique_ptr<QHD_DESIGN> read_design(const QHD_PROJECT& project, SNAPSHOT snapshot)
 {
     if (snapshot != SNAPSHOT::SYNTHESIZED || project.get_current_snapshots().contains(snapshot)) {
         std::unique_ptr<QHD_DESIGN> design = read_snapshot(snapshot);
-        if (snapshot != SNAPSHOT::FINAL)
-            give_preserved_partitions_their_routing(*design);
+        if (snapshot != SNAPSHOT::FINAL && design->is_partial_recompile())
+            qhd_split_routing_into_preserved_partitions(*design);
         return design;
     }
     if (project.get_preserved_partitions().empty())

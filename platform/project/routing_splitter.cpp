@@ -182,6 +182,14 @@ std::unique_ptr<CDB_RE_ROUTING> QHD_ROUTING_SPLITTER::get_routing_for_partition(
     return share;
 }
 
+void qhd_split_routing_into_preserved_partitions(const QHD_DESIGN& design)
+{
+    const QHD_ROUTING_SPLITTER splitter(design);
+    for (const QHD_PARTITION* partition : design.partitions())
+        if (partition->is_preserved())
+            partition->get_state().routing = splitter.get_routing_for_partition(*partition);
+}
+
 void qhd_merge_partition_routing(QHD_DESIGN& design)
 {
     design.get_chip().get_routing().clear();

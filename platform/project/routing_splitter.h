@@ -19,6 +19,9 @@ private:
     std::unordered_map<const CDB_ATOM_NETLIST*, std::vector<RECORD_ID>> m_ends;
 };
 
+/// A fit pushes no routing into a preserved partition, so each must have its share before the fit begins.
+void qhd_split_routing_into_preserved_partitions(const QHD_DESIGN& design);
+
 /// Replaces the chip routing by the union of the shares of the active states. Where two shares route one sink, that of
 /// a modifiable partition holds. A branch that no longer joins a placed driver to its placed sink is left out; one to a
 /// sink that is only hidden stays as bare wires, which still load the net and count against its fanout limits.

@@ -1,6 +1,7 @@
 #include "platform/project/source_design.h"
 
 #include "platform/core/messages.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/engines/placer/placer.h"
@@ -144,6 +145,10 @@ void link_boxes(const QHD_DESIGN& design)
 /// Moves the register into a LAB near its old place.
 void settle_in_lab(CDB_CHIP_DB_ENTRY& chip, CDB_ATOM_NODE* fabric_register)
 {
+    CDB_ATOM_NETLIST& netlist = *fabric_register->get_parent_netlist();
+    netlist.set_modifiable(true);
+    SCOPE_GUARD close_again([&] { netlist.set_modifiable(false); });
+
     const XY tile = *chip.get_device().get_xy(fabric_register->get_location_index());
     CDB_RE_ROUTING_MODIFIER(chip.get_routing(), "settle").merge_at_routing_register(fabric_register);
     fabric_register->set_mode(ATOM_MODE::ALE_FF);
@@ -155,39 +160,36 @@ void settle_in_lab(CDB_CHIP_DB_ENTRY& chip, CDB_ATOM_NODE* fabric_register)
     fabric_register->set_location_index(site);
 }
 
-// A preserved fabric register on a route to or from replaced logic has lost the wire that it stood on. The fit cannot
-// mend that, since it changes nothing in a preserved partition.
-void settle_stranded_registers(QHD_DESIGN& design)
+// A preserved fabric register on a route to or from replaced logic has lost the wire that it stood on.
+void settle_stranded_registers(CDB_CHIP_DB_ENTRY& chip)
+{
+    int count = 0;
+    for (CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes()) {
+        if (atom->is_route_register() && atom->is_placed() && !chip.get_routing().is_used(atom->get_location_index())) {
+            settle_in_lab(chip, atom);
+            ++count;
+        }
+    }
+    if (count > 0)
+        msg_info("Moved {} preserved fabric registers off routes of replaced logic", count);
+}
+
+// The fit changes nothing in a preserved partition, so what the replacement has upset there is mended first: the routes
+// of registers that had to move, and of LUTs whose pins shift because a signal from outside became a constant.
+void mend_preserved_routes(QHD_DESIGN& design)
 {
     CDB_CHIP_DB_ENTRY& chip = design.get_chip();
-    std::vector<CDB_ATOM_NODE*> stranded = chip.get_atom_netlist()->nodes();
-    std::erase_if(stranded, [&](const CDB_ATOM_NODE* atom) {
-        return !atom->is_route_register() || !atom->is_placed() ||
-               chip.get_routing().is_used(atom->get_location_index());
-    });
-    if (stranded.empty())
+    const std::vector<CDB_ATOM_ITERM*> unrouted = route_find_unrouted(chip.get_routing(), *chip.get_atom_netlist());
+    if (unrouted.empty())
         return;
 
-    std::vector<QHD_PARTITION*> preserved = design.partitions();
-    std::erase_if(preserved, [](const QHD_PARTITION* partition) { return !partition->is_preserved(); });
-    for (const QHD_PARTITION* partition : preserved)
-        partition->get_state().set_read_only(false);
-    for (CDB_ATOM_NODE* atom : stranded)
-        settle_in_lab(chip, atom);
-    for (const QHD_PARTITION* partition : preserved)
-        partition->get_state().set_read_only(true);
-
     VODAZ::INCREMENTAL_ROUTER router(chip, {});
-    for (CDB_ATOM_ITERM* sink : route_find_unrouted(chip.get_routing(), *chip.get_atom_netlist()))
+    for (CDB_ATOM_ITERM* sink : unrouted)
         router.add_connection(sink);
     if (!router.route_all_new_connections().routing_succeeded())
-        throw USER_ERROR("Cannot route the preserved registers that stood on routes of replaced logic");
+        throw USER_ERROR("Cannot route the preserved logic at the boundary of the replaced logic");
     router.commit();
-    msg_info("Moved {} preserved fabric registers off routes of replaced logic", stranded.size());
-
-    const QHD_ROUTING_SPLITTER splitter(design);
-    for (const QHD_PARTITION* partition : preserved)
-        partition->get_state().routing = splitter.get_routing_for_partition(*partition);
+    qhd_split_routing_into_preserved_partitions(design);
 }
 
 void forget_replaced_data(QHD_DESIGN& design)
@@ -231,6 +233,7 @@ void qhd_replace_unpreserved_partitions(QHD_DESIGN& design, const QHD_PROJECT& p
         put_back(design, std::move(contents));
     link_boxes(design);
     qhd_merge_partition_routing(design);
-    settle_stranded_registers(design);
+    settle_stranded_registers(design.get_chip());
+    mend_preserved_routes(design);
     forget_replaced_data(design);
 }

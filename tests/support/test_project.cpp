@@ -2,6 +2,7 @@
 
 #include "platform/engines/placer/placer.h"
 #include "platform/engines/router/vodaz.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/io_insertion.h"
 #include "platform/project/checker/check_design.h"
 #include "platform/project/design_checksum.h"
@@ -74,6 +75,21 @@ std::string TEST_PROJECT::checksum()
 std::vector<std::string> TEST_PROJECT::faults()
 {
     return check_design(QHD_DESIGN::current().get_chip(), SNAPSHOT::ROUTED);
+}
+
+std::vector<GID> TEST_PROJECT::layout_of_top()
+{
+    const CDB_RE_ROUTING& routing = QHD_DESIGN::current().get_chip().get_routing();
+    const CDB_ATOM_NETLIST* top = QHD_DESIGN::current().get_top_netlist();
+    std::vector<GID> gids;
+    for (const CDB_ATOM_NODE* atom : top->nodes(CDB_TRAVERSE::LOCAL)) {
+        gids.push_back(atom->get_location_index());
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+            if (route_is_needed(iterm) && route_driver_of(iterm)->get_my_node()->get_parent_netlist() == top)
+                for (RECORD_ID id : routing.path_to(routing.find(iterm)))
+                    gids.push_back(routing.get_gid(id));
+    }
+    return gids;
 }
 
 QHD_DESIGN& TEST_PROJECT::fit()

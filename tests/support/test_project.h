@@ -25,6 +25,8 @@ public:
     static std::string checksum();
     /// What the checker finds in it as a routed design.
     static std::vector<std::string> faults();
+    /// The location of each atom of the top partition, and the wires of each connection inside it.
+    static std::vector<GID> layout_of_top();
 
     /// Loads the synthesized design, places and routes it, and commits it as final. It stays loaded.
     static QHD_DESIGN& fit();

@@ -1,8 +1,8 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/user_error.h"
-#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_blackbox.h"
+#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/storage/design_image.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -157,8 +157,8 @@ bool qhd_uses_only_known_ports(const CDB_ATOM_NODE* atom)
     const auto is_sound_output = [&](const CDB_ATOM_OTERM* oterm) {
         return !oterm->has_fanout(CDB_TRAVERSE::LOCAL) || has_bit(kind.find_output_port(oterm->get_port_type()), oterm);
     };
-    return atom->is_box() ||
-           (std::ranges::all_of(atom->iterms(), is_sound_input) && std::ranges::all_of(atom->oterms(), is_sound_output));
+    return atom->is_box() || (std::ranges::all_of(atom->iterms(), is_sound_input) &&
+                              std::ranges::all_of(atom->oterms(), is_sound_output));
 }
 
 QHD_DESIGN_IMAGE qhd_capture_design(const QHD_DESIGN& design)

@@ -44,7 +44,7 @@ protected:
         m_env.reset();
         m_project.update(first);
         m_project.fit();
-        m_first_fit = preserved_facts();
+        m_first_fit = m_project.layout_of_top();
         m_project.update(second, preserved);
         QHD_DATABASE_UTILS::load_design(SNAPSHOT::SYNTHESIZED);
         m_env.emplace(CMP_FACADE::get());
@@ -74,26 +74,11 @@ protected:
         return names;
     }
 
-    /// The location of each atom of the top, and the wires of each connection inside it.
-    static std::vector<GID> preserved_facts()
-    {
-        const CDB_RE_ROUTING& routing = design().get_chip().get_routing();
-        std::vector<GID> gids;
-        for (const CDB_ATOM_NODE* atom : top().nodes(CDB_TRAVERSE::LOCAL)) {
-            gids.push_back(atom->get_location_index());
-            for (const CDB_ATOM_ITERM* iterm : atom->iterms())
-                if (route_is_needed(iterm) && route_driver_of(iterm)->get_my_node()->get_parent_netlist() == &top())
-                    for (RECORD_ID id : routing.path_to(routing.find(iterm)))
-                        gids.push_back(routing.get_gid(id));
-        }
-        return gids;
-    }
-
     void expect_a_sound_result(const std::string& second)
     {
         EXPECT_FALSE(fdrgn_bbic_is_active());
         EXPECT_THAT(m_project.faults(), IsEmpty());
-        EXPECT_EQ(preserved_facts(), m_first_fit);
+        EXPECT_EQ(m_project.layout_of_top(), m_first_fit);
         EXPECT_TRUE(same_behaviour(TEST_NETLIST(second).top(), top()));
     }
 
@@ -166,13 +151,30 @@ TEST_F(BLACK_BOXING, FabricRegistersAndWiresThroughTheChildSurvive)
     expect_a_sound_result(varied(l_second));
 }
 
+TEST_F(BLACK_BOXING, AChildOutputMayBecomeAConstant)
+{
+    const auto with_wide_lut = [](const std::string& blif) {
+        return boost::replace_first_copy(blif, ".names out rA from\n01 1\n10 1", ".names rA p7 p8 out from\n1010 1");
+    };
+    const std::string second =
+        boost::replace_first_copy(with_wide_lut(l_second), ".names s x y\n1- 1\n-0 1", ".conn $false y");
+    refit(with_wide_lut(l_first), second);
+    initialize();
+    m_project.place_and_route();
+    finalize();
+
+    EXPECT_THAT(m_project.faults(), IsEmpty());
+    EXPECT_TRUE(same_behaviour(TEST_NETLIST(second).top(), top()));
+}
+
 TEST_F(BLACK_BOXING, PathsAcrossTheBoundaryAreTimedAsInTheFullDesign)
 {
     const auto slacks = [] {
         std::vector<std::optional<PICOSECONDS>> values;
         for (const char* endpoint : {"c|s", "rB"})
             for (const STA_SCOPE& scope : {STA_SCOPE::setup(), STA_SCOPE::hold()})
-                values.push_back(STA_SLACK_CALCULATOR().get_worst_slack(find_iterm(top(), endpoint, INPUT_PORT::D), scope));
+                values.push_back(
+                    STA_SLACK_CALCULATOR().get_worst_slack(find_iterm(top(), endpoint, INPUT_PORT::D), scope));
         return values;
     };
     refit();

@@ -27,7 +27,7 @@ TEST(BBIC_WALKS, EachStrategyKeepsMore)
 .param BYPASS 1
 .names wire second
 0 1
-.subckt ram PORTADATAIN=second PORTADATAOUT=word
+.subckt ram PORTADATAIN=second DATAOUT=word
 .cname memory
 .names word beyond
 0 1)");
