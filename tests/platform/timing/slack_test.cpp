@@ -1,5 +1,5 @@
 #include "platform/core/enums/part_trait.h"
-#include "platform/timing/sta_paths.h"
+#include "platform/timing/sta_reports.h"
 #include "platform/timing/sta_time_borrowing.h"
 #include "platform/timing/tdc_taint_manager.h"
 #include "tests/platform/timing/timer_fixture.h"
@@ -245,6 +245,24 @@ TEST_F(SLACKS, a_reported_path_adds_up_to_its_slack)
             EXPECT_EQ(path.slack.slack, (path.slack.is_long_path_analysis() ? -late_by : late_by) - path.check_time);
         }
     }
+}
+
+TEST_F(SLACKS, a_report_lists_each_routing_element_of_a_path_once)
+{
+    TEST_CHIP design(PIPELINE);
+    design.fit();
+    const STA_PATH_STYLE style{.detail = STA_PATH_STYLE::DETAIL::PATH_ONLY, .shows_routing = true};
+    const auto report = sta_report_paths(timer(), sta_find_worst_paths(timer(), STA_SCOPE::setup(), 2), style, "Paths");
+    size_t listed = 0;
+    for (const auto& table : dynamic_cast<const RDB_FOLDER_OBJECT&>(*report).get_objects())
+        for (const RDB_ROW& row : dynamic_cast<const RDB_TABLE_OBJECT&>(*table).get_rows())
+            listed += row[2] == "RE" ? 1 : 0;
+
+    // The second route runs through the fabric register, so each of the two paths has a part of it.
+    const auto elements_to = [&](const CDB_ATOM_ITERM* sink) {
+        return design.routing().path_to(design.routing().find(sink)).size() - 2;
+    };
+    EXPECT_EQ(listed, elements_to(design.iterm("n", IN::DATAA)) + elements_to(design.iterm("y", IN::D)));
 }
 
 TEST_F(SLACKS, a_register_that_waits_for_a_site_has_the_clock_of_the_routed_ones)
