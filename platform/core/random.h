@@ -26,7 +26,7 @@ public:
     bool chance(double probability) { return unit() < probability; }
 
     template <typename ITEMS>
-    decltype(auto) pick(ITEMS& items)
+    decltype(auto) pick(ITEMS&& items)
     {
         return items[below(std::size(items))];
     }

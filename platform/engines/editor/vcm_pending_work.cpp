@@ -224,6 +224,8 @@ STATUS VCM_PENDING_WORK::check_route_registers() const
         const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(INPUT_PORT::CLK);
         if (!clock || !clock->get_source() || !clock->is_global())
             return STATUS::NON_GLOBAL_HIPI_CLOCK;
+        if (!can_be_global(clock->get_source()))
+            return STATUS::GLOBAL_NOT_ROUTED;
         CDB_ATOM_ITERM* data = atom->get_input_term_by_type(INPUT_PORT::D);
         const bool has_route_to_sit_on = data && std::ranges::any_of(vcm_sinks_behind(data), route_is_needed);
         if (!has_route_to_sit_on || !m_chip.get_device().has_fabric_registers())
@@ -235,15 +237,17 @@ STATUS VCM_PENDING_WORK::check_route_registers() const
 STATUS VCM_PENDING_WORK::check_route_of(const CDB_ATOM_ITERM* sink) const
 {
     const CDB_ATOM_OTERM* driver = route_driver_of(sink);
-    const CDB_ATOM_NODE* source = driver->get_my_node();
-    if (is_dont_touch(source) || is_dont_touch(sink->get_my_node()))
+    if (is_dont_touch(driver->get_my_node()) || is_dont_touch(sink->get_my_node()))
         return STATUS::DONT_TOUCH_ROUTING;
+    return sink->is_global() && !can_be_global(driver) ? STATUS::GLOBAL_NOT_ROUTED : STATUS::OK;
+}
 
-    // An edit may use the global networks, but does not hand one to ordinary logic.
+// An edit may use the global networks, but does not hand one to ordinary logic.
+bool VCM_PENDING_WORK::can_be_global(const CDB_ATOM_OTERM* driver) const
+{
+    const CDB_ATOM_NODE* source = driver->get_my_node();
     const bool is_logic = source->is_lcell() || source->is_logic_module() || source->is_ff();
-    if (sink->is_global() && is_logic && LCHIP_HIPI_MANAGER(m_chip).get_routed_clock_region(driver).empty())
-        return STATUS::GLOBAL_NOT_ROUTED;
-    return STATUS::OK;
+    return !is_logic || !LCHIP_HIPI_MANAGER(m_chip).get_routed_clock_region(driver).empty();
 }
 
 bool VCM_PENDING_WORK::needs_work(CDB_ATOM_ITERM* sink) const

@@ -33,6 +33,7 @@ private:
 
     VCM_IMPLEMENT_STATUS check_route_registers() const;
     VCM_IMPLEMENT_STATUS check_route_of(const CDB_ATOM_ITERM* sink) const;
+    bool can_be_global(const CDB_ATOM_OTERM* driver) const;
     bool needs_work(CDB_ATOM_ITERM* sink) const;
     void erase_unwanted_routing();
     void call_router(const std::vector<CDB_ATOM_ITERM*>& sinks, const VCM_IMPLEMENT_ARGS& args, VCM_RESULT& result);
