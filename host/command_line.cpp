@@ -1,6 +1,7 @@
 #include "host/command_line.h"
 
 #include "platform/core/messages.h"
+#include "platform/core/version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -71,7 +72,7 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
         ->type_name("CHANNEL")
         ->check(CLI::IsMember({"FDRGN", "FTCL", "FITX"}))
         ->allow_extra_args(false);
-    app.set_version_flag("--version", "vormlin_fit " VORMLIN_VERSION);
+    app.set_version_flag("--version", "vormlin_fit " + ver_get_version());
     script->excludes(input_option, sdc, shell, eco);
     shell->excludes(input_option, sdc, eco);
     eco->excludes(sdc);

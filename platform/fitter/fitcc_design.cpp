@@ -32,9 +32,7 @@ CDB_ATOM_NETLIST& FITCC_DESIGN::netlist() const
 
 uint64_t FITCC_DESIGN::get_cookie() const
 {
-    constexpr size_t DIGITS_IN_64_BITS = 16;
-    constexpr int HEXADECIMAL = 16;
-    return std::stoull(cdb_netlist_cookie(netlist()).substr(0, DIGITS_IN_64_BITS), nullptr, HEXADECIMAL);
+    return cdb_netlist_cookie_number(netlist());
 }
 
 CDB_ATOM_NODE* FITCC_DESIGN::get_cdb_atom_node(ATOM_ID id) const

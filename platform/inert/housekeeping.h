@@ -9,6 +9,8 @@ inline void fdi_preload_timing_model() {}
 
 struct PTI_DEM {
     static void shutdown() {}
+    /// The estimator has only one mode.
+    static void set_point_to_point(bool /*enabled*/) {}
 };
 
 struct FITCC_UNLOAD {

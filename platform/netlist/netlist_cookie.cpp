@@ -66,3 +66,10 @@ std::string cdb_netlist_cookie(const CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE tra
         digests.push_back(digest_atom(*atom, traverse));
     return digest_in_any_order(digests);
 }
+
+uint64_t cdb_netlist_cookie_number(const CDB_ATOM_NETLIST& netlist)
+{
+    constexpr size_t DIGITS_IN_64_BITS = 16;
+    constexpr int HEXADECIMAL = 16;
+    return std::stoull(cdb_netlist_cookie(netlist).substr(0, DIGITS_IN_64_BITS), nullptr, HEXADECIMAL);
+}

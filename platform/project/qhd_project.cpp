@@ -141,6 +141,8 @@ void QHD_PROJECT::close()
     QHD_DATABASE_UTILS::unload_design();
     TDB_MANAGER::get()->reset();
     ACF_MANAGER::get().clear();
+    if (l_project)
+        DMGR_UTILITY::release_device();
     l_project.reset();
 }
 

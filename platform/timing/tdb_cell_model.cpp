@@ -305,6 +305,11 @@ void tdb_describe_cell(const CDB_ATOM_NODE& atom, TDB_CELL& cell)
     }
 }
 
+PICOSECONDS tdb_lut_input_delay(INPUT_PORT input)
+{
+    return look_up(l_lut_input_delays, input);
+}
+
 TDB_DELAYS tdb_hold_time(const CDB_ATOM_NODE& atom)
 {
     TDB_DELAYS hold = tdb_scale_cell_delay(delays_of(atom).hold);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/enums/input_port.h"
 #include "platform/timing/tdb_node.h"
 
 #include <vector>
@@ -21,6 +22,9 @@ struct TDB_CELL {
 
 /// Reuses the storage of `cell`.
 void tdb_describe_cell(const CDB_ATOM_NODE& atom, TDB_CELL& cell);
+
+/// From an input of a LUT to its plain output, at the slow hot corner.
+PICOSECONDS tdb_lut_input_delay(INPUT_PORT input);
 
 /// How long after the clock edge the inputs of the atom's keepers must stay. A wide pulse adds to it.
 TDB_DELAYS tdb_hold_time(const CDB_ATOM_NODE& atom);

@@ -170,7 +170,8 @@ TEST(Device, HasClockSkewAndEstimatesNearTheFastestRoutes)
     for (const GID lab : device.get_place_info().get_locations(LAB)) {
         arrivals.insert(from_root[index_of(graph.get_block_pin(lab, BLOCK_PIN::CLOCK, 0))]);
         const PICOSECONDS fastest = from_lut[index_of(graph.get_block_pin(lab, BLOCK_PIN::LUT_INPUT, 2 * ALE_PINS + 3))];
-        EXPECT_NEAR(fdi_estimate_delay(source, *device.get_xy(lab)), fastest, fastest * 0.5);
+        constexpr PICOSECONDS ONE_WIRE = 100;
+        EXPECT_NEAR(fdi_estimate_delay(source, *device.get_xy(lab)), fastest, ONE_WIRE + fastest * 0.1);
     }
     EXPECT_THAT(*arrivals.rbegin() - *arrivals.begin(), testing::AllOf(testing::Ge(20), testing::Le(150)));
 }

@@ -1,0 +1,73 @@
+#include "fitter/ftcl/debug/command_frame.h"
+
+#include "platform/core/user_error.h"
+#include "platform/device/dev_device.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/qhd_project.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/tcl/args.h"
+
+#include <charconv>
+#include <cstdio>
+
+void ftcl_require_project()
+{
+    if (!QHD_PROJECT::get())
+        throw USER_ERROR("ERROR: No project is currently open. Open an existing project or create a new project.");
+}
+
+const DEV_DEVICE* ftcl_find_device()
+{
+    if (const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get())
+        return &chip->get_device();
+    if (!DMGR_UTILITY::get_current_device() && QHD_PROJECT::get()) {
+        // Only the design knows the size of its device, which stays when the design is unloaded again.
+        const QHD_DESIGN_SCOPE design;
+    }
+    return DMGR_UTILITY::get_current_device();
+}
+
+const DEV_DEVICE& ftcl_project_device()
+{
+    ftcl_require_project();
+    return *ftcl_find_device();
+}
+
+const CDB_CHIP_DB_ENTRY& ftcl_project_chip()
+{
+    ftcl_require_project();
+    const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get();
+    if (!chip || !chip->get_atom_netlist())
+        throw USER_ERROR("ERROR: No design is loaded. Load one with eco_load_design or create_fitter_netlist.");
+    return *chip;
+}
+
+GID ftcl_get_gid_option(const ATCL_ARGS& args, std::string_view name)
+{
+    const std::string& text = args.get_one_arg_option(name);
+    std::string_view digits = text;
+    digits.remove_prefix(std::min(digits.find_first_not_of(" \t\n\v\f\r"), digits.size()));
+    const bool is_negative = digits.starts_with('-');
+    if (is_negative || digits.starts_with('+'))
+        digits.remove_prefix(1);
+
+    uint32_t number = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc())
+        throw USER_ERROR("-{} takes a gid, which is a decimal number of at most 32 bits, not \"{}\"", name, text);
+    return GID{is_negative ? 0U - number : number};
+}
+
+int ftcl_answer_gids(const ATCL_ARGS& args, std::span<const GID> gids)
+{
+    std::vector<std::string> words;
+    for (const GID gid : gids)
+        words.push_back(std::to_string(format_as(gid)));
+    return args.ok_list(words);
+}
+
+void ftcl_write_line(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
