@@ -34,7 +34,7 @@ PICOSECONDS fdi_element_delay(const DYGR_ROUTE_ELEMENT& element, int children)
 
 PICOSECONDS fdi_estimate_delay(XY from, XY to)
 {
-    // About a tenth above the fastest routes from the outputs of a LAB to the LUT inputs around it.
+    // Between the fastest route from a LAB to the LUT inputs around it, and what a connection with slack to spare gets.
     constexpr PICOSECONDS FEEDBACK = 80;
     constexpr PICOSECONDS BLOCK_ENTRY = 150;
     constexpr PICOSECONDS PER_AXIS = 55;

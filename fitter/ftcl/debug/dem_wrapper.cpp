@@ -24,7 +24,8 @@ struct END_POINT {
     unsigned z;
 
     END_POINT(const ATCL_ARGS& args, const std::string& prefix)
-        : x(*args.get_uint_arg_option(prefix + "x")), y(*args.get_uint_arg_option(prefix + "y")),
+        : x(*args.get_uint_arg_option(prefix + "x")),
+          y(*args.get_uint_arg_option(prefix + "y")),
           z(args.get_uint_arg_option(prefix + "z").value_or(0))
     {
     }

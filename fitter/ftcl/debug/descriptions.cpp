@@ -10,10 +10,9 @@ std::string sub_block_record(const DEV_DEVICE& device, const DYGR_PLACE_BLOCK& t
 {
     const GID gid = device.get_place_info().get_gid(DEVICE_ELEMENT::NONE, top.x, top.y, z);
     const bool is_fabric = top.kind == DEVICE_ELEMENT::LAB && lab_is_fabric_place(z);
-    return fmt::format("{} enum {} ({}) {}", device.get_location_name(gid),
-                       ftcl_element_name(device.get_element_enum(gid)),
-                       enum_name(is_fabric ? ATOM_MODE::DEV_PHYS_IMPL_HIPI : top.implementation),
-                       enum_name(top.implementation));
+    return fmt::format(
+        "{} enum {} ({}) {}", device.get_location_name(gid), ftcl_element_name(device.get_element_enum(gid)),
+        enum_name(is_fabric ? ATOM_MODE::DEV_PHYS_IMPL_HIPI : top.implementation), enum_name(top.implementation));
 }
 
 } // namespace
@@ -26,7 +25,8 @@ std::string_view ftcl_direction_name(DIRECTION direction)
 std::string_view ftcl_element_name(DEVICE_ELEMENT kind)
 {
     const std::string_view name = enum_name(kind);
-    MSG_ASSERT_TEXT(kind != DEVICE_ELEMENT::NONE && !name.empty(), fmt::format("Invalid element {}", enum_number(kind)));
+    MSG_ASSERT_TEXT(kind != DEVICE_ELEMENT::NONE && !name.empty(),
+                    fmt::format("Invalid element {}", enum_number(kind)));
     return name;
 }
 
@@ -88,7 +88,8 @@ void ftcl_print_place_block(const DEV_DEVICE& device, GID gid)
         for (int z = 0; z < top.sub_block_count; ++z)
             ftcl_print("    Sub-Blk [{}] {}", z, sub_block_record(device, top, z));
     } else {
-        ftcl_print("    Blk is Sub-Blk of {} #subBlks {}", device.get_location_name(block->parent), top.sub_block_count);
+        ftcl_print("    Blk is Sub-Blk of {} #subBlks {}", device.get_location_name(block->parent),
+                   top.sub_block_count);
         ftcl_print("    {}", sub_block_record(device, top, block->z));
     }
 }

@@ -65,7 +65,8 @@ void print_ports(const DEV_DEVICE& device, GID block, bool outputs, const ATCL_A
     const DYGR_ROUTE_INFO& graph = device.get_route_info();
     for (const GID pin : ftcl_ports_of_block(device, block)) {
         const DYGR_BLOCK_PORT port = *graph.decode_block_port(pin);
-        if (port.is_output == outputs && (!args.is_option_given("port") || port.name == args.get_one_arg_option("port")))
+        if (port.is_output == outputs &&
+            (!args.is_option_given("port") || port.name == args.get_one_arg_option("port")))
             ftcl_print("  {} {} {} {}", outputs ? "OUT" : "IN ", port.name, pin, graph.get_name(pin));
     }
 }

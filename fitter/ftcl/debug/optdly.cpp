@@ -10,7 +10,8 @@ namespace {
 
 int to_int(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string hop_text(const FDI_DELAY& delay)
@@ -37,7 +38,9 @@ FTCL_OPTDLY& FTCL_OPTDLY::get(MODE mode)
 }
 
 FTCL_OPTDLY::FTCL_OPTDLY(const DEV_DEVICE& device, MODE mode)
-    : m_device(device), m_part(device.get_parameters()), m_graph(device.get_route_info()),
+    : m_device(device),
+      m_part(device.get_parameters()),
+      m_graph(device.get_route_info()),
       m_entry_of_node(m_graph.size(), NOT_FINALIZED)
 {
     if (mode == MODE::NTD)
@@ -233,7 +236,8 @@ int fit_rpt_connectivity(ATCL_ARGS& args)
     const GID gid = ftcl_get_gid_option(args, "gid");
     const unsigned levels = *args.get_uint_arg_option("levels");
     const bool with_delays = args.get_no_arg_option("delay");
-    const FTCL_OPTDLY& search = FTCL_OPTDLY::get(with_delays ? FTCL_OPTDLY::MODE::TIMING_DRIVEN : FTCL_OPTDLY::MODE::NTD);
+    const FTCL_OPTDLY& search =
+        FTCL_OPTDLY::get(with_delays ? FTCL_OPTDLY::MODE::TIMING_DRIVEN : FTCL_OPTDLY::MODE::NTD);
     if (!ftcl_check_rt_elem(search.get_graph(), gid))
         return args.error("");
 

@@ -74,7 +74,8 @@ void ftcl_report_sectors(const DYGR_PLACE_INFO& places, std::span<const BBOX> se
 {
     size_t number = 0;
     for (const BBOX& sector : sectors)
-        ftcl_print("Region [{}] : ({},{}) -> ({},{})", number++, sector.x_min, sector.y_min, sector.x_max, sector.y_max);
+        ftcl_print("Region [{}] : ({},{}) -> ({},{})", number++, sector.x_min, sector.y_min, sector.x_max,
+                   sector.y_max);
     for (int x = 0; x < places.get_width(); ++x)
         if (const DYGR_PLACE_BLOCK* block = top_level_block(places, {x, SAMPLE_ROW}))
             ftcl_print("{} : {}", x, ftcl_element_name(block->kind));

@@ -65,7 +65,7 @@ void DEV_BUILDER::build()
         find_exits(tile);
     for (const XY tile : tiles)
         connect_tile(tile);
-    m_exits = {};
+    std::vector<GID>().swap(m_exits);
     mirror_fanin();
 }
 

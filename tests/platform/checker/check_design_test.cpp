@@ -45,11 +45,21 @@ public:
     CHECKED_CHIP()
     {
         m_chip.set_atom_netlist(&netlist.top());
-        for (const auto& [atom, location] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"clk", "X1_Y1_N1"}, {"clk2", "X1_Y1_N4"}, {"clk3", "X1_Y1_N7"}, {"a", "X1_Y1_N10"},
-                 {"b", "X1_Y1_N13"}, {"c", "X1_Y1_N16"}, {"n", "X3_Y3_N0"}, {"q", "X3_Y3_N1"},
-                 {"q2", "X3_Y3_N7"}, {"q3", "X3_Y2_N7"}, {"wide", "X3_Y3_N12"}, {"other", "X3_Y3_N18"},
-                 {"adder", "X2_Y2_N0"}, {"sum", "X2_Y2_N3"}})
+        for (const auto& [atom, location] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"clk", "X1_Y1_N1"},
+                                                                        {"clk2", "X1_Y1_N4"},
+                                                                        {"clk3", "X1_Y1_N7"},
+                                                                        {"a", "X1_Y1_N10"},
+                                                                        {"b", "X1_Y1_N13"},
+                                                                        {"c", "X1_Y1_N16"},
+                                                                        {"n", "X3_Y3_N0"},
+                                                                        {"q", "X3_Y3_N1"},
+                                                                        {"q2", "X3_Y3_N7"},
+                                                                        {"q3", "X3_Y2_N7"},
+                                                                        {"wide", "X3_Y3_N12"},
+                                                                        {"other", "X3_Y3_N18"},
+                                                                        {"adder", "X2_Y2_N0"},
+                                                                        {"sum", "X2_Y2_N3"}})
             place(atom, location);
         route_all();
         netlist.atom("h")->set_location_index(routing().get_gid(above("q2", INPUT_PORT::D, 2)));
@@ -142,7 +152,8 @@ TEST(CheckDesign, AsksOnlyWhatTheStageHasDone)
 
     const RECORD_ID line = chip.above("n", INPUT_PORT::DATAA, 3);
     const auto fanout = chip.graph().fanout_gids(chip.routing().get_gid(line));
-    chip.edit().append_child(line, *std::ranges::find_if(fanout, [&](GID gid) { return !chip.routing().is_used(gid); }));
+    chip.edit().append_child(line,
+                             *std::ranges::find_if(fanout, [&](GID gid) { return !chip.routing().is_used(gid); }));
     EXPECT_THAT(chip.check(), IsEmpty()) << "a load on a route is legal";
 
     chip.edit().erase_leaf(chip.above("h", INPUT_PORT::CLK, 0));
@@ -163,7 +174,8 @@ TEST(CheckDesign, FindsFaultsOfPlacement)
         {"n and wide both stand on LAB_COMB_X3_Y3_N0", [](CHECKED_CHIP& chip) { chip.place("wide", "X3_Y3_N0"); }},
         {"n cannot stand on LAB_FF_X3_Y3_N2", [](CHECKED_CHIP& chip) { chip.place("n", "X3_Y3_N2"); }},
         {"q cannot stand on LAB_FF_X3_Y3_N60", [](CHECKED_CHIP& chip) { chip.place("q", "X3_Y3_N60"); }},
-        {"q cannot stand on gid 99999", [](CHECKED_CHIP& chip) { chip.netlist.atom("q")->set_location_index(GID{99999}); }},
+        {"q cannot stand on gid 99999",
+         [](CHECKED_CHIP& chip) { chip.netlist.atom("q")->set_location_index(GID{99999}); }},
         {"wide and other need 9 inputs", [](CHECKED_CHIP& chip) { chip.place("other", "X3_Y3_N15"); }},
         {"half 0 of LAB_X3_Y3 have different clocks", [](CHECKED_CHIP& chip) { chip.place("q2", "X3_Y3_N2"); }},
         {"LAB_X3_Y3 has 3 clocks", [](CHECKED_CHIP& chip) { chip.place("q3", "X3_Y3_N31"); }},
@@ -224,7 +236,8 @@ TEST(CheckDesign, FindsFaultsOfRouting)
                         chip.graph().get_block_pin(lab, BLOCK_PIN::LUT_INPUT, PIN_OF_THE_OTHER_HALF));
          }},
         {"the route of c starts at", [](CHECKED_CHIP& chip) { chip.place("c", "X1_Y1_N19"); }},
-        {"stale leaf: n/DATAB[0] takes no route", [](CHECKED_CHIP& chip) { chip.netlist.iterm("n", DATAB)->set_gnd(); }},
+        {"stale leaf: n/DATAB[0] takes no route",
+         [](CHECKED_CHIP& chip) { chip.netlist.iterm("n", DATAB)->set_gnd(); }},
         {"is stale: it starts at no output",
          [](CHECKED_CHIP& chip) { chip.netlist.top().remove_node(chip.netlist.atom("b")); }},
     };

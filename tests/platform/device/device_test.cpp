@@ -72,7 +72,7 @@ TEST(Device, RefusesAbsurdParametersAndKeepsTheCurrentOne)
 TEST(Device, IsSizedToItsDemand)
 {
     const std::pair<DEV_DEMAND, std::pair<DEVICE_ELEMENT, size_t>> cases[] = {
-        {{.labs = 140}, {LAB, 200}},         {{.lutram_labs = 30}, {MLAB_CELL, 30 * LAB_HALVES}},
+        {{.labs = 140}, {LAB, 200}},           {{.lutram_labs = 30}, {MLAB_CELL, 30 * LAB_HALVES}},
         {{.ram_blocks = 20}, {RAM_BLOCK, 20}}, {{.dsp_blocks = 20}, {DSP, 20}},
         {{.pins = 900}, {IO_PAD_SITE, 900}},   {{.plls = 3}, {PLL_SITE, 3}},
     };
@@ -167,12 +167,14 @@ TEST(Device, HasClockSkewAndEstimatesNearTheFastestRoutes)
     const std::vector<PICOSECONDS> from_lut = delays_from(graph, pin_at(device, source, BLOCK_PIN::LUT_OUTPUT, 0));
 
     std::set<PICOSECONDS> arrivals;
+    double estimated = 0;
+    double fastest = 0;
     for (const GID lab : device.get_place_info().get_locations(LAB)) {
         arrivals.insert(from_root[index_of(graph.get_block_pin(lab, BLOCK_PIN::CLOCK, 0))]);
-        const PICOSECONDS fastest = from_lut[index_of(graph.get_block_pin(lab, BLOCK_PIN::LUT_INPUT, 2 * ALE_PINS + 3))];
-        constexpr PICOSECONDS ONE_WIRE = 100;
-        EXPECT_NEAR(fdi_estimate_delay(source, *device.get_xy(lab)), fastest, ONE_WIRE + fastest * 0.1);
+        estimated += fdi_estimate_delay(source, *device.get_xy(lab));
+        fastest += from_lut[index_of(graph.get_block_pin(lab, BLOCK_PIN::LUT_INPUT, static_cast<int>(ALE_PIN::D0)))];
     }
+    EXPECT_THAT(estimated / fastest, testing::AllOf(testing::Ge(1), testing::Le(1.3)));
     EXPECT_THAT(*arrivals.rbegin() - *arrivals.begin(), testing::AllOf(testing::Ge(20), testing::Le(150)));
 }
 

@@ -48,7 +48,7 @@ TEST_F(DelaySearch, FindsTheFastestPathAndTranslatesIt)
     const TEST_PROJECT project(PROBE_CIRCUIT, part(20, 14));
     run("fit_rpt_summary");
     const GID start = gid_of("H4_X5_Y6_N0_I3");
-    const GID end = gid_of("LAB_RE_X7_Y8_N0_I13");
+    const GID end = gid_of("LAB_RE_X8_Y8_N0_I13");
     const std::string not_found = " not popped\nERROR: failed to find stored-path\n";
     EXPECT_THAT(run("fit_rpt_opt_dly_path -endid {}", end).printed, EndsWith(not_found));
 
@@ -61,7 +61,7 @@ TEST_F(DelaySearch, FindsTheFastestPathAndTranslatesIt)
     EXPECT_NEAR((std::stod(answer.result) - std::stod(moved.result)) * 1e12,
                 graph().get_element(start).get_base_delay(), 0.01);
     EXPECT_EQ(printed_path(answer).front(), start);
-    EXPECT_EQ(printed_path(moved).back(), gid_of("LAB_RE_X7_Y9_N0_I13"));
+    EXPECT_EQ(printed_path(moved).back(), gid_of("LAB_RE_X8_Y9_N0_I13"));
     for (const std::vector<GID>& path : {printed_path(answer), printed_path(moved)})
         for (size_t step = 1; step < path.size(); ++step)
             EXPECT_NE(graph().get_top_level_graph_from_edge(path[step - 1], path[step]), GRAPH_TYPE::FULL);
@@ -114,15 +114,17 @@ TEST_F(DesignQueries, CompareEstimatesWithTheOptimum)
     long counted = 0;
     for (const std::string& bin : std::span(lines).last(201))
         counted += std::stol(bin.substr(bin.find(' ')));
-    EXPECT_EQ(counted, std::ranges::count_if(lines, [](const std::string& line) { return line.find("optW") != line.npos; }));
+    EXPECT_EQ(counted,
+              std::ranges::count_if(lines, [](const std::string& line) { return line.find("optW") != line.npos; }));
     EXPECT_EQ(counted, 20 * 2 * 60) << "20 outputs, two LABs in the window, six inputs of ten elements";
     EXPECT_THAT(answer.printed, AllOf(HasSubstr("getLaboutZ laboutt[19] z: 29\n"), HasSubstr("(4,4,1) -> (3,4,54)"),
                                       HasSubstr("getCompBlkOuts blkId 4294967295 NULL\n")));
 
     const std::string estimate = "fit_rpt_dem_dly -atom reduce_and_0 -iterm {} -srcx 1 -srcy 1 -dstx {} -dsty 2";
-    EXPECT_EQ(run(estimate, "DATAF", 6).printed,
-              fmt::format("DEM: reduce_and_0|DATAF src (1,1,0) dst (6,2,0)\nDEM Dly: Max ({0:g},{0:g}) Min ({0:g},{0:g})\n",
-                          fdi_estimate_delay({1, 1}, {6, 2}) * 1e-12));
+    EXPECT_EQ(
+        run(estimate, "DATAF", 6).printed,
+        fmt::format("DEM: reduce_and_0|DATAF src (1,1,0) dst (6,2,0)\nDEM Dly: Max ({0:g},{0:g}) Min ({0:g},{0:g})\n",
+                    fdi_estimate_delay({1, 1}, {6, 2}) * 1e-12));
     EXPECT_THAT(run(estimate, "DATAF", 60).printed, EndsWith("ERROR: DEM getEstDly failed\n"));
     EXPECT_EQ(run(estimate, "dataf", 6).printed, "ERROR: failed to find iterm reduce_and_0|dataf\n");
 
@@ -142,7 +144,8 @@ TEST_F(DesignQueries, ShowAndVerifyAFit)
     // The wrappers must let go of a design that is unloaded.
     EXPECT_THAT(run("fit_rpt_summary -netlist").printed, HasSubstr(" LUT reduce_and_0 ("));
     const QHD_DESIGN& design = QHD_DATABASE_UTILS::load_design(SNAPSHOT::FINAL);
-    EXPECT_THAT(run("fit_rpt_summary -netlist").printed, AllOf(HasSubstr("Getting DEM..."), HasSubstr("] DATAF 0 DATAF\n")));
+    EXPECT_THAT(run("fit_rpt_summary -netlist").printed,
+                AllOf(HasSubstr("Getting DEM..."), HasSubstr("] DATAF 0 DATAF\n")));
 
     CDB_ATOM_NODE* lut = find_atom(*design.get_top_netlist(), "reduce_and_0");
     CDB_ATOM_NODE* reg = find_atom(*design.get_top_netlist(), "q");

@@ -66,7 +66,8 @@ TEST_F(DeviceQueries, FindAndDescribePlaces)
         {"fit_rpt_gid -gid -2 -type", TCL_ERROR, "", "ERROR: Failed to get rtElem for gid 4294967294\n"},
         {"fit_rpt_block -gid 2000000000", TCL_OK, "", "ftcl_rpt_block 2000000000\nNULL BLK\n"},
         {"fit_place_atom -atom q -gid -2", TCL_ERROR, "",
-         "ftcl_place_atom q at 4294967294\nGid 4294967294 is not a placeBlock\nGid 4294967294 is actually a route Id\n"},
+         "ftcl_place_atom q at 4294967294\nGid 4294967294 is not a placeBlock\nGid 4294967294 is actually a route "
+         "Id\n"},
         {"fit_find_gid -x 3 -y 4 -z 1", TCL_OK, fmt::to_string(gid_of("X3_Y4_N1"))},
         {"fit_find_gid -x 3 -y 4 -t lab", TCL_OK, fmt::to_string(lab)},
         {"fit_find_gid -x 3 -y 4 -t cat", TCL_OK, ""},
@@ -81,8 +82,8 @@ TEST_F(DeviceQueries, FindAndDescribePlaces)
         {"fit_find_node_loc -name R4_X10_Y5_N0_I3 -hipi_clk_mux", TCL_ERROR, "",
          "ERROR: Routing Node is not HiPi capable. Please try without -hipi_clk_mux option\n"},
         {"fit_rpt_block_icd_ports -x 3 -y 4 -z 35 -port {{laboutb[3]}}", TCL_OK, "",
-         fmt::format("Found 101 blocks at (3,4)\nBlock LAB_FF_X3_Y4_N35 LAB_FF ALE_FF\n  OUT laboutb[3] {} {}\n", output,
-                     graph().get_name(output))},
+         fmt::format("Found 101 blocks at (3,4)\nBlock LAB_FF_X3_Y4_N35 LAB_FF ALE_FF\n  OUT laboutb[3] {} {}\n",
+                     output, graph().get_name(output))},
         {"fit_rpt_block_icd_ports -x 4294967295 -y 4 -z 0", TCL_OK, "",
          "Found 0 blocks at (4294967295,4)\nFailed to find block at (4294967295,4,0)\n"},
     };
@@ -116,7 +117,8 @@ TEST_F(DeviceQueries, CountAnotherPartWithoutTakingTheProjectsDevice)
 
     // Two wires of length 1 run each way across each border between two columns.
     EXPECT_EQ(run("fit_debug -rt_summary H1 -rt_detail v4").lines().size(), 1 + 2 * 2 * 7 * 6);
-    EXPECT_THAT(run("fit_debug -rt_detail v1").printed, testing::ContainsRegex("\t[^ ]+ - V1_[^ ]+ - LAB_LINE[^ ]+ R=53 F=53\n"));
+    EXPECT_THAT(run("fit_debug -rt_detail v1").printed,
+                testing::ContainsRegex("\t[^ ]+ - V1_[^ ]+ - LAB_LINE[^ ]+ R=53 F=53\n"));
 }
 
 TEST_F(DeviceQueries, SniffTheZipperAndTheFullestRow)
