@@ -2,7 +2,7 @@
 
 #include "platform/core/internal_error.h"
 #include "platform/fitter/fitcc_rdb_table.h"
-#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
 
@@ -111,19 +111,7 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY::duplicate_atom(CDB_ATOM_NODE* atom, HDB_INS
     if (!atom->is_modifiable() || !atom->needs_site())
         return nullptr;
 
-    CDB_ATOM_NODE* copy =
-        atom->get_parent_netlist()->create_node(atom->get_type(), name ? name : name_beside(atom, "~DUPLICATE"));
-    for (const auto& [parameter, value] : atom->parameters())
-        copy->set_parameter(parameter, value);
-    for (const ATOM_BIT bit : enum_values<ATOM_BIT>())
-        if (atom->test_bit(bit))
-            copy->set_bit(bit);
-    for (const auto& [key, value] : atom->metadata())
-        copy->set_metadata(key, value);
-    for (const CDB_ATOM_OTERM* oterm : atom->oterms())
-        copy->create_output_term(oterm->get_port_type(), oterm->get_literal_index());
-    for (const CDB_ATOM_ITERM* iterm : atom->iterms())
-        copy->create_input_term(iterm->get_port_type(), iterm->get_literal_index())->copy_connection_from(*iterm);
+    CDB_ATOM_NODE* copy = cdb_duplicate_atom(atom, name);
     copy->set_eplace_location(atom->get_eplace_location());
 
     report(NETLIST_MOD_ACTION::DUPLICATED, atom, copy);

@@ -7,14 +7,13 @@
 #include "fitter/fdrgn/preservation/filter.h"
 #include "fitter/fdrgn/preservation/routing.h"
 #include "fitter/fdrgn/preservation/states.h"
+#include "fitter/fdrgn/stages/fdrgn_main.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
-
-bool fdrgn_write_intermediate_snapshot(std::string* reason);
 
 namespace {
 

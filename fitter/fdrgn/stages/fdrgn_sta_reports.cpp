@@ -1,0 +1,47 @@
+#include "fitter/fdrgn/stages/fdrgn_finalize_steps.h"
+#include "platform/core/internal_error.h"
+#include "platform/core/profiler.h"
+#include "platform/inert/housekeeping.h"
+#include "platform/reports/rdb_report.h"
+#include "platform/tcl/interpreter.h"
+#include "platform/timing/tdb_manager.h"
+
+namespace {
+
+constexpr std::array PANEL_COMMANDS{
+    R"(report_clocks -panel_name "Clocks")",
+    R"(report_clock_fmax_summary -panel_name "Fmax Summary")",
+    R"(create_timing_summary -setup -panel_name "Setup Summary" -stdout)",
+    R"(create_timing_summary -hold -panel_name "Hold Summary" -stdout)",
+    R"(create_timing_summary -recovery -panel_name "Recovery Summary" -stdout)",
+    R"(create_timing_summary -removal -panel_name "Removal Summary" -stdout)",
+    R"(create_timing_summary -mpw -panel_name "Minimum Pulse Width Summary" -stdout)",
+};
+
+void link_timing_report()
+{
+    RDB_REPORT& compilation = RDB_REPORT::get_report(REPORT_LABEL::COMPILATION);
+    compilation.get_main_folder()
+        .replace(std::make_unique<RDB_LINK_OBJECT>("Timing Analyzer", REPORT_LABEL::TIMING))
+        .set_creator_module("KSTA");
+    compilation.write_report();
+}
+
+} // namespace
+
+void fdrgn_finalize_create_sta_reports()
+{
+    const GEN_PROFILE_SCOPE scope("FDRGN", "fdrgn_finalize_create_sta_reports");
+    if (!TDB_MANAGER::get()->get_tdb_netlist())
+        return;
+    Tcl_Interp* interp = atcl_get_interpreter();
+    MSG_ASSERT(interp);
+
+    link_timing_report();
+    TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
+    for (const char* command : PANEL_COMMANDS)
+        atcl_tcl_eval(interp, command);
+    cmp_notify_timing(false);
+    RDB_REPORT::get_report(REPORT_LABEL::TIMING).write_report();
+    RDB_REPORT::get_report(REPORT_LABEL::FIT).write_report();
+}

@@ -1,0 +1,117 @@
+#include "host/flow/fit_stages.h"
+
+#include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "platform/core/messages.h"
+#include "platform/core/settings.h"
+#include "platform/engines/placer/placer.h"
+#include "platform/fitter/cut_dev_hipi_util.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/netlist/cdb_journal.h"
+#include "platform/netlist/io_insertion.h"
+#include "platform/project/qhd_design.h"
+
+namespace {
+
+constexpr int MAX_FIXUP_ITERATIONS = 4;
+
+bool place_pins_and_hard_blocks()
+{
+    const PLACE_RESULT result = place_periphery();
+    if (!result.ok())
+        msg_error("{}", result.failure);
+    return result.ok();
+}
+
+bool plan()
+{
+    return fdrgn_process_design_without_device() && fdrgn_load_user_constraints(true) && place_pins_and_hard_blocks() &&
+           fdrgn_post_plan_ops(false);
+}
+
+bool place(const FIT_STEPS& steps)
+{
+    if (steps.contains(FIT_STEP::RELOAD_CONSTRAINTS) && !fdrgn_clear_and_reload_corral_constraints())
+        return false;
+    if (!fdrgn_place())
+        return false;
+    const FITCC_ECO* eco = FITCC_ENV::get_env()->get_eco();
+    if (eco->is_eco_compile() && eco->eco_skip_vpr())
+        return true;
+    return fdrgn_post_place_operation() &&
+           (!steps.contains(FIT_STEP::BSYN) || (fdrgn_bsyn("sweep") && fdrgn_bsyn("vpr_postlude")));
+}
+
+bool iterate_route_fixup()
+{
+    bool changed = true;
+    bool converged = false;
+    for (int iteration = 0; iteration < MAX_FIXUP_ITERATIONS && changed && !converged; ++iteration)
+        if (!fdrgn_bsyn_post_route_fixup_iter(iteration > 0, false, changed, converged))
+            return false;
+    return true;
+}
+
+bool route(const FIT_STEPS& steps)
+{
+    return (!steps.contains(FIT_STEP::GLOBAL_ROUTE) || fdrgn_global_route()) && fdrgn_route() &&
+           FDRGN_POSTROUTE_OPS::run_route_stage_ops(false) &&
+           (!steps.contains(FIT_STEP::FIXUP_ITER) || iterate_route_fixup());
+}
+
+// A side branch of the fit: it only analyses, so its edits are taken back.
+bool fast_forward()
+{
+    const CDB_JOURNAL::SESSION session;
+    const CHECKPOINT_ID before = CDB_JOURNAL::get().get_checkpoint();
+    QHD_DESIGN::current().set_current_snapshot(SNAPSHOT::FASTFORWARD);
+    const bool ok = fdrgn_fastforward();
+    CDB_JOURNAL::get().restore(before);
+    QHD_DESIGN::current().set_current_snapshot(SNAPSHOT::RETIMED);
+    return ok;
+}
+
+bool retime(const FIT_STEPS& steps)
+{
+    return (!HIPI::is_hipi_family(FITCC_ENV::get_env()->get_base_family_code()) || fdrgn_retime()) &&
+           (!steps.contains(FIT_STEP::FASTFORWARD) || fast_forward());
+}
+
+bool finalize()
+{
+    const CFG_OVERRIDE no_tap_flow("fdrgn_postfit_scopelink", cfg_get_value("fdrgn_postfit_scopelink", "off"));
+    return fdrgn_finalize() && fdrgn_write_out_tdb_netlist(false, true);
+}
+
+} // namespace
+
+FIT_STAGE host_stage_of(FIT_STEP step)
+{
+    switch (step) {
+    case FIT_STEP::RELOAD_CONSTRAINTS:
+    case FIT_STEP::BSYN: return FIT_STAGE::PLACE;
+    case FIT_STEP::GLOBAL_ROUTE:
+    case FIT_STEP::FIXUP_ITER: return FIT_STAGE::ROUTE;
+    case FIT_STEP::FASTFORWARD: return FIT_STAGE::RETIME;
+    }
+    return FIT_STAGE::NONE;
+}
+
+void host_prepare_periphery()
+{
+    cdb_insert_io_atoms(*FITCC_ENV::get_env()->get_atom_netlist());
+    place_mark_global_clocks();
+}
+
+bool host_run_stage(FIT_STAGE stage, const FIT_STEPS& steps)
+{
+    host_enter_stage(stage);
+    switch (stage) {
+    case FIT_STAGE::PLAN: return plan();
+    case FIT_STAGE::PLACE: return place(steps) && fdrgn_write_out_tdb_netlist(true, false);
+    case FIT_STAGE::ROUTE: return route(steps) && fdrgn_write_out_tdb_netlist(true, false);
+    case FIT_STAGE::RETIME: return retime(steps) && fdrgn_write_out_tdb_netlist(true, false);
+    case FIT_STAGE::FINALIZE: return finalize();
+    case FIT_STAGE::NONE: break;
+    }
+    return false;
+}

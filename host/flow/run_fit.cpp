@@ -1,0 +1,161 @@
+#include "host/flow/run_fit.h"
+
+#include "fitter/fdrgn/preservation/fdrgn_bbic.h"
+#include "fitter/fdrgn/preservation/fdrgn_bbic_report.h"
+#include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "host/flow/fit_summary.h"
+#include "platform/core/messages.h"
+#include "platform/core/profiler.h"
+#include "platform/core/scope_guard.h"
+#include "platform/core/text.h"
+#include "platform/core/user_error.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/fmain_env.h"
+#include "platform/fitter/rapid_recompile_op.h"
+#include "platform/fitter/tset_tool.h"
+#include "platform/netlist/vlgo_netlist_writer.h"
+#include "platform/project/assignments.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/qhd_project.h"
+#include "platform/reports/rdb_report.h"
+
+namespace {
+
+std::string_view name_of(FIT_STAGE stage)
+{
+    return FIT2_ENV::stage_name(stage);
+}
+
+void check_request(const HOST_FIT_REQUEST& request)
+{
+    QHD_PROJECT::current();
+    if (request.first > request.last)
+        throw USER_ERROR("The {} stage comes after the {} stage", name_of(request.first), name_of(request.last));
+    for (const FIT_STEP step : request.steps)
+        if (const FIT_STAGE stage = host_stage_of(step); stage < request.first || stage > request.last)
+            throw USER_ERROR("The step {} belongs to the {} stage, which is not run", gen_tolower(enum_name(step)),
+                             name_of(stage));
+    if (host_fit_has_edits())
+        throw USER_ERROR("The loaded design has changes: commit them, or drop them with delete_fitter_netlist");
+}
+
+SNAPSHOT find_recompile_source(const std::string& recompile)
+{
+    if (!RAPID_RECOMPILE_OP::parse_recompile_argument(recompile))
+        throw USER_ERROR(
+            "rapid_recompile takes a snapshot from placed to final, then -place_fixup or -bsyn; not \"{}\"", recompile);
+    return RAPID_RECOMPILE_OP::get_recompile_snapshot();
+}
+
+SNAPSHOT find_source(FIT_STAGE first)
+{
+    if (const std::string recompile = cfg_get_value("rapid_recompile"); !recompile.empty())
+        return find_recompile_source(recompile);
+    if (first == FIT_STAGE::PLAN)
+        return SNAPSHOT::SYNTHESIZED;
+
+    // Retiming is optional, so finalize can also follow the route stage.
+    const FIT_STAGE before = *std::prev(std::find(FIT_STAGES.begin(), FIT_STAGES.end(), first));
+    const FIT_STAGE needed = before == FIT_STAGE::RETIME ? FIT_STAGE::ROUTE : before;
+    const SNAPSHOT latest = QHD_DATABASE_UTILS::get_latest_snapshot(host_snapshot_of(before));
+    if (latest < host_snapshot_of(needed))
+        throw USER_ERROR("The {} stage needs the {} snapshot: run_fit -to {} makes it", name_of(first),
+                         qhd_snapshot_name(host_snapshot_of(needed)), name_of(needed));
+    return latest;
+}
+
+void show_progress(int percent, FITTER_STAGE stage)
+{
+    msg_info("  {} {}%", stage == FITTER_STAGE::PREPARATION ? "preparation" : "post-fit operations", percent);
+}
+
+int error_count()
+{
+    return msg_get_default_report().count(MSG_POST_TYPE::ERROR);
+}
+
+// The formal verification scripts read one netlist for each snapshot.
+void write_formal_netlist(SNAPSHOT snapshot)
+{
+    const TSET_TOOL tool = TSET_TOOL::get_formal_tool();
+    if (!HDB_OPTION::is_on(PROJECT_OPTION::ENABLE_FORMAL_VERIFICATION) ||
+        tool.netlist_type != ETI_EDA_NETLIST_TYPE::VERILOG)
+        return;
+    const QHD_PROJECT& project = QHD_PROJECT::current();
+    VLGO_NETLIST_WRITER::write(*FITCC_ENV::get_env()->get_atom_netlist(),
+                               project.get_project_directory() / tool.output_dir / qhd_snapshot_name(snapshot),
+                               project.get_revision_name());
+}
+
+void begin(const HOST_FIT_REQUEST& request)
+{
+    const SNAPSHOT source = find_source(request.first);
+    host_begin_fit(source, request.first);
+    if (!FMAIN_ENV::get_vpr_facade())
+        throw USER_ERROR("With use_fitx_flow on there is no placer or router: fit in a process without stagebench");
+    if (source == SNAPSHOT::SYNTHESIZED) {
+        RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().clear();
+        write_formal_netlist(source);
+        host_prepare_periphery();
+    }
+
+    const bool is_split_fit = request.first != FIT_STAGE::PLAN || request.last != FIT_STAGE::FINALIZE;
+    if (!fdrgn_bbic_initialize(host_snapshot_of(request.first), is_split_fit,
+                               request.steps.contains(FIT_STEP::FASTFORWARD),
+                               FITCC_ENV::get_env()->get_base_family_code()))
+        throw USER_ERROR("Fast Preservation could not start");
+}
+
+void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary)
+{
+    msg_info("Fitter stage: {}", name_of(stage));
+    const GEN_STOPWATCH stopwatch;
+    if (stage == FIT_STAGE::FINALIZE)
+        summary.note_slacks_before_hold_repair();
+    if (!host_run_stage(stage, request.steps)) {
+        fdrgn_check_and_report(false, true);
+        throw USER_ERROR("The {} stage failed", name_of(stage));
+    }
+    if (stage != FIT_STAGE::FINALIZE) {
+        if (stage != request.last && fdrgn_write_intermediate_snapshot(nullptr))
+            host_commit_fit();
+        write_formal_netlist(host_snapshot_of(stage));
+        fdrgn_write_formal_verification_flow(host_snapshot_of(stage));
+    }
+    summary.add_stage_time(name_of(stage), stopwatch.seconds());
+}
+
+void check_and_commit(const HOST_FIT_SUMMARY& summary)
+{
+    const int errors_before = error_count();
+    fdrgn_check_and_report(true, true);
+    if (error_count() > errors_before)
+        throw USER_ERROR("The fitted design failed its checks");
+    {
+        const FDRGN_BBIC_REPORT full_design(QHD_DESIGN::current());
+        summary.report();
+    }
+    fdrgn_bbic_shutdown();
+    host_commit_fit();
+}
+
+} // namespace
+
+void host_run_fit(const HOST_FIT_REQUEST& request)
+{
+    check_request(request);
+    host_end_fit();
+    FITCC_ENV::set_status_listener(show_progress);
+    const SCOPE_GUARD end_fit([] {
+        FITCC_ENV::set_status_listener({});
+        host_end_fit();
+        RAPID_RECOMPILE_OP::reset();
+    });
+
+    begin(request);
+    HOST_FIT_SUMMARY summary;
+    for (const FIT_STAGE stage : FIT_STAGES)
+        if (stage >= request.first && stage <= request.last)
+            run_stage(stage, request, summary);
+    check_and_commit(summary);
+}
