@@ -39,7 +39,7 @@ bool has_room(int width, int height, const DEV_DEMAND& demand)
         return needed * 100 <= available * percent;
     };
 
-    return fits(demand.labs + demand.lutram_labs, count(TILE_TYPE::LAB) + count(TILE_TYPE::MLAB), LAB_USE_PERCENT) &&
+    return fits(demand.labs, count(TILE_TYPE::LAB) + count(TILE_TYPE::MLAB), LAB_USE_PERCENT) &&
            fits(demand.lutram_labs, count(TILE_TYPE::MLAB), LAB_USE_PERCENT) &&
            fits(demand.ram_blocks, count(TILE_TYPE::RAM), HARD_BLOCK_USE_PERCENT) &&
            fits(demand.dsp_blocks, count(TILE_TYPE::DSP), HARD_BLOCK_USE_PERCENT) &&
@@ -52,7 +52,7 @@ bool has_room(int width, int height, const DEV_DEMAND& demand)
 int default_tracks(int width, int height)
 {
     constexpr int LEAST = 24;
-    constexpr int MOST = 40;
+    constexpr int MOST = 32;
     constexpr int STEP = 4;
     constexpr int HALF_PERIMETER_PER_STEP = 36;
     return std::min(LEAST + (width + height) / HALF_PERIMETER_PER_STEP * STEP, MOST);
