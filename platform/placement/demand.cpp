@@ -3,6 +3,7 @@
 #include "platform/device/block_layout.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/chains.h"
+#include "platform/placement/lab_legality.h"
 #include "platform/placement/logic_element.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ constexpr int ALWAYS_PAIRED_INPUTS = 4;
 constexpr double CONTROL_SETS_PER_LAB = 2;
 /// As many as fit one LAB even if each has a read address of its own.
 constexpr int LUTRAMS_PER_LAB = 6;
+/// A taller carry chain is better cut than given a die of its own shape.
+constexpr int TALLEST_UNCUT_CHAIN = 64;
 
 int blocks_for(size_t items, int per_block)
 {
@@ -51,11 +54,10 @@ int estimate_logic_labs(std::span<CDB_ATOM_NODE* const> atoms)
     double labs = 0;
     std::set<const CDB_ATOM_NETLIST*> partitions;
     std::set<const CDB_ATOM_NODE*> luts_with_register;
-    std::set<std::array<const CDB_ATOM_OTERM*, 4>> control_sets;
+    std::set<REGISTER_CONTROLS> control_sets;
     for (const CDB_ATOM_NODE* atom : atoms) {
         if (atom->is_ff()) {
-            const auto [clock, enable, sync_clear, async_clear] = REGISTER_CONTROLS::of(atom);
-            control_sets.insert({clock, enable, sync_clear, async_clear});
+            control_sets.insert(REGISTER_CONTROLS::of(atom));
             labs += lab_share_of_register(atom, luts_with_register);
         } else if (atom->is_lcell() || atom->is_logic_module()) {
             labs += lab_share_of_lut(atom);
@@ -90,17 +92,32 @@ int estimate_memory_blocks(std::span<CDB_ATOM_NODE* const> atoms, ATOM_TYPE type
     return blocks;
 }
 
+/// A chain skips no place, so it goes on in the next LAB as soon as a cell does not fit behind the one before.
+int count_labs_of_chain(std::span<CDB_ATOM_NODE* const> chain)
+{
+    int labs = 1;
+    int half = 0;
+    std::vector<PLACED_ATOM> cells;
+    for (CDB_ATOM_NODE* cell : chain) {
+        cells.push_back({cell, lab_lut_place(half)});
+        if (half >= LAB_HALVES || place_check_lab(cells, static_cast<int>(USABLE_LINES)) != BLOCK_FAULT::NONE) {
+            cells = {{cell, lab_lut_place(0)}};
+            half = 0;
+            ++labs;
+        }
+        half += LUT_SIGNALS(cell).takes_whole_element() ? 2 : 1;
+    }
+    return labs;
+}
+
 void add_chains(std::span<CDB_ATOM_NODE* const> atoms, DEV_DEMAND& demand)
 {
     for (const std::vector<CDB_ATOM_NODE*>& chain : place_find_chains(atoms)) {
         int height = static_cast<int>(chain.size());
         if (!chain.front()->is_mac()) {
-            double labs = 0;
-            for (const CDB_ATOM_NODE* cell : chain)
-                labs += lab_share_of_lut(cell);
-            height = static_cast<int>(std::ceil(labs));
-            // Each chain starts a LAB of its own, whose rest may stay empty.
-            ++demand.labs;
+            const int labs = count_labs_of_chain(chain);
+            demand.labs += labs;
+            height = std::min(labs, TALLEST_UNCUT_CHAIN);
         }
         demand.longest_chain_labs = std::max(demand.longest_chain_labs, height);
     }

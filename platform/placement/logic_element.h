@@ -3,6 +3,7 @@
 #include "platform/device/lab_layout.h"
 
 #include <array>
+#include <compare>
 #include <optional>
 
 class CDB_ATOM_ITERM;
@@ -64,5 +65,5 @@ struct REGISTER_CONTROLS {
     const CDB_ATOM_OTERM* async_clear = nullptr;
 
     static REGISTER_CONTROLS of(const CDB_ATOM_NODE* reg);
-    bool operator==(const REGISTER_CONTROLS&) const = default;
+    auto operator<=>(const REGISTER_CONTROLS&) const = default;
 };

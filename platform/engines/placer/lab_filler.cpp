@@ -46,19 +46,24 @@ LAB_FILLER::OUTCOME LAB_FILLER::add(const LAB_BUNDLE& bundle)
     }
     if (best_half < 0)
         return OUTCOME::NO_PLACE;
-    return add_at(best_half, bundle, m_limits.input_signals) ? OUTCOME::ADDED : OUTCOME::REFUSED;
+    switch (add_at(best_half, bundle, m_limits.input_signals)) {
+    case BLOCK_FAULT::NONE: return OUTCOME::ADDED;
+    case BLOCK_FAULT::LAB_CONTROLS: return OUTCOME::TOO_MANY_CONTROLS;
+    default: return OUTCOME::REFUSED;
+    }
 }
 
 bool LAB_FILLER::add_to_chain(const LAB_BUNDLE& bundle)
 {
     const int half = m_chain_end;
-    if (half >= LAB_HALVES || !takes_lut(half, bundle) || !add_at(half, bundle, LAB_MAX_INPUT_SIGNALS))
+    if (half >= LAB_HALVES || !takes_lut(half, bundle) ||
+        add_at(half, bundle, LAB_MAX_INPUT_SIGNALS) != BLOCK_FAULT::NONE)
         return false;
     m_chain_end += bundle.signals.takes_whole_element() ? 2 : 1;
     return true;
 }
 
-bool LAB_FILLER::add_at(int half, const LAB_BUNDLE& bundle, int input_signals)
+BLOCK_FAULT LAB_FILLER::add_at(int half, const LAB_BUNDLE& bundle, int input_signals)
 {
     HALF& place = m_halves[half];
     const size_t count_before = m_atoms.size();
@@ -66,9 +71,9 @@ bool LAB_FILLER::add_at(int half, const LAB_BUNDLE& bundle, int input_signals)
         m_atoms.push_back({bundle.lut, lab_lut_place(half)});
     for (int n = 0; n < bundle.register_count; ++n)
         m_atoms.push_back({bundle.registers[n], lab_lut_place(half) + 1 + place.register_count + n});
-    if (place_check_lab(m_atoms, input_signals) != BLOCK_FAULT::NONE) {
+    if (const BLOCK_FAULT fault = place_check_lab(m_atoms, input_signals); fault != BLOCK_FAULT::NONE) {
         m_atoms.resize(count_before);
-        return false;
+        return fault;
     }
 
     if (bundle.lut)
@@ -76,7 +81,7 @@ bool LAB_FILLER::add_at(int half, const LAB_BUNDLE& bundle, int input_signals)
     if (bundle.register_count > 0)
         place.controls = &bundle.controls;
     place.register_count += bundle.register_count;
-    return true;
+    return BLOCK_FAULT::NONE;
 }
 
 int LAB_FILLER::count_used_halves() const

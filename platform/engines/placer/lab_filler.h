@@ -21,7 +21,7 @@ struct LAB_LIMITS {
 /// One LAB while it is being filled. It chooses the places; `place_check_lab` has the last word.
 class LAB_FILLER {
 public:
-    enum class OUTCOME { ADDED, NO_PLACE, REFUSED };
+    enum class OUTCOME { ADDED, NO_PLACE, TOO_MANY_CONTROLS, REFUSED };
 
     explicit LAB_FILLER(LAB_LIMITS limits) : m_limits(limits) {}
 
@@ -43,7 +43,7 @@ private:
     bool takes_registers(int half, const LAB_BUNDLE& bundle) const;
     bool takes_lut(int half, const LAB_BUNDLE& bundle) const;
     int merit_of(int half, const LAB_BUNDLE& bundle) const;
-    bool add_at(int half, const LAB_BUNDLE& bundle, int input_signals);
+    BLOCK_FAULT add_at(int half, const LAB_BUNDLE& bundle, int input_signals);
 
     LAB_LIMITS m_limits;
     std::array<HALF, LAB_HALVES> m_halves{};

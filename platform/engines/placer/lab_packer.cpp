@@ -7,6 +7,7 @@
 #include "platform/placement/chains.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -49,12 +50,26 @@ private:
         float criticality = 0;
         float attraction = 0;
         int net_count = 0;
+        int control_set = NO_CONTROLS;
+        int chain = -1;
         bool is_packed = false;
         int offered_to = -1; ///< The last LAB that did not take it.
     };
+    /// Units in the order of their rank. Those before `first_waiting` are packed.
+    struct QUEUE {
+        std::vector<int> units;
+        size_t first_waiting = 0;
+    };
+    /// The units whose registers have one combination of clock, enable and clears.
+    struct CONTROL_SET {
+        QUEUE queue;
+        int refused_by = -1; ///< The last LAB that had no room for these signals.
+    };
+    static constexpr int NO_CONTROLS = 0;
 
     void make_units();
     void add_register(CDB_ATOM_NODE* reg);
+    bool takes_register(int unit, int control_set);
     UNIT& add_to_unit(int unit, CDB_ATOM_NODE* atom);
     void rank_units();
     int unit_of_cell(int cell) const;
@@ -68,6 +83,7 @@ private:
     void attract(int cell, float strength);
     int take_most_attracted();
     bool offer_stranger(LAB_FILLER& lab);
+    bool offer_from(LAB_FILLER& lab, QUEUE& queue);
     void add_group(const LAB_FILLER& lab);
 
     const PLACE_CONNECTIONS& m_connections;
@@ -77,9 +93,11 @@ private:
 
     std::vector<UNIT> m_units;
     std::vector<int> m_unit_by_cell;
-    /// In the order in which they open LABs. Those before `m_first_waiting` are packed.
-    std::vector<int> m_seeds;
-    size_t m_first_waiting = 0;
+    QUEUE m_seeds;
+    std::vector<CONTROL_SET> m_control_sets{1};
+    std::map<REGISTER_CONTROLS, int> m_control_set_of;
+    std::vector<std::vector<CDB_ATOM_NODE*>> m_chains;
+    std::vector<int> m_control_set_of_chain;
     std::vector<PLACE_GROUP> m_groups;
 
     // The LAB that is being filled.
@@ -87,6 +105,7 @@ private:
     int m_refusals = 0;
     bool m_takes_lutram = false;
     std::vector<int> m_candidates;
+    std::vector<int> m_control_sets_here;
     std::vector<int> m_last_lab_on_net;
 };
 
@@ -96,15 +115,9 @@ std::vector<PLACE_GROUP> LAB_PACKER::pack()
     rank_units();
     m_last_lab_on_net.assign(m_connections.get_net_count(), -1);
 
-    // Every chain has its places before anything else is drawn in.
-    const std::vector<std::vector<CDB_ATOM_NODE*>> chains = place_find_chains(m_request.cells);
-    for (const std::vector<CDB_ATOM_NODE*>& chain : chains)
-        for (const CDB_ATOM_NODE* cell : chain)
-            m_units[unit_of(cell)].is_packed = true;
-    for (const std::vector<CDB_ATOM_NODE*>& chain : chains)
+    for (const std::vector<CDB_ATOM_NODE*>& chain : m_chains)
         pack_chain(chain);
-
-    for (const int seed : m_seeds) {
+    for (const int seed : m_seeds.units) {
         if (m_units[seed].is_packed)
             continue;
         LAB_FILLER lab(m_limits);
@@ -128,6 +141,17 @@ void LAB_PACKER::make_units()
         bundle.lut = atom;
         bundle.signals = LUT_SIGNALS(atom);
     }
+
+    m_chains = place_find_chains(m_request.cells);
+    m_control_set_of_chain.assign(m_chains.size(), NO_CONTROLS);
+    for (size_t chain = 0; chain < m_chains.size(); ++chain) {
+        for (const CDB_ATOM_NODE* cell : m_chains[chain]) {
+            UNIT& unit = m_units[unit_of(cell)];
+            unit.chain = static_cast<int>(chain);
+            unit.is_packed = true; // Its place is in the chain, so no LAB may draw it in.
+        }
+    }
+
     for (CDB_ATOM_NODE* atom : m_request.cells)
         if (atom->is_ff())
             add_register(atom);
@@ -136,18 +160,31 @@ void LAB_PACKER::make_units()
 void LAB_PACKER::add_register(CDB_ATOM_NODE* reg)
 {
     const REGISTER_CONTROLS controls = REGISTER_CONTROLS::of(reg);
+    const auto [entry, is_new] = m_control_set_of.emplace(controls, m_control_sets.size());
+    if (is_new)
+        m_control_sets.emplace_back();
+
     const CDB_ATOM_ITERM* data = reg->get_input_term_by_type(INPUT_PORT::D);
     const CDB_ATOM_OTERM* source = data ? data->get_source() : nullptr;
-    int unit = source && lab_stands_on_lut_place(source->get_my_node()) ? unit_of(source->get_my_node()) : -1;
-    if (unit >= 0) {
-        const LAB_BUNDLE& host = m_units[unit].bundle;
-        const bool has_room = host.register_count == 0 || (host.register_count == 1 && host.controls == controls);
-        if (!has_room || !lab_links_internally(source, lab_lut_place(0), data, lab_lut_place(0) + 1))
-            unit = -1;
-    }
-    LAB_BUNDLE& bundle = add_to_unit(unit, reg).bundle;
-    bundle.registers[bundle.register_count++] = reg;
-    bundle.controls = controls;
+    const int driver = source && lab_stands_on_lut_place(source->get_my_node()) ? unit_of(source->get_my_node()) : -1;
+    const bool joins = driver >= 0 && lab_links_internally(source, lab_lut_place(0), data, lab_lut_place(0) + 1) &&
+                       takes_register(driver, entry->second);
+
+    UNIT& unit = add_to_unit(joins ? driver : -1, reg);
+    unit.control_set = entry->second;
+    unit.bundle.controls = controls;
+    unit.bundle.registers[unit.bundle.register_count++] = reg;
+}
+
+/// A chain takes registers of one control set only: further ones could break it into many LABs.
+bool LAB_PACKER::takes_register(int unit, int control_set)
+{
+    const UNIT& host = m_units[unit];
+    if (host.bundle.register_count > 0)
+        return host.bundle.register_count < std::ssize(host.bundle.registers) && host.control_set == control_set;
+    if (host.chain >= 0 && m_control_set_of_chain[host.chain] == NO_CONTROLS)
+        m_control_set_of_chain[host.chain] = control_set;
+    return host.chain < 0 || m_control_set_of_chain[host.chain] == control_set;
 }
 
 /// A negative `unit` starts a new one.
@@ -175,9 +212,12 @@ void LAB_PACKER::rank_units()
         const LAB_BUNDLE& bundle = m_units[unit].bundle;
         return std::tuple(bundle.lut && bundle.lut->is_lutram(), m_units[unit].criticality, bundle.signals.size());
     };
-    m_seeds.resize(m_units.size());
-    std::iota(m_seeds.begin(), m_seeds.end(), 0);
-    std::stable_sort(m_seeds.begin(), m_seeds.end(), [&](int a, int b) { return rank(a) > rank(b); });
+    std::vector<int>& ranked = m_seeds.units;
+    ranked.resize(m_units.size());
+    std::iota(ranked.begin(), ranked.end(), 0);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return rank(a) > rank(b); });
+    for (const int unit : ranked)
+        m_control_sets[m_units[unit].control_set].queue.units.push_back(unit);
 }
 
 int LAB_PACKER::unit_of_cell(int cell) const
@@ -214,6 +254,7 @@ void LAB_PACKER::fill(LAB_FILLER& lab)
     for (const int unit : m_candidates)
         m_units[unit].attraction = 0;
     m_candidates.clear();
+    m_control_sets_here.clear();
     ++m_lab_number;
 }
 
@@ -221,10 +262,14 @@ bool LAB_PACKER::offer(LAB_FILLER& lab, int unit)
 {
     const LAB_BUNDLE& bundle = m_units[unit].bundle;
     m_units[unit].offered_to = m_lab_number;
-    if (bundle.lut && bundle.lut->is_lutram() && !m_takes_lutram)
+    const bool is_lutram = bundle.lut && bundle.lut->is_lutram();
+    CONTROL_SET& control_set = m_control_sets[m_units[unit].control_set];
+    if ((is_lutram && !m_takes_lutram) || control_set.refused_by == m_lab_number)
         return false;
     const LAB_FILLER::OUTCOME outcome = lab.add(bundle);
     m_refusals += outcome == LAB_FILLER::OUTCOME::REFUSED;
+    if (outcome == LAB_FILLER::OUTCOME::TOO_MANY_CONTROLS && !is_lutram)
+        control_set.refused_by = m_lab_number;
     if (outcome == LAB_FILLER::OUTCOME::ADDED)
         note_packed(unit);
     return outcome == LAB_FILLER::OUTCOME::ADDED;
@@ -233,6 +278,9 @@ bool LAB_PACKER::offer(LAB_FILLER& lab, int unit)
 void LAB_PACKER::note_packed(int unit)
 {
     m_units[unit].is_packed = true;
+    const int control_set = m_units[unit].control_set;
+    if (std::find(m_control_sets_here.begin(), m_control_sets_here.end(), control_set) == m_control_sets_here.end())
+        m_control_sets_here.push_back(control_set);
     for (const int cell : m_units[unit].cells)
         for (const int net : m_connections.nets_of(cell))
             attract_along(net, cell);
@@ -278,17 +326,28 @@ int LAB_PACKER::take_most_attracted()
     return unit;
 }
 
+/// Best are those that bring no new control signal, since a LAB has room for so few.
 bool LAB_PACKER::offer_stranger(LAB_FILLER& lab)
 {
-    while (m_first_waiting < m_seeds.size() && m_units[m_seeds[m_first_waiting]].is_packed)
-        ++m_first_waiting;
+    if (m_takes_lutram && offer_from(lab, m_seeds))
+        return true;
+    for (const int control_set : m_control_sets_here)
+        if (offer_from(lab, m_control_sets[control_set].queue))
+            return true;
+    return offer_from(lab, m_control_sets[NO_CONTROLS].queue) || offer_from(lab, m_seeds);
+}
+
+bool LAB_PACKER::offer_from(LAB_FILLER& lab, QUEUE& queue)
+{
+    while (queue.first_waiting < queue.units.size() && m_units[queue.units[queue.first_waiting]].is_packed)
+        ++queue.first_waiting;
     int offered = 0;
-    for (size_t n = m_first_waiting; n < m_seeds.size() && offered < STRANGERS_OFFERED; ++n) {
-        const UNIT& unit = m_units[m_seeds[n]];
+    for (size_t n = queue.first_waiting; n < queue.units.size() && offered < STRANGERS_OFFERED; ++n) {
+        const UNIT& unit = m_units[queue.units[n]];
         if (unit.is_packed || unit.offered_to == m_lab_number)
             continue;
         ++offered;
-        if (offer(lab, m_seeds[n]))
+        if (offer(lab, queue.units[n]))
             return true;
     }
     return false;

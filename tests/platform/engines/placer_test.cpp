@@ -189,6 +189,30 @@ TEST(PLACER, LeavesRoomWhenItCanAndPacksTightlyWhenItMust)
     EXPECT_GT(fullest, 12);
 }
 
+TEST(PLACER, NeedsNoMoreLabsThanWereEstimated)
+{
+    // What limits a LAB here is its control signals, or chain cells too wide to stand side by side.
+    GEN_RANDOM random;
+    std::string controls = random_blif({.inputs = 40, .luts = 300, .registers = 0});
+    controls.erase(controls.rfind(".end"));
+    std::string chain = controls;
+    for (int n = 0; n < 600; ++n)
+        controls += fmt::format(".subckt dff D=n{} CLK=i{} ENA=i{} SCLR=i{} Q=q{}\n", random.below(300),
+                                random.below(4), random.between(4, 9), random.between(10, 12), n);
+    for (int n = 0; n < 60; ++n)
+        chain += fmt::format(".subckt lcell DATAA=n{} DATAB=n{} DATAC=n{} DATAD=n{} DATAE=n{} CIN={} COUT=c{}\n", n,
+                             n + 60, n + 120, n + 180, n + 240, n ? fmt::format("c{}", n - 1) : "i0", n);
+
+    for (const std::string& blif : {controls, chain}) {
+        const int labs = place_estimate_demand(TEST_NETLIST(blif).top()).labs;
+        TEST_CHIP design(blif);
+        const std::span<const GID> all = design.chip().get_device().get_place_info().get_locations(DEVICE_ELEMENT::LAB);
+        design.chip().get_place_db().set_reserved({all.begin() + labs, all.end()});
+        design.place();
+        EXPECT_THAT(placement_faults(design), IsEmpty());
+    }
+}
+
 TEST(PLACER, HonoursConstraintsAndReservedSites)
 {
     TEST_CHIP design(random_blif({.luts = 150, .registers = 30}));
