@@ -1,5 +1,7 @@
 #include "platform/engines/router/clock_search.h"
 
+#include "platform/routing/cdb_re_routing.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +27,23 @@ bool route_takes_clock_network(const DYGR_ROUTE_INFO& graph, GID pin, bool is_gl
         return !feeders.empty() && std::all_of(feeders.begin(), feeders.end(), is_on_network);
     return std::any_of(feeders.begin(), feeders.end(),
                        [&](GID feeder) { return is_on_network(feeder) || is_fed_by_clock_network(graph, feeder); });
+}
+
+void route_list_clock_contacts(const CDB_RE_ROUTING& routing, GID pin, std::vector<GID>& contacts)
+{
+    const DYGR_ROUTE_INFO& graph = routing.get_dygr_route_info();
+    std::vector<GID> cone{pin};
+    for (size_t next = 0; next < cone.size(); ++next) {
+        if (routing.is_used(cone[next])) {
+            contacts.push_back(cone[next]);
+            continue;
+        }
+        for (GID feeder : graph.fanin_gids(cone[next])) {
+            const bool leads_up = graph.get_element(feeder).is_clock_network() || graph.is_lab_input_mux(feeder);
+            if (leads_up && std::find(cone.begin(), cone.end(), feeder) == cone.end())
+                cone.push_back(feeder);
+        }
+    }
 }
 
 ROUTE_CLOCK_SEARCH::ROUTE_CLOCK_SEARCH(ROUTE_WORKSPACE& workspace, ROUTE_PATH_SEARCH& general_search)

@@ -2,8 +2,12 @@
 
 #include "platform/engines/router/path_search.h"
 
+class CDB_RE_ROUTING;
+
 /// Whether the way to a pin is over the clock network: a global sink takes it if it can, any other only if it must.
 bool route_takes_clock_network(const DYGR_ROUTE_INFO& graph, GID pin, bool is_global);
+/// Appends the used elements that a search from the pin upwards could meet first.
+void route_list_clock_contacts(const CDB_RE_ROUTING& routing, GID pin, std::vector<GID>& contacts);
 
 /// The cheapest way over the clock network, searched from the pin upwards, where there is little to choose from. It
 /// ends at the net's active tree or, for a net that has no network yet, at a root, to which general wires then lead.

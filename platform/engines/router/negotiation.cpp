@@ -30,24 +30,42 @@ constexpr PICOSECONDS MOST_OVERSHOOT = 50;
 constexpr float CRITICAL = 0.6F;
 constexpr float CRITICALITY_RISE = 0.15F;
 
-/// Tells when further passes are hopeless: when overuse has not fallen by a tenth for some time. Passes over little
-/// overuse are cheap, so those get more time.
+/// Tells when further passes are hopeless: when overuse has not fallen by a fifth for some time.
 class PROGRESS {
 public:
+    explicit PROGRESS(std::span<const ROUTE_NET> nets)
+    {
+        int connections = 0;
+        for (const ROUTE_NET& net : nets) {
+            for (const ROUTE_CONNECTION& connection : net.connections) {
+                ++connections;
+                if (!connection.windows.empty())
+                    m_short_patience = WINDOW_PATIENCE;
+            }
+        }
+        m_much_overuse = MUCH_OVERUSE + connections / CONNECTIONS_PER_OVERUSE;
+    }
+
     bool has_stalled(int overuse)
     {
-        if (overuse == 0 || overuse < m_mark - m_mark / 10) {
+        if (overuse == 0 || overuse < m_mark - m_mark / 5) {
             m_mark = overuse == 0 ? std::numeric_limits<int>::max() : overuse;
             m_idle_passes = 0;
         }
-        return ++m_idle_passes > (overuse > MUCH_OVERUSE ? SHORT_PATIENCE : LONG_PATIENCE);
+        return ++m_idle_passes > (overuse > m_much_overuse ? m_short_patience : LONG_PATIENCE);
     }
 
 private:
+    // Passes over little overuse are cheap, so those get more time. Detours hold out until sharing costs more than
+    // missing their window.
     static constexpr int MUCH_OVERUSE = 200;
-    static constexpr int SHORT_PATIENCE = 5;
+    static constexpr int CONNECTIONS_PER_OVERUSE = 50;
+    static constexpr int SHORT_PATIENCE = 2;
+    static constexpr int WINDOW_PATIENCE = 8;
     static constexpr int LONG_PATIENCE = 25;
 
+    int m_much_overuse = 0;
+    int m_short_patience = SHORT_PATIENCE;
     int m_mark = std::numeric_limits<int>::max();
     int m_idle_passes = 0;
 };
@@ -143,7 +161,7 @@ bool ROUTE_NEGOTIATION::negotiate()
     if (m_is_timing_driven)
         criticalities.emplace(m_nets);
 
-    PROGRESS progress;
+    PROGRESS progress(m_nets);
     float pressure = FIRST_PRESSURE;
     for (m_pass = 0; m_pass < MOST_PASSES; ++m_pass) {
         m_workspace.set_pressure(pressure);
@@ -157,8 +175,11 @@ bool ROUTE_NEGOTIATION::negotiate()
         const int overuse = count_overuse_and_add_history();
         if (overuse == 0 && std::none_of(m_nets.begin(), m_nets.end(), [](const ROUTE_NET& net) { return net.is_due; }))
             return true;
-        if (progress.has_stalled(overuse))
-            break;
+        if (progress.has_stalled(overuse)) {
+            if (!give_up_congested_windows())
+                break;
+            progress = PROGRESS(m_nets);
+        }
         pressure = std::min(pressure * PRESSURE_GROWTH, HIGHEST_PRESSURE);
     }
     return false;
@@ -190,13 +211,18 @@ bool ROUTE_NEGOTIATION::is_congested(const ROUTE_NET& net)
     });
 }
 
+bool ROUTE_NEGOTIATION::is_congested(const ROUTE_NET& net, const ROUTE_CONNECTION& connection)
+{
+    int node = connection.is_routed ? net.tree.find(connection.pin) : ROUTE_TREE::NONE;
+    while (node != ROUTE_TREE::NONE && m_workspace[net.tree[node].element].users <= 1)
+        node = net.tree[node].parent;
+    return node != ROUTE_TREE::NONE;
+}
+
 void ROUTE_NEGOTIATION::mark_congested_connections(ROUTE_NET& net)
 {
     for (ROUTE_CONNECTION& connection : net.connections) {
-        int node = connection.is_routed ? net.tree.find(connection.pin) : ROUTE_TREE::NONE;
-        while (node != ROUTE_TREE::NONE && m_workspace[net.tree[node].element].users <= 1)
-            node = net.tree[node].parent;
-        if (node == ROUTE_TREE::NONE)
+        if (!is_congested(net, connection))
             continue;
         connection.is_due = true;
         if (m_pass >= VIA_PASSES)
@@ -242,6 +268,23 @@ void ROUTE_NEGOTIATION::revisit_newly_critical()
                 net.is_due = connection.is_due = true;
         }
     }
+}
+
+/// A window is best effort, and must not cost any connection its route. Tells whether there were any.
+bool ROUTE_NEGOTIATION::give_up_congested_windows()
+{
+    bool has_given_up = false;
+    for (ROUTE_NET& net : m_nets) {
+        net.tree.activate();
+        for (ROUTE_CONNECTION& connection : net.connections) {
+            if (!connection.windows.empty() && is_congested(net, connection)) {
+                connection.windows.clear();
+                connection.window_retries = 0;
+                has_given_up = true;
+            }
+        }
+    }
+    return has_given_up;
 }
 
 /// Negotiation has failed. The nets of least precedence give way, and get what is still free.

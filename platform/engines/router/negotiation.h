@@ -23,10 +23,12 @@ private:
     bool negotiate();
     void improve(ROUTE_NET& net);
     bool is_congested(const ROUTE_NET& net);
+    bool is_congested(const ROUTE_NET& net, const ROUTE_CONNECTION& connection);
     void mark_congested_connections(ROUTE_NET& net);
     void route_due_connections(ROUTE_NET& net);
     int count_overuse_and_add_history();
     void revisit_newly_critical();
+    bool give_up_congested_windows();
     void legalize();
 
     CDB_CHIP_DB_ENTRY& m_chip;

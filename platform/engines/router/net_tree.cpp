@@ -4,31 +4,59 @@
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
+#include <unordered_map>
+
 ROUTE_TREE::ROUTE_TREE(ROUTE_WORKSPACE& workspace, const CDB_ATOM_OTERM* driver)
     : m_workspace(&workspace), m_driver(driver)
 {
     const GID pin = U2B2_PORT_MAP_DB::get_pin(driver);
-    m_nodes.push_back({.element = pin, .record = workspace.chip().get_routing().find(pin)});
-    if (m_nodes.front().record == RECORD_ID::NONE)
-        return;
-    for (int node = DRIVER_PIN; node < size(); ++node)
-        load_children(node);
+    const CDB_RE_ROUTING& routing = workspace.chip().get_routing();
+    const RECORD_ID record = routing.find(pin);
+    m_nodes.push_back({.element = pin,
+                       .record = record,
+                       .children = record == RECORD_ID::NONE ? 0 : routing.get_child_count(record)});
 }
 
-void ROUTE_TREE::load_children(int node)
+void ROUTE_TREE::load()
 {
     const CDB_RE_ROUTING& routing = m_workspace->chip().get_routing();
-    const NODE parent = at(node);
-    at(node).children = routing.get_child_count(parent.record);
-    for (RECORD_ID child = routing.get_first_child(parent.record); child != RECORD_ID::NONE;
-         child = routing.get_next_sibling(child)) {
-        // What hangs behind a missing stretch does not carry the signal.
-        if (!routing.is_element(child))
-            continue;
-        const GID element = routing.get_gid(child);
-        const CDB_ATOM_NODE* route_register = routing.get_register(child);
-        m_nodes.push_back({element, node, child, 0, route_register ? route_register : parent.source});
+    for (int node = DRIVER_PIN; node < size() && at(node).record != RECORD_ID::NONE; ++node) {
+        for (RECORD_ID child = routing.get_first_child(at(node).record); child != RECORD_ID::NONE;
+             child = routing.get_next_sibling(child)) {
+            // What hangs behind a missing stretch does not carry the signal.
+            if (routing.is_element(child))
+                load_node(node, child);
+        }
     }
+}
+
+void ROUTE_TREE::load_ways_to(std::span<const GID> elements)
+{
+    const CDB_RE_ROUTING& routing = m_workspace->chip().get_routing();
+    std::unordered_map<RECORD_ID, int> loaded{{at(DRIVER_PIN).record, DRIVER_PIN}};
+    for (GID element : elements) {
+        std::vector<RECORD_ID> way;
+        RECORD_ID record = routing.find(element);
+        for (; record != RECORD_ID::NONE && routing.is_element(record) && !loaded.contains(record);
+             record = routing.get_parent(record))
+            way.push_back(record);
+        if (record == RECORD_ID::NONE || !loaded.contains(record))
+            continue;
+        for (int node = loaded[record]; !way.empty(); way.pop_back())
+            loaded[way.back()] = node = load_node(node, way.back());
+    }
+}
+
+int ROUTE_TREE::load_node(int parent, RECORD_ID record)
+{
+    const CDB_RE_ROUTING& routing = m_workspace->chip().get_routing();
+    const CDB_ATOM_NODE* route_register = routing.get_register(record);
+    m_nodes.push_back({.element = routing.get_gid(record),
+                       .parent = parent,
+                       .record = record,
+                       .source = route_register ? route_register : at(parent).source,
+                       .children = routing.get_child_count(record)});
+    return size() - 1;
 }
 
 void ROUTE_TREE::activate()

@@ -40,6 +40,9 @@ public:
     };
 
     ROUTE_TREE(ROUTE_WORKSPACE& workspace, const CDB_ATOM_OTERM* driver);
+    /// Takes over from the chip routing all that the driver reaches, or else only the ways to some elements.
+    void load();
+    void load_ways_to(std::span<const GID> elements);
 
     /// Makes this the tree that `find` works for, until another is activated. Renumbers the nodes.
     void activate();
@@ -77,7 +80,7 @@ public:
 private:
     NODE& at(int node) { return m_nodes[static_cast<size_t>(node)]; }
     const NODE& above(int node) const { return (*this)[(*this)[node].parent]; }
-    void load_children(int node);
+    int load_node(int parent, RECORD_ID record);
 
     ROUTE_WORKSPACE* m_workspace;
     const CDB_ATOM_OTERM* m_driver;

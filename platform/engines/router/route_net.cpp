@@ -13,6 +13,7 @@ namespace {
 
 /// Without timing analysis, delay and wire count about alike.
 constexpr float DEFAULT_CRITICALITY = 0.5F;
+constexpr size_t FEW_CLOCK_SINKS = 16;
 
 template <class TABLE>
 const typename TABLE::mapped_type* look_up(const TABLE* table, const CDB_ATOM_ITERM* sink)
@@ -40,10 +41,28 @@ public:
                 net.connections.push_back(make_connection(net, pin, *job));
             add_sink(net.connections.back(), job->sink);
         }
+        load_tree(net);
         return net;
     }
 
 private:
+    /// A clock's tree is as large as the design, and a few new sinks need little of it.
+    void load_tree(ROUTE_NET& net) const
+    {
+        const auto is_plain_clock = [](const ROUTE_CONNECTION& connection) {
+            return connection.takes_clock_network && connection.registers.empty() && connection.vias.empty();
+        };
+        if (net.connections.size() > FEW_CLOCK_SINKS ||
+            !std::all_of(net.connections.begin(), net.connections.end(), is_plain_clock)) {
+            net.tree.load();
+            return;
+        }
+        std::vector<GID> contacts;
+        for (const ROUTE_CONNECTION& connection : net.connections)
+            route_list_clock_contacts(m_workspace.chip().get_routing(), connection.pin, contacts);
+        net.tree.load_ways_to(contacts);
+    }
+
     bool must_be_passed(const CDB_ATOM_ITERM* data) const
     {
         return m_params.place_fabric_registers || data->get_my_node()->is_placed();

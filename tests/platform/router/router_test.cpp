@@ -49,6 +49,35 @@ TEST(Router, RoutesEveryFamilyLegallyAndRepeatably)
     }
 }
 
+TEST(Router, RoutesChainsHardBlocksAndDerivedClocks)
+{
+    std::string blif = R"(.inputs clk en a0 a1 a2
+        .outputs t29 y
+        .subckt clock_gate INCLK=clk ENA=en OUTCLK=c0
+        .subckt pll INCLK=clk OUTCLK=c1
+        .subckt clock_buffer INCLK=a0 OUTCLK=c2
+        .subckt ram RADDR[0]=a0 WADDR[0]=t1 PORTADATAIN=t2 CLK=clk WE=en DATAOUT=m
+        .subckt lutram RADDR[0]=a1 WADDR[0]=t1 PORTADATAIN=m CLK=clk WE=en DATAOUT=l
+        .subckt mac AX[0]=l AX[1]=l AY[0]=a2 CLK[0]=clk RESULTA[0]=r
+        .subckt periphery D[0]=r CLK=clk Q[0]=y
+        .names k0
+    )";
+    for (int bit = 0; bit < 30; ++bit) {
+        blif += fmt::format(".subckt lcell DATAA=a{1} DATAB=t{0} CIN=k{0} SUMOUT=s{0} COUT=k{2}\n"
+                            ".subckt dff D=s{0} CLK=c{1} ENA=a{1} CLRN=en Q=t{0}\n",
+                            bit, bit / 10, bit + 1);
+    }
+    TEST_CHIP design(blif);
+    design.fit();
+    EXPECT_LEGAL(design);
+    // Links between LABs and from pads are one dedicated edge.
+    for (const CDB_ATOM_ITERM* sink : design.sinks()) {
+        if (sink->get_source()->get_port_type() == OUTPUT_PORT::COUT || sink->get_my_node()->is_io_ibuf()) {
+            EXPECT_EQ(route_of(design.routing(), sink).size(), 2U);
+        }
+    }
+}
+
 TEST(Router, RoutesTheBenchmarks)
 {
     for (const char* name : {"b12", "tseng", "sin"}) {
