@@ -1,0 +1,34 @@
+# What `make run` shows: a fit with hold repair, and then an engineering change to the finished design.
+
+set here [file dirname [file normalize [info script]]]
+
+proc heading {text} {
+    puts "\n=== $text"
+}
+
+proc show_design {} {
+    set faults [check_design]
+    puts "Worst slack: setup [worst_slack setup] ps, hold [worst_slack hold] ps"
+    puts "The checker finds [llength $faults] faults; the design's checksum is [design_checksum]"
+    if {[llength $faults] > 0} {
+        error [join $faults \n]
+    }
+}
+
+heading "Fit a CRC-8 whose clock reaches two registers late"
+project_new crc8 -blif [file join $here crc8.blif]
+read_sdc [file join $here crc8.sdc]
+run_fit
+show_design
+
+heading "Change it without a new fit: invert the output `match`"
+load_package eco
+eco_load_design
+if {![eco invert_lutmask match]} {
+    error "The change was refused"
+}
+eco_commit_design
+show_design
+
+project_close
+puts "\nThe project and its reports are in [pwd]"

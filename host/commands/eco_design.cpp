@@ -1,0 +1,30 @@
+// The host's side of eco_load_design and eco_commit_design.
+#include "platform/tcl/package.h"
+
+namespace {
+
+// `eco` tells why it failed in messages, and leaves at most a number as its result.
+int run_eco(const ATCL_ARGS& args, const std::string& subcommand, std::string_view failure)
+{
+    Tcl_Interp* interp = args.interp();
+    if (eval_words(interp, {"eco", subcommand}) == TCL_OK)
+        return args.ok();
+    return atcl_get_result(interp).empty() || atcl_get_int_result(interp) ? args.error(failure) : TCL_ERROR;
+}
+
+int eco_load_design_internal(ATCL_ARGS& args)
+{
+    return run_eco(args, "load_design", "Cannot load the fitted design");
+}
+
+int eco_commit_design_internal(ATCL_ARGS& args)
+{
+    return run_eco(args, "commit_design", "Cannot commit the changed design");
+}
+
+const ATCL_GLOBAL_COMMANDS l_commands({
+    {"eco_load_design_internal", eco_load_design_internal, "Does the work of eco_load_design."},
+    {"eco_commit_design_internal", eco_commit_design_internal, "Does the work of eco_commit_design."},
+});
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "fitter/fdrgn/stages/fdrgn_snapshot_decision.h"
+#include "platform/core/debug_channel.h"
+#include "platform/core/enums/family_trait.h"
+#include "platform/core/user_error.h"
+#include "platform/fitter/cmp_facade.h"
+#include "platform/fitter/fitcc_design.h"
+#include "platform/fitter/fmain_env.h"
+#include "platform/fitter/pflow_env.h"
+#include "platform/project/assignments.h"
+#include "tests/support/test_fit.h"
+#include "tests/support/test_netlist.h"
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+const std::string CIRCUIT = random_blif({});
+
+TEST(Lifecycle, ReportsProgressAndEachStageEndOnce)
+{
+    std::vector<std::pair<FITTER_STAGE, int>> progress;
+    FITCC_ENV::set_status_listener([&](int percent, FITTER_STAGE stage) { progress.emplace_back(stage, percent); });
+    TEST_FIT fit(CIRCUIT);
+    EXPECT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    FITCC_ENV::set_status_listener({});
+
+    using enum FITTER_STAGE;
+    using std::pair;
+    EXPECT_THAT(progress,
+                ElementsAre(pair(PREPARATION, 0), pair(PREPARATION, 5), pair(PREPARATION, 60), pair(PREPARATION, 100),
+                            pair(POST_FIT, 0), pair(POST_FIT, 95), pair(POST_FIT, 100)));
+    for (const char* message : {"FDRGN_FITTER_PREPARATION_END", "FDRGN_FITTER_ROUTING_END",
+                                "FDRGN_FITTER_TESSEL_RETIMER_END", "FDRGN_FITTER_POST_OPERATION_END"})
+        EXPECT_EQ(fit.messages.count(message), 1) << message;
+    EXPECT_EQ(fit.messages.count("FDRGN_FITTER_ROUTE_FIXUP_END"), 0);
+    EXPECT_THAT(fit.faults(), IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+
+    const MSG_DEBUG_CAPTURE debug("FDRGN");
+    fdrgn_check_and_report(true, true);
+    EXPECT_TRUE(debug.contains("It fits!"));
+}
+
+TEST(Lifecycle, TwoFitsInOneProcessAgreeAndLeaveNothingRegistered)
+{
+    std::set<std::string> checksums;
+    for (int run = 0; run < 2; ++run) {
+        TEST_FIT fit(CIRCUIT);
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+        checksums.insert(fit.checksum());
+        host_end_fit();
+        EXPECT_FALSE(FITCC_ENV::get_env());
+        EXPECT_FALSE(FMAIN_ENV::has_allocated_interface_objects());
+        EXPECT_FALSE(PFLOW_ENV::get()->get_ram_estimator());
+        EXPECT_FALSE(PFLOW_ENV::get()->get_dynamic_router_constraints());
+    }
+    EXPECT_EQ(checksums.size(), 1U);
+}
+
+TEST(Lifecycle, AFamilyWithoutTheFloorplanTraitIsRefusedCleanly)
+{
+    TEST_FIT fit(CIRCUIT, {.traits = {{{TRAIT_KIND::FAMILY, enum_number(FAMILY_TRAIT::PRE_FITTER_FPP)}, false}}});
+    EXPECT_THROW(fit.begin(), USER_ERROR);
+    EXPECT_FALSE(FITCC_ENV::get_env());
+}
+
+TEST(LifecycleDeathTest, CallsOutOfOrderStop)
+{
+    EXPECT_DEATH(fdrgn_place(), "exists\\(\\)");
+    TEST_FIT fit(CIRCUIT);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    EXPECT_DEATH(fdrgn_initialize_fitter(CMP_FACADE::get()), "s_env == NULL");
+    bool changed = false;
+    bool converged = false;
+    EXPECT_DEATH(fdrgn_bsyn_post_route_fixup_iter(false, false, changed, converged), "vpr");
+}
+
+TEST(Lifecycle, AnErrorSinceInitializationStopsPreparationButAWarningDoesNot)
+{
+    TEST_FIT fit(CIRCUIT);
+    msg_error("from an earlier fit");
+    fit.begin();
+    msg_warning("harmless");
+    EXPECT_TRUE(fdrgn_process_design_without_device());
+
+    const uint64_t cookie = fit.env()->get_design()->get_cookie();
+    msg_error("fatal");
+    EXPECT_FALSE(fdrgn_process_design_without_device());
+    EXPECT_EQ(fit.env()->get_design()->get_cookie(), cookie);
+}
+
+TEST(SnapshotDecision, TheFirstReasonWinsAndSingleStagesAreNotToldOfANo)
+{
+    using enum PROJECT_OPTION;
+    const struct {
+        std::vector<PROJECT_OPTION> options;
+        const char* command_line;
+        bool enabled;
+        const char* posted;
+    } cases[] = {
+        {{ENABLE_FORMAL_VERIFICATION, ENABLE_INTERMEDIATE_SNAPSHOTS},
+         "fit --place",
+         true,
+         "Intermediate fitter snapshots will be committed because Formal Verification support is being enabled during "
+         "compilation."},
+        {{ENABLE_FORMAL_VERIFICATION, FAST_FORWARD_ANALYSIS}, "fit", true, "because Tessel-Retimer Fast Forward"},
+        {{ENABLE_INTERMEDIATE_SNAPSHOTS}, "fit", true, "KSF assignment is enabled"},
+        {{}, "fit", false, "will not be committed because ENABLE_INTERMEDIATE_SNAPSHOTS KSF assignment is disabled"},
+        {{}, "fit --placement", false, nullptr},
+    };
+    for (const auto& test : cases) {
+        const MSG_CAPTURE messages;
+        for (const PROJECT_OPTION option : test.options)
+            ACF_MANAGER::get().set(option, "on");
+        EXPECT_EQ(make_intermediate_snapshot_decision(test.command_line).enabled, test.enabled) << messages.text();
+        EXPECT_TRUE(test.posted ? messages.contains(test.posted) : messages.messages().empty()) << messages.text();
+        ACF_MANAGER::get().clear();
+    }
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
+#include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "platform/core/debug_channel.h"
+#include "platform/device/dev_device.h"
+#include "platform/fitter/fitcc_tdc_utility.h"
+#include "platform/fitter/process_info.h"
+#include "tests/support/test_fit.h"
+#include "tests/support/test_netlist.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+const std::string CIRCUIT = random_blif({});
+
+TEST(RouteStage, AFailedRouteStillEndsTheStage)
+{
+    const CFG_OVERRIDE regression("tst_regtest_mode", "on");
+    TEST_FIT fit(random_blif({.inputs = 20, .luts = 300, .registers = 40}), {.width = 10, .height = 8, .tracks = 2});
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::PLACE));
+    tst_set_value("General Section", "KFIT_VPR_STATUS", "ON");
+
+    EXPECT_FALSE(fit.run_to(FIT_STAGE::ROUTE));
+    EXPECT_TRUE(fit.messages.contains("Cannot route"));
+    EXPECT_EQ(fit.messages.count("FDRGN_FITTER_ROUTING_END"), 1);
+    EXPECT_EQ(tst_get_value("General Section", "KFIT_VPR_STATUS"), "FAILED");
+}
+
+TEST(RetimeStage, SaysWhyItDoesNotRetime)
+{
+    const struct {
+        FAMILY family;
+        const char* setting;
+        const char* value;
+        SNAPSHOT snapshot;
+        bool result;
+        const char* message;
+    } cases[] = {
+        {FAMILY::VH_50, "rtm_enable_retimer", "on", SNAPSHOT::RETIMED, false,
+         "FDRGN_FDRGN_TESSEL_RETIMER_UNSUPPORTED_DEVICE"},
+        {FAMILY::VH_50, "rtm_enable_retimer", "on", SNAPSHOT::FASTFORWARD, false,
+         "FDRGN_FDRGN_TESSEL_FASTFORWARD_UNSUPPORTED_DEVICE"},
+        {FAMILY::KR, "rtm_enable_retimer", "off", SNAPSHOT::RETIMED, true, "FDRGN_FDRGN_TESSEL_RETIMER_NOT_ENABLED"},
+        {FAMILY::KR, "tdc_timing_driven", "off", SNAPSHOT::FASTFORWARD, true, "FDRGN_FDRGN_FASTFORWARD_NOT_ENABLED"},
+        {FAMILY::KR, "rtm_enable_fast_forward_emulate", "on", SNAPSHOT::RETIMED, true,
+         "FDRGN_FDRGN_TESSEL_RETIMER_FAST_FORWARD_EMULATE_NO_RETIME"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.message);
+        const CFG_OVERRIDE setting(test.setting, test.value);
+        TEST_FIT fit(CIRCUIT, {.family = test.family});
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+        const std::string before = fit.checksum();
+        QHD_DESIGN::current().set_current_snapshot(test.snapshot);
+        EXPECT_EQ(test.snapshot == SNAPSHOT::RETIMED ? fdrgn_retime() : fdrgn_fastforward(), test.result);
+        EXPECT_EQ(fit.messages.count(test.message), 1);
+        EXPECT_EQ(fit.checksum(), before);
+    }
+}
+
+TEST(RetimeStage, StoresTheRetimersViewAsTheFastForwardSnapshot)
+{
+    const CFG_OVERRIDE write_view("fdrgn_write_rtm_view_to_disk", "on");
+    TEST_FIT fit(CIRCUIT);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    EXPECT_FALSE(FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk());
+
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+    EXPECT_TRUE(QHD_DATABASE_UTILS::read_model(SNAPSHOT::FASTFORWARD, "timing_netlist"));
+    EXPECT_EQ(QHD_DESIGN::current().get_current_snapshot(), SNAPSHOT::RETIMED);
+}
+
+TEST(FanoutLimits, AnInputMuxWithoutAFabricParentHasALimitOfItsOwn)
+{
+    TEST_FIT fit(CIRCUIT);
+    fit.begin();
+    const DYGR_ROUTE_INFO& graph = fit.chip().get_device().get_route_info();
+    std::map<DEVICE_ELEMENT, GID> by_kind;
+    for (const GID gid : graph.gids_at({1, 2}))
+        by_kind.emplace(graph.get_dev_element_from_gid(gid), gid);
+
+    EXPECT_EQ(fdrgn_get_fanout_limit_override(graph, by_kind.at(DEVICE_ELEMENT::LAB_RE), true), 5);
+    EXPECT_FALSE(fdrgn_get_fanout_limit_override(graph, by_kind.at(DEVICE_ELEMENT::LAB_RE), false));
+    EXPECT_FALSE(fdrgn_get_fanout_limit_override(graph, by_kind.at(DEVICE_ELEMENT::LAB_LINE), true));
+}
+
+// A tree of one wire, with as many of its fanouts in the general fabric as are asked for.
+class FanoutLimitsDeathTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_fit.begin();
+        const DEV_DEVICE& device = m_fit.chip().get_device();
+        m_limit = *device.get_int_data(DEVICE_ELEMENT::H4, ELEMENT_INT_DATA::FANOUT_LIMIT);
+        const DYGR_ROUTE_INFO& graph = device.get_route_info();
+        GID wire = GID::NONE;
+        for (size_t index = 0; std::ssize(m_fanouts) <= m_limit; ++index) {
+            ASSERT_LT(index, graph.size());
+            wire = routing_gid(index);
+            m_fanouts.clear();
+            for (const GID fanout : graph.fanout_gids(wire))
+                if (graph.get_dev_element_from_gid(wire) == DEVICE_ELEMENT::H4 &&
+                    graph.get_top_level_graph_from_edge(wire, fanout) == GRAPH_TYPE::GENERAL_FABRIC)
+                    m_fanouts.push_back(fanout);
+        }
+        m_wire = modifier().append_child(modifier().insert_source(find_oterm(m_fit.top(), "n0")), wire);
+    }
+
+    CDB_RE_ROUTING_MODIFIER modifier() { return {m_fit.chip().get_routing(), "test"}; }
+
+    TEST_FIT m_fit{CIRCUIT};
+    int m_limit = 0;
+    RECORD_ID m_wire = RECORD_ID::NONE;
+    std::vector<GID> m_fanouts;
+};
+
+TEST_F(FanoutLimitsDeathTest, CountsOnlyFabricChildren)
+{
+    for (int child = 0; child < m_limit; ++child)
+        modifier().append_child(m_wire, m_fanouts[child]);
+    modifier().insert_sink(m_wire, find_iterm(m_fit.top(), "r0", INPUT_PORT::D));
+    modifier().insert_virtual_sink(m_wire);
+    EXPECT_TRUE(fdrgn_check_fanout_limits(m_fit.env(), true));
+
+    modifier().append_child(m_wire, m_fanouts[m_limit]);
+    const MSG_DEBUG_CAPTURE debug("FDRGN");
+    EXPECT_FALSE(fdrgn_check_fanout_limits(m_fit.env(), false));
+    EXPECT_TRUE(debug.contains(fmt::format("has {}/{} fanout used (element_enum=H4)", m_limit + 1, m_limit)));
+    EXPECT_DEATH(fdrgn_check_fanout_limits(m_fit.env()), "Fanout limits violated");
+}
+
+} // namespace
