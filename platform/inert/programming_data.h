@@ -10,6 +10,8 @@ public:
         static FITCC_QHD_PR_UTILITY utility;
         return &utility;
     }
+    /// No device here can be partly reconfigured.
+    bool is_active() const { return false; }
     void run_post_fit_operations() const {}
 };
 

@@ -50,6 +50,8 @@ public:
     void lock(ATOM_ID atom, CONSTRAINT_SOURCE source, const FMAIN_LOCKED_CONSTRAINT& where);
     void clear(ATOM_ID atom) { set(atom, {}); }
     void clear();
+    /// Clears for good: this one is not journaled.
+    void forget(ATOM_ID atom) { m_by_atom.erase(atom); }
 
     /// ANY_LOCKED_AREA and EFFECTIVE_LOCATION give what all sources and the region's bounding box have in common.
     FMAIN_LOCKED_CONSTRAINT get_locked_for_set(ATOM_ID atom, CONSTRAINT_SOURCE source) const;

@@ -49,6 +49,16 @@ bool is_unplaced(const CDB_ATOM_NODE* atom)
     return atom && atom->needs_site() && !atom->is_placed() && !atom->is_route_register();
 }
 
+/// A signal that is on no clock network yet may still be routed anywhere.
+bool global_inputs_reach(const LCHIP_HIPI_MANAGER& clocks, const CDB_ATOM_NODE* atom, XY tile)
+{
+    return std::ranges::all_of(atom->iterms(), [&](const CDB_ATOM_ITERM* iterm) {
+        const CDB_ATOM_OTERM* source = iterm->is_global() ? iterm->get_source() : nullptr;
+        const std::vector<BBOX> regions = source ? clocks.get_routed_clock_region(source) : std::vector<BBOX>{};
+        return regions.empty() || std::ranges::any_of(regions, [&](const BBOX& box) { return box.contains(tile); });
+    });
+}
+
 /// Sites of the fabric register's own route come first, since they need no new wire.
 VCM_FIND_LOC_RESULT find_fabric_site(const CDB_CHIP_DB_ENTRY& chip, CDB_ATOM_NODE* atom, XY tile)
 {
@@ -237,6 +247,8 @@ VCM_FIND_LOC_RESULT VCM::find_location_at_xy(CDB_ATOM_NODE* atom, XY tile) const
     if (atom->is_route_register())
         return find_fabric_site(m_chip, atom, tile);
     const PLACE_SITE_SEARCH found = place_find_site(atom, tile);
+    if (found.site != GID::NONE && !global_inputs_reach(get_hipi_legality(), atom, tile))
+        return {GID::NONE, VCM_FIND_LOC_STATUS::CLOCK_ILLEGAL};
     return {found.site, found.status,
             found.status == VCM_FIND_LOC_STATUS::IMPLEMENT ? STATUS::LAB_ILLEGAL : STATUS::OK};
 }

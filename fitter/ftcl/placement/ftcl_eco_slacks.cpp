@@ -1,0 +1,75 @@
+#include "fitter/ftcl/placement/ftcl_eco_slacks.h"
+
+#include "fitter/ftcl/frame/debug_print.h"
+#include "platform/timing/sta_slack_calculator.h"
+#include "platform/timing/tdb_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+TDB_NETLIST* tdb_netlist()
+{
+    return TDB_MANAGER::get()->get_tdb_netlist();
+}
+
+const TDB_NODE* node_of(const CDB_ATOM_ITERM* iterm)
+{
+    return iterm && tdb_netlist() ? tdb_netlist()->get_tdb_node_from_iterm(iterm) : nullptr;
+}
+
+const TDB_NODE* node_of(const CDB_ATOM_OTERM* oterm)
+{
+    return oterm && tdb_netlist() ? tdb_netlist()->get_tdb_node_from_oterm(oterm) : nullptr;
+}
+
+PICOSECONDS hold_slack(const TDB_NODE* node)
+{
+    return node ? sta_get_node_worst_hold_slack(node) : FTCL_ECO_NO_SLACK;
+}
+
+} // namespace
+
+bool ftcl_eco_require_tdb_netlist()
+{
+    if (!tdb_netlist())
+        ftcl_debug_print("No TDB netlist!");
+    return tdb_netlist() != nullptr;
+}
+
+PICOSECONDS ftcl_eco_get_node_wns(const TDB_NODE* node)
+{
+    const STA_WNS_MAP slacks = node ? sta_get_node_wns_map(node) : STA_WNS_MAP{};
+    return slacks.empty() ? FTCL_ECO_NO_SLACK
+                          : std::ranges::min_element(slacks, {}, &STA_WNS_MAP::value_type::second)->second;
+}
+
+PICOSECONDS ftcl_eco_get_iterm_wns(const CDB_ATOM_ITERM* iterm)
+{
+    return ftcl_eco_get_node_wns(node_of(iterm));
+}
+
+PICOSECONDS ftcl_eco_get_oterm_wns(const CDB_ATOM_OTERM* oterm)
+{
+    return ftcl_eco_get_node_wns(node_of(oterm));
+}
+
+PICOSECONDS ftcl_eco_get_iterm_hold_slack(const CDB_ATOM_ITERM* iterm)
+{
+    return hold_slack(node_of(iterm));
+}
+
+PICOSECONDS ftcl_eco_get_oterm_hold_slack(const CDB_ATOM_OTERM* oterm)
+{
+    return hold_slack(node_of(oterm));
+}
+
+int ftcl_eco_get_wns_cost()
+{
+    int cost = 0;
+    if (tdb_netlist()) {
+        for (const auto& [domain, slack] : sta_get_wns_map())
+            cost += std::min(slack, 0);
+    }
+    return cost;
+}

@@ -1,0 +1,111 @@
+#include "fitter/ftcl/placement/ftcl_eco_swap.h"
+
+#include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/placement/ftcl_eco_locations.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/lab_layout.h"
+#include "platform/netlist/cut_atom_util.h"
+#include "platform/netlist/cut_lcell_util.h"
+#include "platform/placement/block_legality.h"
+#include "platform/placement/place_db.h"
+
+#include <algorithm>
+
+namespace {
+
+struct MOVE {
+    CDB_ATOM_NODE* atom;
+    GID site;
+};
+
+/// Null unless it is a sub-location of a LAB.
+const DYGR_PLACE_BLOCK* find_lab_place(GID site)
+{
+    const DEV_DEVICE& device = ftcl_eco_get_device();
+    const DYGR_PLACE_BLOCK* place = device.get_place_info().get_block(site);
+    return place && device.get_element_enum(place->parent) == DEVICE_ELEMENT::LAB ? place : nullptr;
+}
+
+bool is_tied_to_its_place(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_lutram() ||
+           ((atom->is_lcell() || atom->is_logic_module()) && CUT_LCELL_UTIL::is_atom_part_of_chain(atom));
+}
+
+bool can_swap(GID site)
+{
+    const DYGR_PLACE_BLOCK* place = find_lab_place(site);
+    return place && !lab_is_fabric_place(place->z) &&
+           std::ranges::none_of(PLACE_DB::get()->get_ale_atoms_of(site), is_tied_to_its_place);
+}
+
+/// Every atom keeps its offset: in the element, or among the fabric positions that serve the element.
+void plan_moves(GID from, GID to, std::vector<MOVE>& moves)
+{
+    constexpr int ALE_FABRIC_PLACES = (LAB_PLACES - LAB_LOGIC_PLACES) / LAB_ALES;
+    const DYGR_PLACE_BLOCK& target = *find_lab_place(to);
+    const auto plan = [&](CDB_ATOM_NODE* atom, int places_per_ale) {
+        const int z = find_lab_place(atom->get_location_index())->z;
+        const int shift = (lab_ale_of(target.z) - lab_ale_of(z)) * places_per_ale;
+        moves.push_back({atom, place_site_of(target.parent, z + shift)});
+    };
+    const std::vector<CDB_ATOM_NODE*> atoms = PLACE_DB::get()->get_ale_atoms_of(from);
+    for (CDB_ATOM_NODE* atom : atoms)
+        plan(atom, ALE_PLACES);
+    for (CDB_ATOM_NODE* driver : ftcl_eco_get_lab_hipi_drivers(atoms))
+        plan(driver, ALE_FABRIC_PLACES);
+}
+
+GID read_site(const std::string& text)
+{
+    if (const GID site = ftcl_eco_parse_gid(text).value_or(GID::NONE); site != GID::NONE)
+        return site;
+    if (const std::optional<GID> site = ftcl_eco_parse_site_name(text))
+        return *site;
+    const CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(text);
+    return node ? node->get_location_index() : GID::NONE;
+}
+
+bool ftcl_eco_vcm_swap_ales(ATCL_ARGS& args)
+{
+    return ftcl_eco_swap_ales(read_site(ftcl_eco_arg(args, 1)), read_site(ftcl_eco_arg(args, 2)));
+}
+
+const FTCL_ECO_SUBCOMMANDS l_subcommands{
+    {"swap_ales", FTCL_ECO_KIND::EDIT, ftcl_eco_vcm_swap_ales},
+    {"swap_alms", FTCL_ECO_KIND::EDIT, ftcl_eco_vcm_swap_ales},
+};
+
+} // namespace
+
+std::vector<CDB_ATOM_NODE*> ftcl_eco_get_lab_hipi_drivers(const std::vector<CDB_ATOM_NODE*>& atoms)
+{
+    std::vector<CDB_ATOM_NODE*> drivers;
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+            CDB_ATOM_NODE* driver = iterm->get_source() ? iterm->get_source()->get_my_node() : nullptr;
+            if (driver && CUT_ATOM_UTIL::is_hipi_marked_reg(driver) && find_lab_place(driver->get_location_index()) &&
+                std::ranges::count(drivers, driver) == 0)
+                drivers.push_back(driver);
+        }
+    }
+    return drivers;
+}
+
+bool ftcl_eco_swap_ales(GID a, GID b)
+{
+    if (!can_swap(a) || !can_swap(b))
+        return false;
+    std::vector<MOVE> moves;
+    plan_moves(a, b, moves);
+    plan_moves(b, a, moves);
+
+    VCM& vcm = FTCL_ECO_CONTEXT::get().vcm;
+    CHECKPOINT_GUARD rollback(vcm);
+    const auto lift = [&](const MOVE& move) { return vcm.set_location(move.atom, GID::NONE); };
+    const auto put_down = [&](const MOVE& move) { return vcm.set_location(move.atom, move.site); };
+    if (!std::ranges::all_of(moves, lift) || !std::ranges::all_of(moves, put_down))
+        return false;
+    rollback.dismiss();
+    return true;
+}
