@@ -80,7 +80,8 @@ bool DEV_DEVICE::has_trait(PART_TRAIT trait) const
 bool DEV_DEVICE::has_trait(DEVICE_TRAIT trait) const
 {
     const bool usual =
-        trait == DEVICE_TRAIT::LUTRAM_DATA_REGISTER_IN_FABRIC && has_trait(FAMILY_TRAIT::LUTRAM_DATA_IN_HIPI);
+        trait == DEVICE_TRAIT::AUTO_DELAY_CHAINS ||
+        (trait == DEVICE_TRAIT::LUTRAM_DATA_REGISTER_IN_FABRIC && has_trait(FAMILY_TRAIT::LUTRAM_DATA_IN_HIPI));
     return find_trait(m_parameters, TRAIT_KIND::DEVICE, enum_number(trait), usual);
 }
 

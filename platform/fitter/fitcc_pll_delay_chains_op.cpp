@@ -13,7 +13,8 @@ int total_delay(const std::vector<FITCC_DELAY_CHAIN_INFO>& chains, TDB_CORNER co
     for (const FITCC_DELAY_CHAIN_INFO& chain : chains) {
         const auto step = chain.step_delays.find(std::string(FDI_TIMING_MODEL::get_timing_model(corner).name));
         if (step != chain.step_delays.end())
-            delay += (chain.path == FITCC_DELAY_CHAIN_INFO::PATH::REFERENCE ? 1 : -1) * chain.default_setting * step->second;
+            delay +=
+                (chain.path == FITCC_DELAY_CHAIN_INFO::PATH::REFERENCE ? 1 : -1) * chain.default_setting * step->second;
     }
     return delay;
 }

@@ -204,6 +204,7 @@ constexpr CDB_PARAMETER_DEFINITION l_obuf_parameters[] = {{PARAM::SLEW_RATE, 1, 
 
 // Clock buffer and PLL: OUTCLK follows INCLK. The PLL's other inputs only have to be connected.
 constexpr CDB_INPUT_DEFINITION l_clkbuf_inputs[] = {input(IN::CLK, "INCLK", CLOCK)};
+constexpr CDB_PARAMETER_DEFINITION l_clkbuf_parameters[] = {{PARAM::CLOCK_TYPE, 0, 0, 7}};
 constexpr CDB_INPUT_DEFINITION l_pll_inputs[] = {
     input(IN::CLK, "INCLK", CLOCK),
     input(IN::PLL_CORE_REFCLK, "CORE_REFCLK", CONTROL),
@@ -246,7 +247,7 @@ constexpr CDB_ATOM_DEFINITION l_definitions[] = {
     {ATOM_TYPE::RAM, "ram", CORE, l_ram_inputs, l_memory_outputs, l_ram_parameters},
     {ATOM_TYPE::MAC, "mac", CORE, l_mac_inputs, l_mac_outputs, l_mac_parameters},
     {ATOM_TYPE::DSP_PRIME, "dsp_prime", CORE, l_prime_inputs, l_prime_outputs, {}},
-    {ATOM_TYPE::CLKBUF, "clock_buffer", PERIPHERY, l_clkbuf_inputs, l_clock_outputs, {}, PASSES_CLOCK},
+    {ATOM_TYPE::CLKBUF, "clock_buffer", PERIPHERY, l_clkbuf_inputs, l_clock_outputs, l_clkbuf_parameters, PASSES_CLOCK},
     {ATOM_TYPE::CLOCK_GATE, "clock_gate", PERIPHERY, l_gate_inputs, l_gate_outputs, {}, PASSES_CLOCK},
     {ATOM_TYPE::CLK_PULSE, "clock_pulse", CORE, l_pulse_inputs, l_pulse_outputs, {}, PASSES_CLOCK},
     {ATOM_TYPE::IOPLL, "pll", PERIPHERY, l_pll_inputs, l_clock_outputs, {}, PASSES_CLOCK},

@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/logic_element.h"
+#include "platform/placement/named_ports.h"
 #include "platform/placement/place_db.h"
 
 namespace {
@@ -219,6 +220,13 @@ OPTIONAL_PIN output_pin(const CDB_ATOM_OTERM* oterm, const DYGR_PLACE_BLOCK& sit
     }
 }
 
+template <class TERMINAL>
+std::optional<GID> named_pin(const TERMINAL* terminal)
+{
+    return terminal->get_my_node()->is(ATOM_TYPE::PERIPHERY_BLOCK) ? PLACE_NAMED_PORT(terminal).get_pin()
+                                                                   : std::nullopt;
+}
+
 } // namespace
 
 GID U2B2_PORT_MAP_DB::get_pin(const CDB_ATOM_ITERM* iterm)
@@ -230,6 +238,8 @@ GID U2B2_PORT_MAP_DB::get_pin(const CDB_ATOM_ITERM* iterm)
     if (!l_given_pins.empty() && !atom->is_modifiable())
         if (const auto given = l_given_pins.find(iterm); given != l_given_pins.end())
             return given->second;
+    if (const std::optional<GID> named = named_pin(iterm))
+        return *named;
     if (const DYGR_PLACE_BLOCK* site = site_of(atom))
         return links_internally(source, iterm, *site) ? GID::NONE : resolve(*site, input_pin(iterm, *site));
 
@@ -241,6 +251,8 @@ GID U2B2_PORT_MAP_DB::get_pin(const CDB_ATOM_ITERM* iterm)
 GID U2B2_PORT_MAP_DB::get_pin(const CDB_ATOM_OTERM* oterm)
 {
     const DYGR_PLACE_BLOCK* site = site_of(oterm->get_my_node());
+    if (const std::optional<GID> named = site ? named_pin(oterm) : std::nullopt)
+        return *named;
     return site ? resolve(*site, output_pin(oterm, *site)) : GID::NONE;
 }
 

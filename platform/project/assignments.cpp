@@ -105,7 +105,8 @@ std::string_view checked_text(const VARIABLE& variable, std::string_view value)
     case TYPE::BOOLEAN: return boolean_text(variable, value);
     case TYPE::CHOICE: return choice_text(variable, value);
     case TYPE::INTEGER:
-        if (const auto number = gen_parse_number<int>(value); !number || !variable.range.contains(*number))
+        // The range is the device's, so it is the fitter that enforces it.
+        if (!gen_parse_number<int>(value))
             refuse(variable, value, fmt::format("an integer from {} to {}", variable.range.min, variable.range.max));
         break;
     case TYPE::FAMILY_CODE:

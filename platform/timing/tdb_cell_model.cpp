@@ -337,3 +337,22 @@ TDB_DELAYS tdb_scale_wire_delay(PICOSECONDS slow_hot)
 {
     return scale(slow_hot, &FDI_TIMING_MODEL::scale_wire);
 }
+
+ATOM_PARAMETER tdb_pll_chain_delay_parameter(TDB_CORNER corner)
+{
+    constexpr PER_CORNER<ATOM_PARAMETER> PARAMETERS{
+        ATOM_PARAMETER::PLL_CHAIN_DELAY_SLOW_HOT, ATOM_PARAMETER::PLL_CHAIN_DELAY_SLOW_COLD,
+        ATOM_PARAMETER::PLL_CHAIN_DELAY_FAST_HOT, ATOM_PARAMETER::PLL_CHAIN_DELAY_FAST_COLD};
+    return PARAMETERS[index_of(corner)];
+}
+
+TDB_DELAYS tdb_arc_delays(const CDB_ATOM_NODE& atom, const TDB_ARC& arc)
+{
+    TDB_DELAYS delays = tdb_scale_cell_delay(arc.delay);
+    if (atom.is(ATOM_TYPE::IOPLL)) {
+        for (const TDB_CORNER corner : TDB_CORNERS)
+            delays[index_of(corner)] +=
+                static_cast<PICOSECONDS>(atom.get_parameter(tdb_pll_chain_delay_parameter(corner)));
+    }
+    return delays;
+}

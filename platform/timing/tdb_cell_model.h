@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/enums/atom_parameter.h"
 #include "platform/core/enums/input_port.h"
 #include "platform/timing/tdb_node.h"
 
@@ -29,6 +30,10 @@ PICOSECONDS tdb_lut_input_delay(INPUT_PORT input);
 /// How long after the clock edge the inputs of the atom's keepers must stay. A wide pulse adds to it.
 TDB_DELAYS tdb_hold_time(const CDB_ATOM_NODE& atom);
 TDB_DELAYS tdb_max_borrow(const CDB_ATOM_NODE& atom);
+
+/// The parameter of a PLL that holds what its delay chains add at a corner.
+ATOM_PARAMETER tdb_pll_chain_delay_parameter(TDB_CORNER corner);
+TDB_DELAYS tdb_arc_delays(const CDB_ATOM_NODE& atom, const TDB_ARC& arc);
 
 TDB_DELAYS tdb_scale_cell_delay(PICOSECONDS slow_hot);
 TDB_DELAYS tdb_scale_wire_delay(PICOSECONDS slow_hot);

@@ -173,7 +173,7 @@ void TDB_GRAPH::update_arcs(const CDB_ATOM_NODE& atom, const TDB_CELL& cell)
             edges.back()->m_kind = arc.kind;
             link(*edges.back(), *source, *destination);
         }
-        set_delays(*edges[index], tdb_scale_cell_delay(arc.delay));
+        set_delays(*edges[index], tdb_arc_delays(atom, arc));
         set_sense(*edges[index], arc.is_inverting);
     }
 }

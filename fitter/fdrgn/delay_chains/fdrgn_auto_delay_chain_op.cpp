@@ -43,7 +43,8 @@ int find_best_setting(CDB_ATOM_NODE* pad, const FSAC_DELAY_CHAIN& chain)
         else
             last = middle;
     }
-    return crossing > range.min && slacks_at(crossing - 1).worse() >= slacks_at(crossing).worse() ? crossing - 1 : crossing;
+    return crossing > range.min && slacks_at(crossing - 1).worse() >= slacks_at(crossing).worse() ? crossing - 1
+                                                                                                  : crossing;
 }
 
 } // namespace

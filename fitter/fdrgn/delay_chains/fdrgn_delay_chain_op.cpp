@@ -88,9 +88,9 @@ bool FDRGN_DELAY_CHAIN_OP::validate_user_settings()
             ok = false;
             const std::string option(enum_name(chain.assignment));
             const std::string pin = port->get_string_hpath();
-            m_messages.add_msg(range.contains(setting)
-                                   ? fdrgn_msg_fdrgn_delay_chain_not_used(option, setting, pin)
-                                   : fdrgn_msg_fdrgn_invalid_delay_chain_value(option, pin, setting, range.min, range.max));
+            m_messages.add_msg(range.contains(setting) ? fdrgn_msg_fdrgn_delay_chain_not_used(option, setting, pin)
+                                                       : fdrgn_msg_fdrgn_invalid_delay_chain_value(
+                                                             option, pin, setting, range.min, range.max));
         }
     }
     return ok;

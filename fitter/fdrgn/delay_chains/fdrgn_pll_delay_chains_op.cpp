@@ -11,8 +11,8 @@ std::vector<FITCC_DELAY_CHAIN_INFO> FDRGN_PLL_DELAY_CHAINS_OP::build_iopll_model
     };
     // A buffer is always in its path; the adjustable chains start at their shortest.
     return {
-        {PATH::REFERENCE, 1, delays("n_buf")}, {PATH::REFERENCE, 0, delays("n_coarse")},
-        {PATH::REFERENCE, 0, delays("n_fine")}, {PATH::FEEDBACK, 1, delays("m_buf")},
+        {PATH::REFERENCE, 1, delays("n_buf")},   {PATH::REFERENCE, 0, delays("n_coarse")},
+        {PATH::REFERENCE, 0, delays("n_fine")},  {PATH::FEEDBACK, 1, delays("m_buf")},
         {PATH::FEEDBACK, 0, delays("m_coarse")}, {PATH::FEEDBACK, 0, delays("m_fine")},
     };
 }

@@ -96,7 +96,8 @@ struct TALLY {
 bool is_uib_esram_transfer(const TRANSFER& transfer)
 {
     return transfer.block->get_parameter(ATOM_PARAMETER::IS_UIB_ESRAM) != 0 &&
-           CUT_HIPI_UTIL::is_ff_atom_a_simple_ff(transfer.core_register) && transfer.core_register->get_number_of_fanout() == 1;
+           CUT_HIPI_UTIL::is_ff_atom_a_simple_ff(transfer.core_register) &&
+           transfer.core_register->get_number_of_fanout() == 1;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/messages.h"
+#include "fitter/fdrgn/periphery/fdrgn_clock_cleanup.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
@@ -155,6 +156,7 @@ bool FDRGN_EXPERT::cleanup_dangling_lpclk_routing()
     if (is_vh_family(family()) && cfg_is_on("fdrgn_perform_dangling_lpclk_routing_cleanup", true) &&
         cfg_is_on("cclk_enable_large_pclks_in_qhd_mode", true)) {
         const GEN_PROFILE_SCOPE scope("FDRGN", "Cleanup Dangling Clock Routing", VPR_GROUP);
+        fdrgn_cleanup_dangling_clock_routing(m_env);
     }
     return true;
 }

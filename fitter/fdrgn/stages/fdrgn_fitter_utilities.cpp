@@ -10,6 +10,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/fmain_vpr_facade.h"
+#include "platform/fitter/fsac_delay_chain_util.h"
 #include "platform/inert/fitter_utilities.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cut_atom_util.h"
@@ -33,6 +34,7 @@ void fdrgn_create_fitter_utilities()
     MSG_ASSERT_TEXT(FITCC_ENV::get_env(), "FITCC_ENV::get_env() != NULL");
 
     FMAIN_ENV::set_atom_dup_util(std::make_shared<FSAC_ATOM_DUP_UTILITY>());
+    FMAIN_ENV::set_delay_chain_util(std::make_shared<FSAC_DELAY_CHAIN_UTIL_BODY>());
     FMAIN_ENV::set_vpr20k_facade(FMAIN_VPR_FACADE::create());
     FMAIN_ENV::set_fmain_ram_packer(std::make_shared<FSAC_RAM_PACKING_CHECK_BODY>());
     FMAIN_ENV::set_fmain_ram_merger(std::make_shared<FSAC_VH_MERGE_RAM_OP_BODY>());

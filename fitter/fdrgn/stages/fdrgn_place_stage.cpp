@@ -1,5 +1,9 @@
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
+#include "fitter/fdrgn/delay_chains/fdrgn_pll_delay_chains_op.h"
 #include "fitter/fdrgn/messages.h"
+#include "fitter/fdrgn/periphery/fdrgn_periphery_to_core_placement.h"
+#include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/profiler.h"
@@ -111,9 +115,15 @@ bool FDRGN_EXPERT::place_pre_vpr()
 bool FDRGN_EXPERT::process_delay_chains_post_fpp()
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", "Process delay chains (2)");
+    FDRGN_DELAY_CHAIN_OP chains(m_env);
+    bool ok = chains.work(DELAY_CHAIN_STEP::READ_USER_INFO_POST_FPP) &&
+              chains.work(DELAY_CHAIN_STEP::VALIDATE_CHAIN_INFO) &&
+              chains.work(DELAY_CHAIN_STEP::VALIDATE_TO_OTHER_ASSIGNMENTS);
+    if (cfg_is_on("fitcc_pll_delay_chain_opt_post_fpp", true))
+        ok = ok && FDRGN_PLL_DELAY_CHAINS_OP(m_env).work();
     if (m_env->tdc_is_on())
         deskew_transceivers_early(m_env);
-    return true;
+    return ok;
 }
 
 bool FDRGN_EXPERT::run_mac_ops()
@@ -172,7 +182,8 @@ bool FDRGN_EXPERT::perform_p2c()
     if (FITCC_RAPID_RECOMPILE_UTILITY::all_partitions_can_skip_fitter() ||
         !cfg_is_on("fdrgn_perform_p2c_c2p_auto", true))
         return true;
-    return true;
+    FDRGN_PERIPHERY_TO_CORE_PLACEMENT placement(m_env);
+    return placement.run_uib_esram_c2p() && placement.run_p2c_c2p_register_placement();
 }
 
 bool FDRGN_EXPERT::perform_port_translation()
@@ -180,6 +191,7 @@ bool FDRGN_EXPERT::perform_port_translation()
     if (!fdrgn_family_translates_ports(family()) || !cfg_is_on("fdrgn_perform_port_translation", true))
         return true;
     const GEN_PROFILE_SCOPE scope("FDRGN", "Port Translation", VPR_GROUP);
+    FDRGN_PORT_TRANSLATION(m_env).run();
     return true;
 }
 

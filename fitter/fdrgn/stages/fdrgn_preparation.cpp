@@ -1,5 +1,6 @@
 // Fitter preparation: it begins before planning, and ends with the pre-processing of the place stage.
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
@@ -116,6 +117,10 @@ bool FDRGN_EXPERT::modify_design_without_device()
     bool ok = FSAC_PRE_FIT_NETLIST_ADJUST_OP().work();
     if (is_vh_family(family()) || cfg_is_on("fdrgn_use_global_asgn_op"))
         ok = ok && run_global_asgn_op();
+    if (ok && !m_skip_vpr) {
+        FDRGN_DELAY_CHAIN_OP chains(m_env);
+        ok = chains.work(DELAY_CHAIN_STEP::READ_USER_INFO) && chains.work(DELAY_CHAIN_STEP::VALIDATE_CHAIN_INFO);
+    }
     ok = ok && FSAC_METASTABLE_FF_CONVERSION_OP().work();
     return ok;
 }

@@ -1,4 +1,6 @@
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
+#include "fitter/fdrgn/delay_chains/fdrgn_pll_delay_chains_op.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
@@ -50,6 +52,15 @@ void program_clock_skew(const FITCC_ENV* env)
         skew.work(CLOCK_SKEW_OPERATION::APPLY_ASSIGNMENTS);
     else if (cfg_is_on("fdrgn_run_prog_clk_skew_optimization") && env->tdc_is_on())
         skew.work(CLOCK_SKEW_OPERATION::OPTIMIZE);
+}
+
+void run_auto_delay_chains(FITCC_ENV* env)
+{
+    const bool is_blocked = env->get_eco()->is_eco_compile() && !cfg_is_on("force_auto_delay_chain_in_eco");
+    if (!cfg_is_on("fitcc_run_auto_delay_chain") || is_blocked)
+        return;
+    const bool ok = FDRGN_DELAY_CHAIN_OP(env).work(DELAY_CHAIN_STEP::AUTO_DELAY_CHAINS);
+    fdrgn_debug_print(ok ? "* END Auto Delay Chain : SUCCESS!!!" : "* END Auto Delay Chain : FAILED");
 }
 
 void deskew_transceivers(FITCC_ENV* env)
@@ -127,6 +138,8 @@ bool FDRGN_EXPERT::do_post_route_ops(bool ok)
 
 void FDRGN_EXPERT::refresh_routed_design()
 {
+    if (is_fabric_family() && cfg_is_on("fdrgn_enable_post_repop_auto_dc", true))
+        fdrgn_auto_delay_chain_work(m_env);
     if (cfg_is_on("fdrgn_fit_route_ending_run_u2b2_postfit")) {
         if (cfg_is_on("fitcc_rebuild_u2b_bcm_netlist", true))
             m_env->run_u2b2_postfit();
@@ -147,7 +160,10 @@ bool FDRGN_POSTROUTE_OPS::run_route_stage_ops(bool skip_repopulation)
     const bool ok = skip_repopulation || repopulate(env);
     env->indicate_that_atom_netlist_is_modified();
     program_clock_skew(env);
+    run_auto_delay_chains(env);
     CIO::translate_current_strengths();
+    if (cfg_is_on("fitcc_pll_delay_chain_opt_post_fit", true) && !cfg_is_on("vormlin_compile_with_router_fixup"))
+        FDRGN_PLL_DELAY_CHAINS_OP(env).work();
     FSAC_FF_POWER_UP_OP().work(POWER_UP_STEP::AFTER_ROUTING);
     if (env->tdc_is_on())
         deskew_transceivers(env);

@@ -3,6 +3,7 @@
 
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/messages.h"
+#include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -166,8 +167,8 @@ int port_translation(ATCL_ARGS& args)
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", "Port Translation", "FDRGN_TCL");
     const FITCC_ENV* env = FITCC_ENV::get_env();
-    if (!env || !fdrgn_family_translates_ports(env->get_base_family_code()))
-        return args.ok();
+    if (env && fdrgn_family_translates_ports(env->get_base_family_code()))
+        FDRGN_PORT_TRANSLATION(env).run();
     return args.ok();
 }
 

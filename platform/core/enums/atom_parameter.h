@@ -45,4 +45,6 @@ NAMED_ENUM(ATOM_PARAMETER, int32_t,
            IS_UIB_ESRAM = 1003,                       // boolean: a periphery block is a UIB or eSRAM interface
            RAM_FIRST_BIT = 1004,                      // integer: which bit of its memory's word a slice holds
            RAM_ADDRESS_WIDTH = 1005,                  // integer: the address bits that a RAM slice decodes
-);
+           CLOCK_TYPE = 1500,                         // integer: the kind of network that a clock buffer drives
+           PLL_CHAIN_DELAY_SLOW_HOT = 1501,           // integer: what the delay chains of a PLL add at that corner
+           PLL_CHAIN_DELAY_SLOW_COLD = 1502, PLL_CHAIN_DELAY_FAST_HOT = 1503, PLL_CHAIN_DELAY_FAST_COLD = 1504, );

@@ -9,4 +9,5 @@ NAMED_ENUM(CONSTRAINT_SOURCE, int32_t,
            ANY_LOCKED_AREA = 8,         // has any locked area
            USER_LOCATION_SECONDARY = 9, // a second user-location source
            EFFECTIVE_LOCATION = 14,     // intersection of all locked areas
+           PERIPHERY_TRANSFER = 5050,   // the fitter has fixed a register next to its periphery block
 );
