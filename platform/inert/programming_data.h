@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ids.h"
+
 // A fit ends in a snapshot and not in a programming file, so what only such a file needs is not worked out.
 
 class FITCC_QHD_PR_UTILITY {
@@ -13,6 +15,8 @@ public:
     /// No device here can be partly reconfigured.
     bool is_active() const { return false; }
     void run_post_fit_operations() const {}
+    /// The routing is not divided into reconfigurable regions.
+    bool is_in_same_region(GID /*a*/, GID /*b*/) const { return true; }
 };
 
 struct FITCC_PR_POF_UTILITY {

@@ -2,6 +2,8 @@
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_clock_cleanup.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
+#include "fitter/fdrgn/hold/fdrgn_finalize_parasitics.h"
+#include "fitter/fdrgn/hold/fdrgn_spar.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
 #include "fitter/fdrgn/stages/fdrgn_finalize_steps.h"
@@ -113,6 +115,7 @@ bool FDRGN_EXPERT::finalize()
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", "fdrgn_finalize");
     const double start = gen_get_current_time_seconds();
+    FDRGN_FINALIZE_PARASITICS::has_written_out_tdb = false;
     if (is_blocked_by_fast_forward_emulation()) {
         post_message_and_free(fdrgn_msg_fdrgn_tessel_retimer_fast_forward_emulate_no_finalize());
         return true;
@@ -218,6 +221,7 @@ void FDRGN_EXPERT::repair_hold_and_restore_partitions(FINALIZE_RUN& run)
 
     if (repair_hold && m_finalize_irspar) {
         const GEN_PROFILE_SCOPE scope("FDRGN", "IRSPAR");
+        FDRGN_SPAR::create()->run();
     }
     if (m_vodaz_test_incremental_router)
         VODAZ::test_vodaz_incremental_router(*m_env->get_chip_db_entry());
@@ -291,6 +295,10 @@ void FDRGN_EXPERT::resynthesize(const FINALIZE_RUN& run)
     if (!prepare_post_route_physical_synthesis(run_options, wirelut_only) || run.skip_to_finalize)
         return;
 
+    if (!run.full_rebuild_pending && FDRGN_FINALIZE_PARASITICS::run_incremental_dat_after_spar(m_env)) {
+        cfg_set_off("fdrgn_force_read_sdc_after_post_spar_incremental_dat");
+        verify_incremental_dat(m_env);
+    }
     if (cfg_is_on("bsyn_post_route_force_full_dat"))
         m_env->indicate_that_atom_netlist_is_modified();
     if (!m_env->tdc_utility_reflects_atom_netlist_exactly())

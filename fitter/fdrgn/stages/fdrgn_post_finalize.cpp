@@ -1,5 +1,6 @@
 // What finishes a fit after hold repair and post-route synthesis.
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/hold/fdrgn_finalize_parasitics.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
@@ -59,6 +60,8 @@ void FDRGN_EXPERT::do_post_finalize_ops(bool ok)
         return;
     fdrgn_debug_print("Performing all post finalize operations...");
 
+    if (is_hold_repair_enabled() && cfg_is_on("fit_finalize_runs_parasitics_hold_fixing", true))
+        FDRGN_FINALIZE_PARASITICS::run(m_env, {}, 0);
     if (fdrgn_do_lcell_to_lm_conversion())
         convert_lcells_to_logic_modules(m_env);
     if (!is_ea_flow())

@@ -1,5 +1,6 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
+#include "fitter/fdrgn/hold/fdrgn_finalize_parasitics.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
@@ -34,6 +35,8 @@ void ignore_taints(const FITCC_DESIGN* design)
 bool FDRGN_EXPERT::write_out_tdb_netlist(bool always)
 {
     const SNAPSHOT kind = current_snapshot_kind();
+    if (kind == SNAPSHOT::FINAL && FDRGN_FINALIZE_PARASITICS::has_written_out_tdb)
+        return true;
     if (is_blocked_by_fast_forward_emulation() || fdrgn_bbic_is_active())
         return true;
 

@@ -4,6 +4,7 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
+#include "fitter/fdrgn/hold/fdrgn_spar.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -146,6 +147,7 @@ int route_hold_fixup(ATCL_ARGS& args)
 {
     require_fit();
     const GEN_PROFILE_SCOPE scope("FDRGN", "ECO Route Hold Fixup (IRSPAR)");
+    FDRGN_SPAR::create()->run();
     return args.ok();
 }
 

@@ -262,7 +262,8 @@ private:
     void restore_timing_data() const
     {
         for (const CDB_RE_PRESSLACK& slack : m_image.preserved_slacks) {
-            qhd_expect(is_element(slack.gid), "a slack belongs to no wire");
+            // An input that is fed inside its block has no wire, so its slack is filed under its atom's site.
+            qhd_expect(m_device.get_xy(slack.gid).has_value(), "a slack belongs to no wire or site");
             m_design->get_chip().get_preserved_router_slacks().add(slack);
         }
         for (const auto& [atom, borrow] : m_image.borrow)
