@@ -1,6 +1,7 @@
 #include "host/flow/fit_summary.h"
 
 #include "platform/core/messages.h"
+#include "platform/core/profiler.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/qhd_design.h"
@@ -38,7 +39,7 @@ ROWS describe_cells(const CDB_CHIP_DB_ENTRY& chip)
     return rows;
 }
 
-ROWS describe_wire_use(const CDB_CHIP_DB_ENTRY& chip)
+ROWS describe_wire_use(const CDB_CHIP_DB_ENTRY& chip, std::string_view moment = {})
 {
     if (!chip.has_routing_information())
         return {};
@@ -51,7 +52,8 @@ ROWS describe_wire_use(const CDB_CHIP_DB_ENTRY& chip)
         all += length;
         used += length > 0 && chip.get_routing().is_used(routing_gid(index)) ? length : 0;
     }
-    return {{"Wire use", fmt::format("{} of {} tile lengths ({:.1f}%)", used, all, 100.0 * used / all)}};
+    return {{fmt::format("Wire use{}", moment),
+             fmt::format("{} of {} tile lengths ({:.1f}%)", used, all, 100.0 * used / all)}};
 }
 
 std::string describe_slack(STA_SCOPE scope)
@@ -74,6 +76,17 @@ RDB_ROW describe_time(std::string_view what, double seconds)
     return {fmt::format("Time, {}", what), fmt::format("{:.2f} s", seconds)};
 }
 
+/// Of all the fits of this process.
+double hold_repair_seconds()
+{
+    double seconds = 0;
+    for (const GEN_PROFILE_BIN& bin : gen_profile_bins()) {
+        if (bin.name == "IRSPAR" || bin.name == "FDRGN_EXPERT::do_post_finalize_hold_fixing")
+            seconds += bin.seconds;
+    }
+    return seconds;
+}
+
 } // namespace
 
 void HOST_FIT_SUMMARY::add_stage_time(std::string_view stage, double seconds)
@@ -82,22 +95,31 @@ void HOST_FIT_SUMMARY::add_stage_time(std::string_view stage, double seconds)
     m_total_seconds += seconds;
 }
 
-void HOST_FIT_SUMMARY::note_slacks_before_hold_repair()
+void HOST_FIT_SUMMARY::note_state_before_hold_repair()
 {
-    m_slacks_before_hold_repair = describe_slacks(" before hold repair");
+    constexpr std::string_view MOMENT = " before hold repair";
+    m_before_hold_repair = describe_wire_use(QHD_DESIGN::current().get_chip(), MOMENT);
+    std::ranges::move(describe_slacks(MOMENT), std::back_inserter(m_before_hold_repair));
+    m_earlier_hold_repair_seconds = hold_repair_seconds();
 }
 
 void HOST_FIT_SUMMARY::report() const
 {
     const CDB_CHIP_DB_ENTRY& chip = QHD_DESIGN::current().get_chip();
-    const std::string_view moment = !m_slacks_before_hold_repair.empty() ? " after hold repair"
-                                    : chip.has_routing_information()     ? ""
-                                                                         : ", estimated";
+    const std::string_view moment = !m_before_hold_repair.empty()    ? " after hold repair"
+                                    : chip.has_routing_information() ? ""
+                                                                     : ", estimated";
+    ROWS times = m_times;
+    if (const double seconds = hold_repair_seconds() - m_earlier_hold_repair_seconds;
+        !m_before_hold_repair.empty() && seconds > 0)
+        times.push_back(describe_time("hold repair within finalize", seconds));
+    times.push_back(describe_time("all stages", m_total_seconds));
+
     RDB_TABLE_OBJECT& table =
         RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().create_table(std::string(TITLE), {"Item", "Value"});
     MSG_POST message(MSG_POST_TYPE::INFO, std::string(TITLE));
-    for (const ROWS& rows : {describe_cells(chip), describe_wire_use(chip), m_slacks_before_hold_repair,
-                             describe_slacks(moment), m_times, ROWS{describe_time("all stages", m_total_seconds)}}) {
+    for (const ROWS& rows :
+         {describe_cells(chip), describe_wire_use(chip), m_before_hold_repair, describe_slacks(moment), times}) {
         for (const RDB_ROW& row : rows) {
             table.add_row(row);
             message.add_msg({MSG_POST_TYPE::INFO, fmt::format("{:<38}{}", row[0], row[1])});

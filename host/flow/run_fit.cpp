@@ -111,7 +111,7 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     msg_info("Fitter stage: {}", name_of(stage));
     const GEN_STOPWATCH stopwatch;
     if (stage == FIT_STAGE::FINALIZE)
-        summary.note_slacks_before_hold_repair();
+        summary.note_state_before_hold_repair();
     if (!host_run_stage(stage, request.steps)) {
         fdrgn_check_and_report(false, true);
         throw USER_ERROR("The {} stage failed", name_of(stage));

@@ -13,7 +13,8 @@ struct TDB_CONDITIONS {
 
 constexpr TDB_CONDITIONS tdb_conditions_of(TDB_CORNER corner)
 {
-    constexpr PER_CORNER<TDB_CONDITIONS> CONDITIONS{{{true, 900, 100}, {true, 900, 0}, {false, 900, 100}, {false, 900, 0}}};
+    constexpr PER_CORNER<TDB_CONDITIONS> CONDITIONS{
+        {{true, 900, 100}, {true, 900, 0}, {false, 900, 100}, {false, 900, 0}}};
     return CONDITIONS[index_of(corner)];
 }
 

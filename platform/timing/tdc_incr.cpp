@@ -19,7 +19,8 @@ void TDC_INCR::update_timing(CONSTRAINTS constraints)
 
 void TDC_INCR::print_fmax_across_loaded_corners(std::string_view title)
 {
-    msg_info("{}", rdb_table_to_text(*sta_report_fmax(TDB_MANAGER::get()->get_or_create_tdb_netlist(), std::string(title))));
+    msg_info("{}",
+             rdb_table_to_text(*sta_report_fmax(TDB_MANAGER::get()->get_or_create_tdb_netlist(), std::string(title))));
 }
 
 void TDC_INCR::dump_timing_netlist(const FIO_PATH& path)

@@ -67,7 +67,8 @@ GID element_of(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* iterm)
 /// One walk over some corners.
 class PARASITICS_PASS {
 public:
-    explicit PARASITICS_PASS(FITCC_ENV* env) : m_env(env), m_chip(*env->get_chip_db_entry()), m_applier(QHD_DESIGN::current())
+    explicit PARASITICS_PASS(FITCC_ENV* env)
+        : m_env(env), m_chip(*env->get_chip_db_entry()), m_applier(QHD_DESIGN::current())
     {
     }
 
@@ -77,7 +78,8 @@ public:
         for (size_t index = 0; index < corners.size(); ++index) {
             fix_corner(corners[index]);
             if (m_serializes_corners && has_added_wires()) {
-                fdrgn_debug_print("Stop this round of hold parasitic fixing to save runtime from DAT on other corners.");
+                fdrgn_debug_print(
+                    "Stop this round of hold parasitic fixing to save runtime from DAT on other corners.");
                 return index + 1;
             }
             // The timer keeps all corners together, so the first write stands for the others.

@@ -13,7 +13,8 @@
 
 namespace {
 
-/// Looks through the fabric registers that are not in a block. Null when one of them has no driver, or they form a ring.
+/// Looks through the fabric registers that are not in a block. Null when one of them has no driver, or they form a
+/// ring.
 const CDB_ATOM_OTERM* get_source_through_unplaced_hipi_regs(const CDB_ATOM_ITERM* iterm)
 {
     std::vector<const CDB_ATOM_OTERM*> passed;

@@ -10,7 +10,8 @@ bool PARASITICS_CORNER_FILTER::accepts(const TDB_CONDITIONS& corner) const
         return false;
 
     const bool is_vid = corner.millivolts != SLOW.millivolts && corner.millivolts != FAST.millivolts;
-    const bool has_other_voltage = millivolts >= 0 ? corner.millivolts != millivolts : millivolts == DEFAULT_VOLTAGES && is_vid;
+    const bool has_other_voltage =
+        millivolts >= 0 ? corner.millivolts != millivolts : millivolts == DEFAULT_VOLTAGES && is_vid;
     if (has_other_voltage && !all_corners && vid_slow_cold <= 0)
         return false;
 

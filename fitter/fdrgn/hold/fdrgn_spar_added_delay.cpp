@@ -52,7 +52,9 @@ struct DELAY_CHAIN {
 
 int chain_level_for(PICOSECONDS hold_slack)
 {
-    return hold_slack < -SECOND_CHAIN_DELAY ? THIRD_CHAIN : hold_slack < -FIRST_CHAIN_DELAY ? SECOND_CHAIN : FIRST_CHAIN;
+    return hold_slack < -SECOND_CHAIN_DELAY  ? THIRD_CHAIN
+           : hold_slack < -FIRST_CHAIN_DELAY ? SECOND_CHAIN
+                                             : FIRST_CHAIN;
 }
 
 bool takes_delay_chain(const CDB_ATOM_NODE* sink, const SPAR_SETTINGS& settings)
@@ -110,7 +112,8 @@ CDB_ATOM_NODE* insert_wirelut(SPAR_STATE& spar, CDB_ATOM_ITERM* sink)
 }
 
 /// In the tile of the first neighbour that has room, which is answered.
-std::optional<XY> place_beside(SPAR_STATE& spar, CDB_ATOM_NODE* atom, std::initializer_list<const CDB_ATOM_NODE*> neighbours)
+std::optional<XY> place_beside(SPAR_STATE& spar, CDB_ATOM_NODE* atom,
+                               std::initializer_list<const CDB_ATOM_NODE*> neighbours)
 {
     for (const CDB_ATOM_NODE* neighbour : neighbours) {
         const std::optional<XY> tile = spar.chip.get_device().get_xy(neighbour->get_location_index());

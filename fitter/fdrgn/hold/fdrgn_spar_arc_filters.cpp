@@ -163,8 +163,9 @@ private:
                 driver = driver_atom_of(m_forest[node]);
         }
         return driver && !driver->is_ff() && std::ranges::any_of(group, [&](int node) {
-            return m_forest.is_leaf(node) && m_forest[node]->get_my_node() == driver && fails_with_cover(node, true);
-        });
+                   return m_forest.is_leaf(node) && m_forest[node]->get_my_node() == driver &&
+                          fails_with_cover(node, true);
+               });
     }
 
     /// Whether there is a side on which the arc fails and is covered, or fails and is not.

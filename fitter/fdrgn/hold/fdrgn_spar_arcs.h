@@ -9,8 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-NAMED_ENUM(ARC_STATE, uint8_t,
-           INVALID,
+NAMED_ENUM(ARC_STATE, uint8_t, INVALID,
            FIX_HOLD,   // fails hold; its budgets come from its share of the slack
            FIX_SETUP,  // fails only setup; it keeps the minimum that met hold
            RELAX_HOLD, // fails setup although the router was told a maximum; that maximum stays

@@ -45,7 +45,8 @@ bool SLACK_ALLOC_COMPONENT::sort_topologically()
     }
     for (size_t next = 0; next < m_order.size(); ++next) {
         for (const int out : node(m_order[next]).out_edges) {
-            if (const int destination = edge(out).destination; --at(awaited, destination) == 0 && !node(destination).is_keeper)
+            if (const int destination = edge(out).destination;
+                --at(awaited, destination) == 0 && !node(destination).is_keeper)
                 m_order.push_back(destination);
         }
     }
@@ -85,7 +86,8 @@ PICOSECONDS SLACK_ALLOC_COMPONENT::shift_at(int id, SLACK_SIDE side, DIRECTION d
         if (next.initial[side] == TIME_UNSET)
             continue;
         worst_before = std::min(worst_before, next.initial[side]);
-        worst_after = std::min(worst_after, next.initial[side] + next.delta[side] + at(shifts, next.*direction.far_end));
+        worst_after =
+            std::min(worst_after, next.initial[side] + next.delta[side] + at(shifts, next.*direction.far_end));
     }
     return worst_after - worst_before;
 }

@@ -31,7 +31,8 @@ void add_keeper_edges(SLACK_ALLOC_COMPONENT& component)
         for (const TDB_EDGE* launch : component.node(keeper).timing_node->fanout()) {
             const CDB_ATOM_OTERM* oterm = launch->get_dst_node()->get_oterm();
             const int arc = oterm ? first_arc_edge_driven_by(component, oterm) : QGL_INVALID_ID;
-            if (arc != QGL_INVALID_ID && component.node(component.edge(arc).source).timing_node == launch->get_dst_node())
+            if (arc != QGL_INVALID_ID &&
+                component.node(component.edge(arc).source).timing_node == launch->get_dst_node())
                 component.add_edge({.source = keeper, .destination = component.edge(arc).source});
         }
     }
@@ -117,8 +118,10 @@ std::vector<SPAR_COMPONENT_BUILDER::VISIT> SPAR_COMPONENT_BUILDER::gather(CDB_AT
     for (size_t next = 0; next < queue.size(); ++next) {
         const VISIT visit = queue[next];
         NODE_BUILD_INFO& info = info_of(visit.node);
-        const bool goes_forward = (info.arc || visit.how == REACHED::FORWARD) && !std::exchange(info.reached_forward, true);
-        const bool goes_backward = (info.arc || visit.how == REACHED::BACKWARD) && !std::exchange(info.reached_backward, true);
+        const bool goes_forward =
+            (info.arc || visit.how == REACHED::FORWARD) && !std::exchange(info.reached_forward, true);
+        const bool goes_backward =
+            (info.arc || visit.how == REACHED::BACKWARD) && !std::exchange(info.reached_backward, true);
 
         if (info.arc && m_visited.insert(info.arc).second) {
             for (CDB_ATOM_ITERM* companion : m_spar.arcs.get_arc_component_iterms(info.arc)) {

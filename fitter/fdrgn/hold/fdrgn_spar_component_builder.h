@@ -25,8 +25,9 @@ private:
     };
 
     struct NODE_BUILD_INFO {
-        CDB_ATOM_ITERM* arc = nullptr; ///< The input that the node stands for, if that is an arc. Lasts over components.
-        int component = -1;            ///< The rest holds only for that one.
+        CDB_ATOM_ITERM* arc =
+            nullptr;        ///< The input that the node stands for, if that is an arc. Lasts over components.
+        int component = -1; ///< The rest holds only for that one.
         int node_id = QGL_INVALID_ID;
         bool reached_forward = false;
         bool reached_backward = false;
@@ -39,7 +40,8 @@ private:
     const TDB_NODE* node_of(const CDB_ATOM_ITERM* iterm) const;
     std::vector<VISIT> gather(CDB_ATOM_ITERM* seed);
     void build_graph(SLACK_ALLOC_COMPONENT& component, std::vector<VISIT> queue);
-    void examine_neighbor(SLACK_ALLOC_COMPONENT& component, const TDB_EDGE* edge, REACHED how, std::vector<VISIT>& queue);
+    void examine_neighbor(SLACK_ALLOC_COMPONENT& component, const TDB_EDGE* edge, REACHED how,
+                          std::vector<VISIT>& queue);
     SLACK_ALLOC_EDGE arc_edge_data(const SLACK_ALLOC_COMPONENT& component, CDB_ATOM_ITERM* iterm);
     SLACK_ALLOC_EDGE timing_edge_data(const TDB_EDGE* edge) const;
 

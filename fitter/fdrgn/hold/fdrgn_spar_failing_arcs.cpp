@@ -34,7 +34,8 @@ const CDB_ATOM_NODE* first_cell_behind_fabric(const CDB_ATOM_NODE* atom)
 {
     std::vector<const CDB_ATOM_NODE*> passed;
     while (is_on_routing_element(atom)) {
-        const CDB_ATOM_ITERM* fanout = atom->get_single_oterm() ? atom->get_single_oterm()->get_first_fanout() : nullptr;
+        const CDB_ATOM_ITERM* fanout =
+            atom->get_single_oterm() ? atom->get_single_oterm()->get_first_fanout() : nullptr;
         if (!fanout || std::ranges::find(passed, atom) != passed.end())
             return nullptr;
         passed.push_back(atom);
@@ -179,7 +180,8 @@ std::optional<ARC_STATE> state_for_setup_failure(const ARC_INFO* last, bool is_l
 {
     if (last ? last->setup_attempts == 0 : is_last_iteration)
         return std::nullopt;
-    const bool has_missed_maximum = last && last->state == ARC_STATE::FIX_SETUP && last->achieved.max > last->budget.max;
+    const bool has_missed_maximum =
+        last && last->state == ARC_STATE::FIX_SETUP && last->achieved.max > last->budget.max;
     return has_missed_maximum || (last && last->state == ARC_STATE::RELAX_HOLD) ? ARC_STATE::RELAX_HOLD
                                                                                 : ARC_STATE::FIX_SETUP;
 }
@@ -188,7 +190,8 @@ std::optional<ARC_STATE> state_for_setup_failure(const ARC_INFO* last, bool is_l
 
 bool is_reroutable_iterm(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* iterm)
 {
-    return !iterm->is_global() && (is_on_routing_element(iterm->get_my_node()) || routing.find(iterm) != RECORD_ID::NONE);
+    return !iterm->is_global() &&
+           (is_on_routing_element(iterm->get_my_node()) || routing.find(iterm) != RECORD_ID::NONE);
 }
 
 bool is_hold_fixable_iterm(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* iterm)

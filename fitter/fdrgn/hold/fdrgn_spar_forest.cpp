@@ -62,7 +62,8 @@ private:
             if (!is_new)
                 continue;
             const auto following = std::next(entry);
-            entry->second = copy_tree(trees, root, FOREST::NONE, following == m_roots.end() ? FOREST::NONE : following->second);
+            entry->second =
+                copy_tree(trees, root, FOREST::NONE, following == m_roots.end() ? FOREST::NONE : following->second);
         }
     }
 

@@ -34,7 +34,10 @@ std::string truth(bool value)
 ATTRIBUTES node_graphml_attributes(const SLACK_ALLOC_COMPONENT& component, int id)
 {
     const TDB_NODE& node = *component.node(id).timing_node;
-    const char* type = node.is_keeper() ? "keeper" : node.get_iterm() ? "iterm" : node.get_oterm() ? "oterm" : "internal";
+    const char* type = node.is_keeper()   ? "keeper"
+                       : node.get_iterm() ? "iterm"
+                       : node.get_oterm() ? "oterm"
+                                          : "internal";
     return {{"id", std::to_string(id)}, {"node", node.get_string_name()}, {"type", type}};
 }
 

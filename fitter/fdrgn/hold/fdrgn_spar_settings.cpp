@@ -4,10 +4,22 @@
 
 namespace {
 
-void read(std::string_view key, bool& value) { value = cfg_is_on(key, value); }
-void read(std::string_view key, int& value) { value = cfg_get_int_value(key, value); }
-void read(std::string_view key, float& value) { value = cfg_get_float_value(key, value); }
-void read(std::string_view key, std::string& value) { value = cfg_get_value(key, value); }
+void read(std::string_view key, bool& value)
+{
+    value = cfg_is_on(key, value);
+}
+void read(std::string_view key, int& value)
+{
+    value = cfg_get_int_value(key, value);
+}
+void read(std::string_view key, float& value)
+{
+    value = cfg_get_float_value(key, value);
+}
+void read(std::string_view key, std::string& value)
+{
+    value = cfg_get_value(key, value);
+}
 
 SPAR_SETTINGS read_settings()
 {

@@ -1,6 +1,6 @@
 #include "fitter/fdrgn/debug_print.h"
-#include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/hold/fdrgn_finalize_parasitics.h"
+#include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"

@@ -2,9 +2,9 @@
 #include "fitter/fdrgn/tcl/fdrgn_tcl.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/hold/fdrgn_spar.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
-#include "fitter/fdrgn/hold/fdrgn_spar.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"

@@ -111,9 +111,8 @@ TEST(DELAY_BUDGETS, MinimumFollowsSlackIterationAndHistory)
         const ARC_INFO* last;
         PICOSECONDS minimum;
     } cases[] = {
-        {100, -30, 3, nullptr, 130},   {100, -30, 6, nullptr, 230},
-        {100, 40, 6, nullptr, 60},     {100, 200, 0, nullptr, 0},
-        {5, -30, 0, nullptr, 30},      {100, TIME_UNSET, 0, nullptr, TIME_UNSET},
+        {100, -30, 3, nullptr, 130},   {100, -30, 6, nullptr, 230}, {100, 40, 6, nullptr, 60},
+        {100, 200, 0, nullptr, 0},     {5, -30, 0, nullptr, 30},    {100, TIME_UNSET, 0, nullptr, TIME_UNSET},
         {100, -30, 1, &overshot, 190}, {100, 30, 1, &overshot, 70},
     };
     const SPAR_SETTINGS settings;
@@ -146,12 +145,18 @@ TEST(ARC_STATES, FollowTheLastRecord)
         int iteration;
         std::optional<ARC_STATE> next;
     } cases[] = {
-        {HOLD, {}, 0, 0, 9, FIX_HOLD},           {SETUP, {}, 0, 0, 8, FIX_SETUP},
-        {SETUP, {}, 0, 0, 9, {}},                {HOLD, FIX_HOLD, 3, 0, 9, FALLBACK},
-        {HOLD, FIX_HOLD, 0, 0, 4, FIX_HOLD},     {SETUP, FIX_HOLD, 1, 101, 9, FIX_SETUP},
-        {SETUP, FIX_HOLD, 0, 0, 4, {}},          {SETUP, FIX_SETUP, 1, 100, 4, FIX_SETUP},
-        {SETUP, FIX_SETUP, 1, 101, 4, RELAX_HOLD}, {HOLD, FIX_SETUP, 1, 0, 4, FIX_HOLD},
-        {HOLD, FIX_SETUP, 0, 0, 4, FALLBACK},    {HOLD, RELAX_HOLD, 1, 0, 4, RELAX_HOLD},
+        {HOLD, {}, 0, 0, 9, FIX_HOLD},
+        {SETUP, {}, 0, 0, 8, FIX_SETUP},
+        {SETUP, {}, 0, 0, 9, {}},
+        {HOLD, FIX_HOLD, 3, 0, 9, FALLBACK},
+        {HOLD, FIX_HOLD, 0, 0, 4, FIX_HOLD},
+        {SETUP, FIX_HOLD, 1, 101, 9, FIX_SETUP},
+        {SETUP, FIX_HOLD, 0, 0, 4, {}},
+        {SETUP, FIX_SETUP, 1, 100, 4, FIX_SETUP},
+        {SETUP, FIX_SETUP, 1, 101, 4, RELAX_HOLD},
+        {HOLD, FIX_SETUP, 1, 0, 4, FIX_HOLD},
+        {HOLD, FIX_SETUP, 0, 0, 4, FALLBACK},
+        {HOLD, RELAX_HOLD, 1, 0, 4, RELAX_HOLD},
         {HOLD, RELAX_HOLD, 0, 0, 4, FALLBACK},
     };
     for (const auto& row : cases) {

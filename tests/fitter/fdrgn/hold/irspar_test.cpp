@@ -34,9 +34,10 @@ void raise_hold_uncertainty_to_leave(PICOSECONDS slack)
 
 size_t count_wireluts()
 {
-    return static_cast<size_t>(std::ranges::count_if(ROUTED_DESIGN::chip().get_atom_netlist()->nodes(), [](const auto* atom) {
-        return atom->get_string_hpath().find("WIRELUT") != std::string::npos;
-    }));
+    return static_cast<size_t>(
+        std::ranges::count_if(ROUTED_DESIGN::chip().get_atom_netlist()->nodes(), [](const auto* atom) {
+            return atom->get_string_hpath().find("WIRELUT") != std::string::npos;
+        }));
 }
 
 void move_to(CDB_ATOM_NODE* atom, GID site)
@@ -191,7 +192,8 @@ TEST(IRSPAR, ClosesReconvergentLogicOnTwoClocksRepeatably)
     for (const bool is_traced : {true, false}) {
         const ROUTED_DESIGN design(blif);
         raise_hold_uncertainty_to_leave(-250);
-        EXPECT_TRUE(run_irspar({.debug_slalloc = is_traced, .ie_on_slack_discontinuity = false, .dump_connected_component = is_traced}));
+        EXPECT_TRUE(run_irspar(
+            {.debug_slalloc = is_traced, .ie_on_slack_discontinuity = false, .dump_connected_component = is_traced}));
         EXPECT_FALSE(design.debug.contains("Slack discontinuity"));
         EXPECT_GE(design.worst_hold(), 0);
         EXPECT_TRUE(design.is_sound());
