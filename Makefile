@@ -30,6 +30,8 @@ test: packages ## Run all tests
 bench: build ## Time and check every BLIF file in CIRCUITS=DIR
 	@rm -rf build/bench && mkdir -p build/bench && cd build/bench && \
 	    "$(FIT)" -t "$(CURDIR)/bench/circuits.tcl" "$(abspath $(CIRCUITS))"
+	@$(call compile,release,bench_preservation)
+	@cd build/bench && "$(CURDIR)/build/release/bin/bench_preservation" --gtest_brief=1
 
 sanitize: packages ## Run the tests under ASan and UBSan, and the threaded ones under TSan
 	@$(call compile,sanitize)
