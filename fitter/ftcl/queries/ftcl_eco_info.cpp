@@ -1,0 +1,55 @@
+#include "fitter/ftcl/queries/ftcl_eco_info.h"
+
+#include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "platform/core/internal_error.h"
+
+#include <fstream>
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<std::string_view, FTCL_ECO_INFO_KEY>& known_keys()
+{
+    static std::unordered_map<std::string_view, FTCL_ECO_INFO_KEY> keys;
+    return keys;
+}
+
+bool ftcl_eco_vcm_get_info(ATCL_ARGS& args)
+{
+    const auto key = known_keys().find(ftcl_eco_arg(args, 1));
+    if (key == known_keys().end())
+        return ftcl_eco_refuse("Unsupported key %s", ftcl_eco_arg(args, 1));
+    return key->second.handler(args);
+}
+
+const FTCL_ECO_SUBCOMMANDS l_subcommands{{"get_info", FTCL_ECO_KIND::QUERY, ftcl_eco_vcm_get_info}};
+
+} // namespace
+
+FTCL_ECO_INFO_KEYS::FTCL_ECO_INFO_KEYS(std::initializer_list<FTCL_ECO_INFO_KEY> keys)
+{
+    for (const FTCL_ECO_INFO_KEY& key : keys) {
+        const bool is_new = known_keys().emplace(key.name, key).second;
+        MSG_ASSERT(is_new);
+    }
+}
+
+bool ftcl_eco_answer(const ATCL_ARGS& args, std::string_view text)
+{
+    args.ok(text);
+    return true;
+}
+
+bool ftcl_eco_answer(const ATCL_ARGS& args, long long number)
+{
+    args.ok(number);
+    return true;
+}
+
+bool ftcl_eco_write_query_file(std::string_view path, std::string_view content)
+{
+    std::ofstream file{std::string(path)};
+    file << content;
+    file.close();
+    return file.good() || ftcl_eco_refuse("Error: cannot write file %s", path);
+}
