@@ -1,11 +1,16 @@
 #include "host/flow/fit_stages.h"
 
+#include "fitter/fdrgn/netlist/fdrgn_register_packer.h"
+#include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
 #include "platform/core/messages.h"
 #include "platform/core/settings.h"
 #include "platform/engines/placer/placer.h"
+#include "platform/fitter/cmp_facade.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/fmain_env.h"
+#include "platform/fitter/packing/fsac_ram_enable_conversion_util.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/io_insertion.h"
 #include "platform/project/qhd_design.h"
@@ -22,8 +27,29 @@ bool place_pins_and_hard_blocks()
     return result.ok();
 }
 
+void convert_ram_enables()
+{
+    FMAIN_RAM_ENABLE_CONVERSION_UTIL* utility = FMAIN_ENV::get_ram_enable_conversion_util();
+    if (utility && utility->do_any_block_rams_need_netlist_updates())
+        utility->perform_ram_enable_conversion();
+}
+
+// A trial placement leaves the early locations that physical resynthesis goes by. Its sites are given up again.
+bool resynthesize_physically()
+{
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    {
+        const CDB_JOURNAL::SESSION session;
+        const CHECKPOINT_ID before = CDB_JOURNAL::get().get_checkpoint();
+        place_design({.seed = env->get_cmp()->get_seed(), .timing_driven = env->tdc_is_on()});
+        CDB_JOURNAL::get().restore(before);
+    }
+    return FDRGN_RESYN_WRAPPER::run(env->get_cmp(), env, true);
+}
+
 bool plan()
 {
+    convert_ram_enables();
     return fdrgn_process_design_without_device() && fdrgn_load_user_constraints(true) && place_pins_and_hard_blocks() &&
            fdrgn_post_plan_ops(false);
 }
@@ -31,6 +57,10 @@ bool plan()
 bool place(const FIT_STEPS& steps)
 {
     if (steps.contains(FIT_STEP::RELOAD_CONSTRAINTS) && !fdrgn_clear_and_reload_corral_constraints())
+        return false;
+    if (steps.contains(FIT_STEP::U2B2_PACKING) && !FDRGN_REGISTER_PACKER::do_packing_with_u2b2(FITCC_ENV::get_env()))
+        return false;
+    if (cfg_is_on("watm_resyn_physical") && !resynthesize_physically())
         return false;
     if (!fdrgn_place())
         return false;
@@ -88,6 +118,7 @@ FIT_STAGE host_stage_of(FIT_STEP step)
 {
     switch (step) {
     case FIT_STEP::RELOAD_CONSTRAINTS:
+    case FIT_STEP::U2B2_PACKING:
     case FIT_STEP::BSYN: return FIT_STAGE::PLACE;
     case FIT_STEP::GLOBAL_ROUTE:
     case FIT_STEP::FIXUP_ITER: return FIT_STAGE::ROUTE;

@@ -4,6 +4,7 @@
 #include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
+#include "platform/fitter/packing/fsac_chain_loc_propagate_op.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/netlist_cookie.h"
 #include "platform/project/location_assignments.h"
@@ -107,6 +108,7 @@ bool FITCC_DESIGN::load_atom_information_which_requires_basic_information_load()
 {
     try {
         qhd_apply_location_assignments(m_chip);
+        propagate_chain_constraints();
         return true;
     } catch (const USER_ERROR& error) {
         msg_error("{}", error.what());
@@ -129,6 +131,18 @@ bool FITCC_DESIGN::reload_region_constraints()
     for (auto& [id, constraint] : after)
         constraints.set(id, std::move(constraint));
     return true;
+}
+
+void FITCC_DESIGN::set_chains(std::vector<std::vector<ATOM_ID>> chains)
+{
+    m_chains = std::move(chains);
+    propagate_chain_constraints();
+}
+
+void FITCC_DESIGN::propagate_chain_constraints()
+{
+    for (const std::vector<ATOM_ID>& chain : m_chains)
+        fsac_propagate_chain_constraints(m_chip, chain);
 }
 
 void FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const FIO_PATH& path) const

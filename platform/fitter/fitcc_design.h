@@ -10,7 +10,7 @@ class CDB_ATOM_OTERM;
 class CDB_CHIP_DB_ENTRY;
 class HDB_INSTANCE_NAME;
 
-/// The fitter's view of the design: atoms by id, and where they may stand. It stores nothing of its own.
+/// The fitter's view of the design: atoms by id, and where they may stand.
 class FITCC_DESIGN : public FITCC_DESIGN_BOOKKEEPING {
 public:
     explicit FITCC_DESIGN(CDB_CHIP_DB_ENTRY& chip) : m_chip(chip) {}
@@ -45,6 +45,8 @@ public:
     bool load_atom_information_which_requires_basic_information_load();
     /// The same for the regions alone: locked constraints stay as they are.
     bool reload_region_constraints();
+    /// What holds for one cell of these chains is passed on to the others, now and whenever assignments are loaded.
+    void set_chains(std::vector<std::vector<ATOM_ID>> chains);
 
     // Debug dumps. A file that cannot be written is passed over.
 
@@ -54,6 +56,8 @@ public:
 
 private:
     CDB_ATOM_NETLIST& netlist() const;
+    void propagate_chain_constraints();
 
     CDB_CHIP_DB_ENTRY& m_chip;
+    std::vector<std::vector<ATOM_ID>> m_chains;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/core/messages.h"
 
+#include <utility>
+
 /// Holds an operation's messages back until it is done.
 class FITCC_MSGR {
 public:

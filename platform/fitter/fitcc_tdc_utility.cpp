@@ -2,6 +2,7 @@
 
 #include "platform/project/qhd_database.h"
 #include "platform/timing/tdb_manager.h"
+#include "platform/timing/tdc_accessories.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ std::string record()
 void FITCC_TDC_UTILITY::serve_request(TDC_REQUEST_TYPE type, INVOKE_MODE mode)
 {
     m_mode = mode;
+    tdc_get_accessories()->drop_annotations();
     if (!has_tdb_netlist() && !(type == TDC_REQUEST_TYPE::READ_FROM_DISK && read_tdb_netlist_from_disk())) {
         TDB_MANAGER::get()->get_or_create_tdb_netlist();
         l_is_in_retimer_mode = false;

@@ -9,6 +9,7 @@
 #include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/hold_fixup.h"
+#include "platform/fitter/packing/sector_clock_gates.h"
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
@@ -185,6 +186,7 @@ public:
             msg_error("{}", result.failure);
             return false;
         }
+        fmain_split_gated_clocks(&env());
         erase_routes_of_moved_cells();
         return true;
     }

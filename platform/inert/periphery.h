@@ -24,6 +24,8 @@ inline void hssi_legality_checker_are_coreclk_connections_valid() {}
 
 class PCC_PERIPH_FLOW {
 public:
+    static bool pre_regpack() { return true; }
+    static bool post_plan_rerun_fpp() { return true; }
     static bool early_place_load() { return true; }
     static bool late_place_load() { return true; }
 };

@@ -23,7 +23,7 @@ struct FITCC_PR_POF_UTILITY {
     static void process_prpof_id() {}
 };
 
-struct CCLK {
+struct CCLK_PARTIAL_RECONFIGURATION {
     static bool init_pr() { return true; }
 };
 

@@ -120,6 +120,7 @@ constexpr CDB_PARAMETER_DEFINITION l_lutram_parameters[] = {{PARAM::RAM_FIRST_BI
 
 // RAM slice: words of one bit. At the rising edge of CLK, DATAOUT takes the old word at RADDR when RE and ENA1 are
 // high, and PORTADATAIN is written at WADDR when WE and ENA0 are high. DATAOUT is 0 while ACLR is high.
+// With RAM_OUTPUT_REGISTER, all of that passes a further plain register on CLK before it is DATAOUT.
 // The slices of a block share every input but PORTADATAIN.
 constexpr CDB_INPUT_DEFINITION l_ram_inputs[] = {
     input(IN::PORTADATAIN, "PORTADATAIN", CAPTURED),     input(IN::RAM_WRITE_ADDRESS, "WADDR", CAPTURED, 14),
@@ -131,6 +132,7 @@ constexpr CDB_INPUT_DEFINITION l_ram_inputs[] = {
 constexpr CDB_PARAMETER_DEFINITION l_ram_parameters[] = {
     {PARAM::RAM_FIRST_BIT, 0, 0, 0xFFFF},
     {PARAM::RAM_ADDRESS_WIDTH, 9, 1, 14},
+    flag(PARAM::RAM_OUTPUT_REGISTER),
 };
 
 // DSP block of two multipliers: RESULTA = AX * (AY + AZ) and RESULTB = BX * (BY + BZ), from registered operands.

@@ -48,6 +48,7 @@ constexpr std::pair<INPUT_PORT, PICOSECONDS> l_lut_input_delays[] = {
 };
 constexpr PICOSECONDS CARRY_TO_CARRY = 12;
 constexpr PICOSECONDS ADDER = 70;
+constexpr PICOSECONDS REGISTERED_RAM_OUTPUT = 240;
 constexpr PICOSECONDS IO_CHAIN_STEP = 25;
 constexpr PICOSECONDS SLEW_RATE_STEP = 40;
 
@@ -128,6 +129,8 @@ CELL_DELAYS delays_of(const CDB_ATOM_NODE& atom)
     CELL_DELAYS delays = look_up(l_cell_delays, atom.get_type());
     if (atom.is_io_pad())
         delays.through += IO_CHAIN_STEP * pad_chain_steps(atom);
+    else if (atom.is_ram() && atom.get_parameter(ATOM_PARAMETER::RAM_OUTPUT_REGISTER) != 0)
+        delays.clock_to_output = REGISTERED_RAM_OUTPUT;
     else if (atom.is_io_obuf())
         delays.through -= SLEW_RATE_STEP * std::min(steps(atom, ATOM_PARAMETER::SLEW_RATE), 2);
     return delays;

@@ -181,7 +181,12 @@ private:
         write_address.resize(width);
         add_write_port(in(IN::CLK), words, write_address, ins({IN::LUTRAM_WRITE_ENABLE, IN::RAM_CLOCK_ENABLE_0}));
 
-        const SIM_SIGNAL data{out(OUT::RAM_DATA_OUT)};
+        const bool is_registered = m_atom->get_parameter(ATOM_PARAMETER::RAM_OUTPUT_REGISTER) != 0;
+        const SIM_SIGNAL data{is_registered ? new_wire() : out(OUT::RAM_DATA_OUT)};
+        if (is_registered)
+            add_process(in(IN::CLK), [data, output = out(OUT::RAM_DATA_OUT)](SIM_WIRES wires, SIM_UPDATES& updates) {
+                updates.emplace_back(output, data(wires));
+            });
         const SIM_SIGNAL clear = in(IN::ASYNC_CLEAR_0);
         const SIGNALS enables = ins({IN::RAM_READ_ENABLE, IN::RAM_CLOCK_ENABLE_1});
         add_gate(data.wire, {clear}, [=](SIM_WIRES wires) { return data(wires) && !clear(wires); });

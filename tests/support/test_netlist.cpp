@@ -25,12 +25,6 @@ THING* required(THING* thing, std::string_view what, std::string_view name)
     return thing;
 }
 
-std::string with_end(std::string_view blif)
-{
-    const bool has_end = blif.substr(0, blif.find_last_not_of(" \n") + 1).ends_with(".end");
-    return fmt::format("{}{}", blif, has_end ? "" : "\n.end\n");
-}
-
 /// An on-set that is near half full, so that signals keep toggling, and odd, so that every input matters.
 std::string random_cover(size_t inputs, GEN_RANDOM& random)
 {
@@ -43,6 +37,12 @@ std::string random_cover(size_t inputs, GEN_RANDOM& random)
 }
 
 } // namespace
+
+std::string with_end(std::string_view blif)
+{
+    const bool has_end = blif.substr(0, blif.find_last_not_of(" \n") + 1).ends_with(".end");
+    return fmt::format("{}{}", blif, has_end ? "" : "\n.end\n");
+}
 
 CDB_ATOM_NODE* find_atom(const CDB_ATOM_NETLIST& top, std::string_view name)
 {

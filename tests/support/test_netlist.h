@@ -13,6 +13,9 @@ CDB_ATOM_NODE* find_output_port(const CDB_ATOM_NETLIST& top, std::string_view na
 CDB_ATOM_OTERM* find_oterm(const CDB_ATOM_NETLIST& top, std::string_view name);
 CDB_ATOM_ITERM* find_iterm(const CDB_ATOM_NETLIST& top, std::string_view atom, INPUT_PORT port, int index = 0);
 
+/// BLIF text with its last `.end`, which the tests may leave out.
+std::string with_end(std::string_view blif);
+
 /// A small design with names of its own, from BLIF text in which the first `.model` and the last `.end` may be left
 /// out. It is on no chip.
 ///

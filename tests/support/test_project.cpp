@@ -7,6 +7,7 @@
 #include "platform/project/checker/check_design.h"
 #include "platform/project/design_checksum.h"
 #include "platform/routing/connections.h"
+#include "tests/support/test_netlist.h"
 
 #include <fmt/format.h>
 
@@ -35,7 +36,7 @@ std::string pipeline(const std::string& from, std::string_view prefix, int stage
 
 TEST_PROJECT::TEST_PROJECT(std::string_view blif, const DEV_PARAMETERS& device)
 {
-    fio_write_file(l_source, blif);
+    fio_write_file(l_source, with_end(blif));
     QHD_PROJECT::create({.name = "p", .blif = l_source, .device = device});
 }
 

@@ -11,6 +11,7 @@
 #include "platform/fitter/fitcc_incremental_utility.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/fmain_vpr_facade.h"
+#include "platform/fitter/packing/io_clock_budget.h"
 #include "platform/fitter/process_info.h"
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/inert/housekeeping.h"

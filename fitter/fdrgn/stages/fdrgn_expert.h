@@ -111,6 +111,7 @@ private:
     bool place_pre_vpr();
     bool process_delay_chains_post_fpp();
     bool run_mac_ops();
+    bool run_resyn();
     bool prepare_qic();
     bool check_raw_iopll_wysiwygs() const;
     bool check_prefit_ale_legality() const;

@@ -1,6 +1,9 @@
 #include "fitter/fdrgn/stages/fdrgn_fitter_utilities.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/netlist/fdrgn_clkgate_fanout_rewirer.h"
+#include "fitter/fdrgn/netlist/fdrgn_ram_enable_conversion_util.h"
+#include "fitter/fdrgn/netlist/fdrgn_register_packer_op_interface.h"
 #include "fitter/fdrgn/stages/fdrgn_periphery_placement_util.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/internal_error.h"
@@ -11,6 +14,7 @@
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/fmain_vpr_facade.h"
 #include "platform/fitter/fsac_delay_chain_util.h"
+#include "platform/fitter/packing/fsac_lut_ram_conversion_util.h"
 #include "platform/inert/fitter_utilities.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cut_atom_util.h"
@@ -18,6 +22,7 @@
 namespace {
 
 FDRGN_PERIPHERY_PLACEMENT_UTIL* s_periphery_placement_util = nullptr;
+std::optional<FDRGN_REGISTER_PACKER_OP_INTERFACE> s_register_packer_op_interface;
 
 FITCC_LUT_RAM_UTILITY::OUTPUT_PACKING lutram_output_packing()
 {
@@ -34,14 +39,18 @@ void fdrgn_create_fitter_utilities()
     MSG_ASSERT_TEXT(FITCC_ENV::get_env(), "FITCC_ENV::get_env() != NULL");
 
     FMAIN_ENV::set_atom_dup_util(std::make_shared<FSAC_ATOM_DUP_UTILITY>());
+    FMAIN_ENV::set_lut_ram_conversion_util(std::make_shared<FSAC_LUT_RAM_CONVERSION_UTIL>());
     FMAIN_ENV::set_delay_chain_util(std::make_shared<FSAC_DELAY_CHAIN_UTIL_BODY>());
+    FSAC_FF_REGISTER_PACKER_OP::set_op_interface(&s_register_packer_op_interface.emplace());
     FMAIN_ENV::set_vpr20k_facade(FMAIN_VPR_FACADE::create());
     FMAIN_ENV::set_fmain_ram_packer(std::make_shared<FSAC_RAM_PACKING_CHECK_BODY>());
     FMAIN_ENV::set_fmain_ram_merger(std::make_shared<FSAC_VH_MERGE_RAM_OP_BODY>());
     FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(std::make_shared<FSAC_CLKBUF_FIX_ATOM_NETLIST>());
+    FMAIN_ENV::set_fmain_clkgate_fanout_rewirer(std::make_shared<FDRGN_CLKGATE_FANOUT_REWIRER>(FITCC_ENV::get_env()));
     FMAIN_ENV::set_fmain_gnd_lcell_manager(std::make_shared<FSAC_GND_LCELL_MANAGER>());
     FMAIN_ENV::set_fmain_device_migration_constraints_util(std::make_shared<FSAC_DEVICE_MIGRATION_CONSTRAINTS_BODY>());
     FMAIN_ENV::set_lut_ram_utility(std::make_shared<FITCC_LUT_RAM_UTILITY>(lutram_output_packing()));
+    FDRGN_RAM_ENABLE_CONVERSION_UTIL::create_utility();
     FMAIN_ENV::set_fmain_pdc_utility(std::make_shared<FITCC_PDC_UTILITY>());
     s_periphery_placement_util = new FDRGN_PERIPHERY_PLACEMENT_UTIL;
     if (!FMAIN_ENV::get_register_packing_hints_for_vpr())
@@ -65,8 +74,10 @@ void fdrgn_delete_fitter_utilities()
     FMAIN_ENV::set_fmain_pdc_utility(nullptr);
     FMAIN_ENV::set_atom_dup_util(nullptr);
     FMAIN_ENV::set_lut_ram_conversion_util(nullptr);
-    FMAIN_ENV::set_ram_enable_conversion_util(nullptr);
+    FSAC_RAM_ENABLE_CONVERSION_UTIL::destroy_utility();
     FMAIN_ENV::set_delay_chain_util(nullptr);
+    s_register_packer_op_interface.reset();
+    FSAC_FF_REGISTER_PACKER_OP::set_op_interface(nullptr);
     FMAIN_ENV::set_register_packing_hints_for_vpr(nullptr);
     MSG_ASSERT(!FMAIN_ENV::has_allocated_interface_objects());
 }

@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/stages/fdrgn_main.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/netlist/fdrgn_register_packer.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_fitter_utilities.h"
 #include "platform/core/internal_error.h"
@@ -103,6 +104,11 @@ bool fdrgn_load_user_constraints(bool run_skew_op)
 bool fdrgn_clear_and_reload_corral_constraints()
 {
     return initialized_env().clear_and_reload_corral_constraints();
+}
+
+bool fdrgn_pack_registers()
+{
+    return FDRGN_REGISTER_PACKER::do_packing(FITCC_ENV::get_env());
 }
 
 bool fdrgn_convert_lutram()

@@ -21,6 +21,7 @@ FDRGN_EXPORT bool fdrgn_clear_and_reload_corral_constraints();
 FDRGN_EXPORT bool fdrgn_post_plan_ops(bool always_write_tdb_netlist);
 
 // Steps that the stages run by themselves
+FDRGN_EXPORT bool fdrgn_pack_registers();
 FDRGN_EXPORT bool fdrgn_convert_lutram();
 FDRGN_EXPORT bool fdrgn_perform_p2c();
 FDRGN_EXPORT bool fdrgn_perform_port_translation();

@@ -2,6 +2,7 @@
 #include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
 #include "fitter/fdrgn/delay_chains/fdrgn_pll_delay_chains_op.h"
 #include "fitter/fdrgn/messages.h"
+#include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "fitter/fdrgn/periphery/fdrgn_periphery_to_core_placement.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
@@ -107,6 +108,7 @@ bool FDRGN_EXPERT::place_pre_vpr()
     if (translates_ports_before_placement(family()))
         ok = ok && perform_port_translation();
     ok = ok && check_raw_iopll_wysiwygs();
+    ok = ok && run_resyn();
     ok = ok && perform_lutrom_fixup();
 
     return end_fitter_preparation(ok);
@@ -133,6 +135,11 @@ bool FDRGN_EXPERT::run_mac_ops()
         return check_mac_locations(m_env);
     fdrgn_debug_print("skipping FSAC_MAC_LOCATION_CHECK('last')");
     return true;
+}
+
+bool FDRGN_EXPERT::run_resyn()
+{
+    return FDRGN_RESYN_WRAPPER::run(m_cmp, m_env, false);
 }
 
 bool FDRGN_EXPERT::prepare_qic()

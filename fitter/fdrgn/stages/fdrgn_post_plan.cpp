@@ -1,5 +1,6 @@
 // The steps that prepare the core netlist for placement, once the host has placed the periphery.
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/netlist/fdrgn_register_packer.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
@@ -79,6 +80,7 @@ bool prepare_core_netlist(FITCC_ENV* env, FDRGN_EXPERT& expert)
     bool ok = fdrgn_insert_wireluts();
     ok = ok && FITCC_QHD_WIRELUT::constrain_wireluts();
     ok = ok && fdrgn_process_lcell_as_vio(env);
+    ok = ok && FDRGN_REGISTER_PACKER::do_packing(env);
     ok = ok && expert.convert_lutram();
     ok = ok && fdrgn_insert_hipi_lutram_wireluts(env);
     ok = ok && expert.perform_user_logic_duplication();

@@ -2,6 +2,8 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
 #include "fitter/fdrgn/messages.h"
+#include "fitter/fdrgn/netlist/fdrgn_chain_loc_propagate_op.h"
+#include "fitter/fdrgn/netlist/fdrgn_prefit_netlist_check_op.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_lutram_conversion_op.h"
@@ -122,7 +124,7 @@ bool FDRGN_EXPERT::modify_design_without_device()
         ok = chains.work(DELAY_CHAIN_STEP::READ_USER_INFO) && chains.work(DELAY_CHAIN_STEP::VALIDATE_CHAIN_INFO);
     }
     ok = ok && FSAC_METASTABLE_FF_CONVERSION_OP().work();
-    return ok;
+    return ok && fdrgn_propagate_chain_assignments(m_env);
 }
 
 bool FDRGN_EXPERT::ground_unsourced_blackbox_iterms()
@@ -166,7 +168,10 @@ bool FDRGN_EXPERT::run_prefit_netlist_check()
     }
     fdrgn_debug_print("Starting FDRGN_PREFIT_NETLIST_CHECK_OP::work at end of pre-fitter");
     const GEN_PROFILE_SCOPE scope("FDRGN", "Check Netlist Legality");
-    return true;
+    if (FDRGN_PREFIT_NETLIST_CHECK_OP(m_env).work())
+        return true;
+    fdrgn_debug_print("FDRGN_PREFIT_NETLIST_CHECK_OP operation failed");
+    return false;
 }
 
 bool FDRGN_EXPERT::adjust_ram_ports() const

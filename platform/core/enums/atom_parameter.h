@@ -40,6 +40,7 @@ NAMED_ENUM(ATOM_PARAMETER, int32_t,
            DSP_MULT1_X_SIGNED = 490,                  // boolean: second multiplier coefficient operand is signed
            DSP_MULT0_X_SIGNED = 493,                  // boolean: first multiplier coefficient operand is signed
            LUT_MASK = 1000,                           // truth table of a logic cell or logic module
+           RAM_OUTPUT_REGISTER = 1090,                // boolean: the data of a RAM slice leaves one cycle later
            POWERS_UP_HIGH = 1001,                     // boolean: a register starts at 1
            TIMING_DONT_TOUCH = 1002,                  // boolean: the editor refuses to change the atom or its routing
            IS_UIB_ESRAM = 1003,                       // boolean: a periphery block is a UIB or eSRAM interface
