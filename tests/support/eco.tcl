@@ -1,0 +1,39 @@
+# Designs that are loaded for editing.
+
+# y = r | c, where the register r takes g = a & b.
+set eco_fixture {.model top
+.inputs clk a b c
+.outputs y
+.names a b g
+11 1
+.latch g r re clk 0
+.names r c h
+00 0
+.names h y
+1 1
+.end
+}
+
+# Fits a BLIF text as fit_blif does, and loads it for editing. Answers its checksum.
+proc load_for_eco {text args} {
+    uplevel 1 [list fit_blif $text {*}$args]
+    load_package eco
+    eco load_design
+    design_checksum
+}
+
+# Makes the ECO layer and the directory ready for the next case.
+proc end_eco {} {
+    if {![catch {eco check_design_loaded}]} {
+        eco end_batch_mode
+        eco set_auto_legalize off
+    }
+    project_close
+    file delete -force {*}[glob -nocomplain p p.* p_*]
+}
+
+# The results of several commands, each given as a list of words, with their messages dropped.
+proc results_of {args} {
+    capture_messages {set results [lmap words $args {uplevel #0 $words}]}
+    return $results
+}
