@@ -9,6 +9,7 @@
 #include "platform/netlist/blif_reader.h"
 #include "platform/netlist/cdb_atom_blackbox.h"
 #include "platform/placement/block_legality.h"
+#include "platform/placement/place_db.h"
 #include "platform/project/assignments.h"
 #include "platform/project/design_checksum.h"
 #include "platform/project/qhd_project.h"
@@ -206,7 +207,7 @@ void forget_replaced_data(QHD_DESIGN& design)
 
     for (const CDB_RE_PRESSLACK_CONTAINER old = std::exchange(chip.get_preserved_router_slacks(), {});
          const CDB_RE_PRESSLACK& slack : old.records())
-        if (chip.get_routing().is_used(slack.gid))
+        if (chip.get_routing().is_used(slack.gid) || chip.get_place_db().get_atom(slack.gid))
             chip.get_preserved_router_slacks().add(slack);
     for (const QHD_PARTITION* partition : design.partitions())
         std::erase_if(partition->get_state().dangling_wires, [&](GID gid) { return !chip.get_routing().is_used(gid); });

@@ -13,10 +13,10 @@
 
 namespace {
 
-void print_network_sizes(std::string_view moment, const CDB_RE_ROUTING& routing)
+void print_network_sizes(std::string_view format, const CDB_RE_ROUTING& routing)
 {
     if (fdrgn_debug_level_enabled())
-        fdrgn_debug_print("%s: blc=%u, fcd=%u, crf=%u", moment, bbic_network_of(routing, ROUTING_NETWORK::BLC).size(),
+        fdrgn_debug_print(format, bbic_network_of(routing, ROUTING_NETWORK::BLC).size(),
                           bbic_network_of(routing, ROUTING_NETWORK::FCD).size(),
                           bbic_network_of(routing, ROUTING_NETWORK::CRF).size());
 }
@@ -121,10 +121,10 @@ void remove_cross_partition_routing()
         child_boxes.insert(child->get_netlist()->get_parent_blackbox());
 
     CDB_RE_ROUTING& routing = *parent.get_routing();
-    print_network_sizes("BEFORE", routing);
+    print_network_sizes("BEFORE: blc=%u, fcd=%u, crf=%u", routing);
     CROSS_ROUTING_REMOVER remover(routing, std::move(child_boxes));
     for (const CDB_ATOM_NODE* atom : parent.get_netlist()->nodes(CDB_TRAVERSE::LOCAL))
         for (const CDB_ATOM_ITERM* iterm : atom->iterms())
             remover.visit(iterm);
-    print_network_sizes("AFTER", routing);
+    print_network_sizes("AFTER: blc=%u, fcd=%u, crf=%u", routing);
 }
