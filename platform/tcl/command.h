@@ -49,6 +49,7 @@ struct ATCL_CMD {
     std::vector<ATCL_OPTION> options;
     ATCL_OPTION_GROUP at_most_one_of;
     ATCL_OPTION_GROUP at_least_one_of;
+    void (*before_parsing)() = nullptr; // runs on every call, also one that asks for help or is refused
 
     const ATCL_OPTION* find_option(std::string_view option_name) const;
 

@@ -55,6 +55,8 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     const ATCL_CMD& command = *static_cast<const ATCL_CMD*>(data);
     std::string failure;
     try {
+        if (command.before_parsing)
+            command.before_parsing();
         ATCL_ARGS args = parse(command, interp, objc, objv);
         if (!args.help_option().empty())
             return eval_words(interp, {"puts", "-nonewline", atcl_help_text(command, args.help_option())});
