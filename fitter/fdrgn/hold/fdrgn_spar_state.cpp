@@ -2,33 +2,9 @@
 
 #include "fitter/fdrgn/debug_print.h"
 #include "platform/device/dev_device.h"
+#include "platform/engines/editor/vcm_status_text.h"
 #include "platform/engines/router/ir_delay_utils.h"
 #include "platform/routing/cdb_chip_db_entry.h"
-
-namespace {
-
-std::string_view status_name(VCM_IMPLEMENT_STATUS status)
-{
-    using enum VCM_IMPLEMENT_STATUS;
-    switch (status) {
-    case CLOCK_OVERUSE: return "rowclock overuse or Tessel-register clock overuse or outside of clock region";
-    case ALM_ILLEGAL: return "ALM legality failure";
-    case LAB_ILLEGAL: return "LAB legality failure (likely due to control signal legality)";
-    case UNSUPPORTED_ROUTE: return "the Incremental Router does not support this type of route";
-    case NO_ROUTE: return "no-route";
-    case NON_GLOBAL_HIPI_CLOCK: return "non-global Tessel-register clock not supported";
-    case GLOBAL_NOT_ROUTED: return "global source was not routed on the clock network";
-    case HIPI_PLACEMENT_FAILED: return "failure to place Tessel-register on existing routing";
-    case DONT_TOUCH_NODE: return "incremental timing don't touch on an affected node";
-    case DONT_TOUCH_ROUTING: return "incremental timing don't touch on affected routing";
-    case PERIPHERY_CHANGE: return "only connection changes are supported for periphery nodes";
-    case INCOMPLETE_PLACEMENT: return "incomplete placement";
-    case OK: break;
-    }
-    return "success!";
-}
-
-} // namespace
 
 SPAR_STATE::SPAR_STATE(const SPAR_SETTINGS& run_settings, CDB_CHIP_DB_ENTRY& chip_entry)
     : settings(run_settings),
@@ -54,6 +30,6 @@ bool SPAR_STATE::rips_up_lab_lines() const
 VCM_RESULT SPAR_STATE::implement(const VCM_IMPLEMENT_ARGS* args)
 {
     VCM_RESULT result = vcm.implement(args);
-    fdrgn_debug_print("VCM implement result: %s", status_name(result.status));
+    fdrgn_debug_print("VCM implement result: %s", vcm_status_text(result.status));
     return result;
 }
