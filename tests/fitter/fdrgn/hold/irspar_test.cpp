@@ -215,6 +215,22 @@ TEST(IRSPAR, ClosesReconvergentLogicOnTwoClocksRepeatably)
     EXPECT_THAT(names, HasSubstr("n<&"));
 }
 
+TEST(IRSPAR, AttemptsAtSetupRunOutWithoutLosingHold)
+{
+    const ROUTED_DESIGN design(random_blif({.luts = 80, .registers = 30}));
+    SDC_CONSTRAINTS constraints;
+    const PICOSECONDS spare = design.fresh_summary(STA_SCOPE::setup()).worst_slack.value();
+    constraints.clocks.push_back({"clk", SDC_CONSTRAINTS::DEFAULT_PERIOD - spare, {{"clk", SDC_OBJECT::KIND::PORT}}});
+    TDB_MANAGER::get()->set_constraints(constraints);
+    raise_hold_uncertainty_to_leave(-400);
+
+    // Without incremental analysis, setup stays measured against the slack that the run began with.
+    EXPECT_TRUE(run_irspar({.enable_ista = false, .debug = true}));
+    EXPECT_THAT(design.debug.text(), HasSubstr("state FIX_SETUP"));
+    EXPECT_GE(design.worst_hold(), 0);
+    EXPECT_THAT(TEST_PROJECT::faults(), testing::IsEmpty());
+}
+
 TEST(IRSPAR, SetsTheDelayChainByTheViolationAndNeverLowersIt)
 {
     const ROUTED_DESIGN design(FABRIC_REGISTER_BEFORE_RAM, {.family = FAMILY::QZ});
