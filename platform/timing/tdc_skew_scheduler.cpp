@@ -6,10 +6,14 @@
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_accessories.h"
 
+#include <algorithm>
+
 namespace {
 
 // A register moves a quarter of the difference, not half: its neighbours move at the same time.
 constexpr int DAMPING = 4;
+// About half a level of logic, which retiming usually delivers. Counting on more leaves long paths that it cannot mend.
+constexpr PICOSECONDS LARGEST_SKEW = 200;
 
 std::vector<TDB_EDGE*> clock_edges_of(const std::vector<ATOM_ID>& registers)
 {
@@ -32,7 +36,8 @@ PICOSECONDS next_skew(const TDB_EDGE& clock_edge)
     const std::optional<PICOSECONDS> before = slacks.get_worst_slack(keeper, STA_SCOPE::setup());
     const std::optional<PICOSECONDS> after =
         slacks.get_worst_slack(keeper->get_atom()->get_single_oterm(), STA_SCOPE::setup());
-    return clock_edge.get_delay(TDB_CORNER::SLOW_HOT) + (before && after ? (*after - *before) / DAMPING : 0);
+    const PICOSECONDS step = before && after ? (*after - *before) / DAMPING : 0;
+    return std::clamp(clock_edge.get_delay(TDB_CORNER::SLOW_HOT) + step, -LARGEST_SKEW, LARGEST_SKEW);
 }
 
 } // namespace

@@ -64,7 +64,8 @@ bool WATM_ENV::resynthesize(WATM_RESYN_TYPE type)
     try_mapping(m_exported);
     // Balancing can also destroy a structure that maps well.
     if (type != WATM_RESYN_TYPE::FSYN)
-        try_mapping(watm_balance(m_exported));
+        for (const WATM_SPLITTING splitting : {WATM_SPLITTING::GATES_ONLY, WATM_SPLITTING::EVERY_FUNCTION})
+            try_mapping(watm_balance(m_exported, splitting));
     return best < before;
 }
 

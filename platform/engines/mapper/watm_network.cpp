@@ -63,8 +63,12 @@ FACTORING factor(uint64_t mask, size_t inputs)
 
 class BALANCER {
 public:
-    explicit BALANCER(const WATM_NETWORK& network)
-        : m_old(network), m_readers(network.size()), m_gates(network.size()), m_built(network.size(), NOT_BUILT)
+    BALANCER(const WATM_NETWORK& network, WATM_SPLITTING splitting)
+        : m_old(network),
+          m_splitting(splitting),
+          m_readers(network.size()),
+          m_gates(network.size()),
+          m_built(network.size(), NOT_BUILT)
     {
         for (const WATM_NODE& node : network)
             for (const int fanin : node.fanins)
@@ -94,6 +98,9 @@ private:
     WIDE_GATE take_apart(const WATM_NODE& node, uint64_t mask)
     {
         const FACTORING form = factor(mask, node.fanins.size());
+        const bool is_constant = mask == 0 || mask == ALWAYS;
+        if (form.inputs.empty() && !is_constant && m_splitting == WATM_SPLITTING::EVERY_FUNCTION)
+            return split_on_latest_input(node, mask);
         if (form.inputs.empty())
             return {GATE::AND, {{add_whole(node, mask), false}}, false};
 
@@ -103,6 +110,29 @@ private:
         if (form.has_rest())
             wide.terms.push_back({add_tree(node, take_apart(node, form.rest)), false});
         return wide;
+    }
+
+    /// As the sum of the cases in which that input is high and low. Where one case covers the other, the smaller needs
+    /// no condition.
+    WIDE_GATE split_on_latest_input(const WATM_NODE& node, uint64_t mask)
+    {
+        const CDB_LUTMASK function{CDB_LUTMASK::MAX_INPUTS, mask};
+        std::pair<PICOSECONDS, int> latest{TIME_NO_REQUIREMENT, 0};
+        for (int input = 0; input < static_cast<int>(node.fanins.size()); ++input) {
+            if (function.depends_on(input)) {
+                const int fanin = build(node.fanins[input]);
+                latest = std::max(latest, {m_new[fanin].arrival, input});
+            }
+        }
+        const uint64_t select = CDB_LUTMASK::input_mask(latest.second);
+        const uint64_t high = function.cofactor(latest.second, true).mask;
+        const uint64_t low = function.cofactor(latest.second, false).mask;
+
+        WIDE_GATE sum{GATE::AND, {}, true};
+        for (const uint64_t part :
+             {(high & ~low) == 0 ? high : select & high, (low & ~high) == 0 ? low : ~select & low})
+            sum.terms.push_back({add_tree(node, take_apart(node, part)), true});
+        return sum;
     }
 
     void add_term(WIDE_GATE& wide, int old, bool is_inverted)
@@ -193,6 +223,7 @@ private:
     }
 
     const WATM_NETWORK& m_old;
+    WATM_SPLITTING m_splitting;
     WATM_NETWORK m_new;
     // By old node.
     std::vector<int> m_readers;
@@ -208,7 +239,7 @@ PICOSECONDS watm_stage_delay(const WATM_NODE& from, const WATM_NODE& to)
     return WATM_LUT_DELAY + (are_placed ? fdi_estimate_delay(*from.location, *to.location) : from.wire);
 }
 
-WATM_NETWORK watm_balance(const WATM_NETWORK& network)
+WATM_NETWORK watm_balance(const WATM_NETWORK& network, WATM_SPLITTING splitting)
 {
-    return BALANCER(network).run();
+    return BALANCER(network, splitting).run();
 }

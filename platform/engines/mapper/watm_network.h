@@ -39,6 +39,11 @@ using WATM_NETWORK = std::vector<WATM_NODE>;
 /// From the output of one node to that of a LUT at `to` which reads it.
 PICOSECONDS watm_stage_delay(const WATM_NODE& from, const WATM_NODE& to);
 
+enum class WATM_SPLITTING {
+    GATES_ONLY,
+    EVERY_FUNCTION, ///< What is no gate is first written as a choice by its latest input.
+};
+
 /// The same logic with its AND, OR and XOR trees taken apart and built anew from two-input nodes, so that late signals
 /// enter last.
-WATM_NETWORK watm_balance(const WATM_NETWORK& network);
+WATM_NETWORK watm_balance(const WATM_NETWORK& network, WATM_SPLITTING splitting);

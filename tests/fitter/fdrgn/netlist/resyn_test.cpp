@@ -5,6 +5,7 @@
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
 #include "tests/support/test_fit.h"
+#include "tests/support/test_netlist.h"
 
 #include <gmock/gmock.h>
 
@@ -63,6 +64,19 @@ TEST(RESYNTHESIS, ThePlaceStageFlattensAParityChain)
     EXPECT_EQ(watm_logic_depth(fit.top()), 2);
     EXPECT_GT(fit.slack(), before);
     EXPECT_THAT(fit.faults(), IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+}
+
+TEST(RESYNTHESIS, AFourInputMappingLosesDepthAndCells)
+{
+    const std::optional<FIO_PATH> circuit = find_benchmark("tseng");
+    if (!circuit)
+        GTEST_SKIP() << "the benchmark circuits are not there";
+    RESYN_FIT fit(fio_read_file(*circuit));
+    const size_t atoms = fit.top().size();
+    fit.resynthesize();
+    EXPECT_LE(watm_logic_depth(fit.top()), 9);
+    EXPECT_LT(fit.top().size(), atoms);
     EXPECT_TRUE(fit.keeps_function());
 }
 
