@@ -70,7 +70,7 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
         ->allow_extra_args(false);
     app.add_option("--debug", options.debug_channels, "Print a debug channel; repeatable")
         ->type_name("CHANNEL")
-        ->check(CLI::IsMember({"FDRGN", "FTCL", "FITX"}))
+        ->check(CLI::IsMember({"FDRGN", "FTCL", "FITX", "RTM"}))
         ->allow_extra_args(false);
     app.set_version_flag("--version", "vormlin_fit " + ver_get_version());
     script->excludes(input_option, sdc, shell, eco);

@@ -133,7 +133,7 @@ constexpr int PLL_DATA_OUTPUTS = 16;
 constexpr int PLL_CLOCKS = 4;
 
 // PERIPHERY_BLOCK: one place of kind PERIPHERY_SITE. Each output has a fabric-register site of its own
-// (BLOCK_OUTPUT_HIPI) before the wires.
+// (BLOCK_OUTPUT_HIPI) before the wires, and also reaches wires past it.
 
 constexpr int PERIPHERY_DATA_INPUTS = 40;
 constexpr int PERIPHERY_DATA_OUTPUTS = 32;

@@ -6,10 +6,10 @@ namespace {
 
 // Cold silicon has faster metal but, at this voltage, slightly slower gates.
 constexpr PER_CORNER<FDI_TIMING_MODEL> MODELS{{
-    {TDB_CORNER::SLOW_HOT, "1_slow_900mv_100c", false, 1000, 1000},
-    {TDB_CORNER::SLOW_COLD, "1_slow_900mv_0c", false, 940, 1030},
-    {TDB_CORNER::FAST_HOT, "MIN_fast_900mv_100c", true, 630, 600},
-    {TDB_CORNER::FAST_COLD, "MIN_fast_900mv_0c", true, 570, 580},
+    {TDB_CORNER::SLOW_HOT, "1_slow_900mv_100c", false, 1000, 1000, 1, 100},
+    {TDB_CORNER::SLOW_COLD, "1_slow_900mv_0c", false, 940, 1030, 1, 0},
+    {TDB_CORNER::FAST_HOT, "MIN_fast_900mv_100c", true, 630, 600, FDI_TIMING_MODEL::FASTEST_SPEED, 100},
+    {TDB_CORNER::FAST_COLD, "MIN_fast_900mv_0c", true, 570, 580, FDI_TIMING_MODEL::FASTEST_SPEED, 0},
 }};
 
 } // namespace

@@ -25,6 +25,9 @@ using PER_CORNER = std::array<VALUE, TDB_CORNERS.size()>;
 /// and cells each by a factor of their own. Within a corner a delay is one number: minimum and maximum are equal.
 class FDI_TIMING_MODEL {
 public:
+    /// The speed of the hold-only corners. That of the others is their speed grade.
+    static constexpr int FASTEST_SPEED = 47;
+
     static const FDI_TIMING_MODEL& get_timing_model(TDB_CORNER corner);
     /// By a name such as "1_slow_900mv_100c"; null when there is none.
     static const FDI_TIMING_MODEL* find(std::string_view name);
@@ -34,6 +37,8 @@ public:
     bool is_hold_only;
     int wire_permille;
     int cell_permille;
+    int speed;
+    int temperature; ///< In degrees Celsius.
 
     PICOSECONDS scale_wire(PICOSECONDS slow_hot) const { return (slow_hot * wire_permille + 500) / 1000; }
     PICOSECONDS scale_cell(PICOSECONDS slow_hot) const { return (slow_hot * cell_permille + 500) / 1000; }

@@ -57,9 +57,10 @@ public:
     /// A null `from` has no fanout.
     void move_fanouts(CDB_ATOM_OTERM* from, CDB_ATOM_OTERM* to);
 
-private:
+    /// Lists an edit that the caller has made by other means.
     void report(NETLIST_MOD_ACTION action, const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* destination = nullptr);
 
+private:
     ATOM_MOD_ALGORITHM m_algorithm;
     FITCC_RDB_TABLE* m_table;
     bool m_is_reporting = true;

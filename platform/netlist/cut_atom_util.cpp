@@ -113,3 +113,11 @@ CDB_ATOM_NODE* cdb_duplicate_atom(const CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* 
         copy->create_input_term(iterm->get_port_type(), iterm->get_literal_index())->copy_connection_from(*iterm);
     return copy;
 }
+
+CDB_ATOM_ITERM* cdb_hier_get_first_iterm(CDB_ATOM_ITERM* iterm)
+{
+    const CDB_ATOM_OTERM* driver = iterm->get_source();
+    while (driver && iterm->get_source(CDB_TRAVERSE::LOCAL) != driver)
+        iterm = cdb_hier_get_equivalent_iterm(iterm->get_source(CDB_TRAVERSE::LOCAL));
+    return iterm;
+}

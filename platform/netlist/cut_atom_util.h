@@ -48,3 +48,6 @@ public:
 /// An unplaced copy of a cell in its netlist: the same parameters, bits, metadata and input connections, and outputs
 /// that drive nothing. Without a `name` it gets a new one, beside the original's.
 CDB_ATOM_NODE* cdb_duplicate_atom(const CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* name = nullptr);
+
+/// The input in the netlist of its real driver over which an input is reached: itself, unless boundaries lie between.
+CDB_ATOM_ITERM* cdb_hier_get_first_iterm(CDB_ATOM_ITERM* iterm);

@@ -4,6 +4,7 @@
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_cell_model.h"
 #include "platform/timing/tdb_manager.h"
+#include "platform/core/settings.h"
 
 #include <algorithm>
 
@@ -47,6 +48,20 @@ bool borrow_more(const std::vector<TDB_NODE*>& keepers, TDB_BORROW_DB& borrow)
 }
 
 } // namespace
+
+bool sta_check_if_allow_bafmax_run()
+{
+    return cfg_is_on("sta_allow_bafmax_run", true);
+}
+
+std::vector<TDB_CORNER> sta_get_default_timing_models(bool with_hold_only_corners)
+{
+    std::vector<TDB_CORNER> corners;
+    for (const TDB_CORNER corner : TDB_CORNERS)
+        if (with_hold_only_corners || !FDI_TIMING_MODEL::get_timing_model(corner).is_hold_only)
+            corners.push_back(corner);
+    return corners;
+}
 
 TDB_DELAYS sta_get_max_borrow(const CDB_ATOM_NODE* atom)
 {

@@ -2,8 +2,14 @@
 
 #include "platform/timing/tdb_node.h"
 
+#include <vector>
+
 // A fabric register of the KR family is open for the length of its clock pulse, so late data may still pass. These work
 // on the borrow database of TDB_MANAGER.
+
+/// Whether a fit may spend time on borrowing: the setting sta_allow_bafmax_run, on by default.
+bool sta_check_if_allow_bafmax_run();
+std::vector<TDB_CORNER> sta_get_default_timing_models(bool with_hold_only_corners);
 
 /// What the register's present pulse lets it borrow; 0 for an atom that cannot borrow.
 TDB_DELAYS sta_get_max_borrow(const CDB_ATOM_NODE* atom);

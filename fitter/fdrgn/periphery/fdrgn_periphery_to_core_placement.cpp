@@ -12,6 +12,8 @@
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/sta_slack_calculator.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
+#include "platform/netlist/register_marks.h"
 
 #include <algorithm>
 
@@ -120,7 +122,7 @@ bool FDRGN_PERIPHERY_TO_CORE_PLACEMENT::run_uib_esram_c2p()
     VODAZ::INCREMENTAL_ROUTER router(*m_chip, {});
     for (const TRANSFER& transfer : transfers) {
         if (fix_next_to_block(transfer, *m_chip)) {
-            transfer.core_register->set_metadata("P2C_HIPI", "UIB_ESRAM_C2P_ORIG");
+            transfer.core_register->set_metadata(P2C_HIPI::KEY, P2C_HIPI::UIB_ESRAM_C2P_ORIG);
             router.add_connection(transfer.sink);
         }
     }
@@ -130,6 +132,7 @@ bool FDRGN_PERIPHERY_TO_CORE_PLACEMENT::run_uib_esram_c2p()
 
     if (cfg_is_on("rtm_post_plan_uib_esram_c2p_retimer", true)) {
         m_env->run_u2b2();
+        FDRGN_RETIMER::dedicated_repopulate_uib_esram_c2p_core_atoms(m_env, modifier);
     }
     return true;
 }

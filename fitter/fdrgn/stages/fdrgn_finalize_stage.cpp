@@ -28,6 +28,7 @@
 #include "platform/project/qhd_database.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/tdc_taint_manager.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 
 // What one run of the stage carries from step to step.
 struct FDRGN_EXPERT::FINALIZE_RUN {
@@ -77,10 +78,11 @@ bool run_tap_flow(FITCC_ENV* env, std::string_view setting, bool default_value)
     return atcl_get_int_result(interp).value_or(0) != 0;
 }
 
-bool merge_and_repopulate(FITCC_ENV* /*env*/, std::string_view scope_name)
+bool merge_and_repopulate(FITCC_ENV* env, std::string_view scope_name)
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", scope_name);
-    return true;
+    FDRGN_RETIMER::retimer_merge_hipis(env);
+    return FDRGN_RETIMER::retimer_prep_update_netlist_for_depopulation(true, env);
 }
 
 void reload_timing_after_route_fixup(FITCC_ENV* env)

@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/placement/port_map.h"
+#include "platform/netlist/register_marks.h"
 
 #include <queue>
 #include <unordered_set>
@@ -179,10 +180,10 @@ bool FDRGN_EXPERT::check_p2c2p_hipis() const
         return true;
     const DEV_DEVICE& device = m_env->get_device()->get_dev_device();
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        const std::string_view transfer = atom->get_metadata("P2C_HIPI");
-        if (transfer == "P2C")
+        const std::string_view transfer = atom->get_metadata(P2C_HIPI::KEY);
+        if (transfer == P2C_HIPI::P2C)
             check_p2c_register(device, atom);
-        else if (transfer == "C2P" || transfer == "UIB_ESRAM_C2P")
+        else if (transfer == P2C_HIPI::C2P || transfer == P2C_HIPI::UIB_ESRAM_C2P)
             check_c2p_register(device, atom);
     }
     return true;

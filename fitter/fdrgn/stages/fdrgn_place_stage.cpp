@@ -20,6 +20,7 @@
 #include "platform/inert/periphery.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
+#include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ bool FDRGN_EXPERT::place_pre_vpr()
     if (translates_ports_before_placement(family()))
         ok = ok && perform_port_translation();
     ok = ok && check_raw_iopll_wysiwygs();
+    if (cfg_is_on("early_retiming_in_place_pre_vpr"))
+        ok = ok && fdrgn_retime_early_and_depopulate(m_env);
     ok = ok && run_resyn();
     ok = ok && perform_lutrom_fixup();
 

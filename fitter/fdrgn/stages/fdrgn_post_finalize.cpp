@@ -12,6 +12,7 @@
 #include "platform/inert/netlist_reuse.h"
 #include "platform/inert/programming_data.h"
 #include "platform/project/qhd_design.h"
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void FDRGN_EXPERT::do_post_finalize_ops(bool ok)
         FDRGN_FINALIZE_PARASITICS::run(m_env, {}, 0);
     if (fdrgn_do_lcell_to_lm_conversion())
         convert_lcells_to_logic_modules(m_env);
+    fdrgn_optimize_tbff(m_env);
     if (!is_ea_flow())
         rebuild_and_check_port_maps(m_env);
     record_programming_data(m_env);

@@ -18,6 +18,8 @@
 #include "platform/netlist/vlgo_netlist_writer.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_project.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
+#include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 
 namespace {
 
@@ -68,11 +70,11 @@ bool fdrgn_process_lcell_as_vio(const FITCC_ENV* env)
     return true;
 }
 
-bool prepare_preserved_netlist()
+bool prepare_preserved_netlist(FITCC_ENV* env)
 {
     fdrgn_debug_print("Skip post-plan ops because RR says all partitions are preserved!");
     fdrgn_debug_print("Running LUTRAM depop in RR in case lutram atoms are changed.");
-    return true;
+    return FDRGN_RETIMER::force_depop_ffs_for_hipi(env);
 }
 
 bool prepare_core_netlist(FITCC_ENV* env, FDRGN_EXPERT& expert)
@@ -83,7 +85,10 @@ bool prepare_core_netlist(FITCC_ENV* env, FDRGN_EXPERT& expert)
     ok = ok && FDRGN_REGISTER_PACKER::do_packing(env);
     ok = ok && expert.convert_lutram();
     ok = ok && fdrgn_insert_hipi_lutram_wireluts(env);
+    ok = ok && FDRGN_RETIMER::force_depop_ffs_for_hipi(env);
     ok = ok && expert.perform_user_logic_duplication();
+    ok = ok && FDRGN_RETIMER::generate_tessel_reg_restriction_report(env);
+    ok = ok && FDRGN_RETIMER::dedicated_depop_repop_for_p2c2p_hipi(env);
     ok = ok && expert.perform_p2c();
     return ok;
 }
@@ -95,7 +100,7 @@ bool retime_early(FITCC_ENV* env, bool ok)
     if (cfg_is_on("fdrgn_dump_vo_netlist"))
         VLGO_NETLIST_WRITER::write(*env->get_atom_netlist(), gen_get_project_output_directory(),
                                    env->get_cmp()->get_revision_name());
-    return ok;
+    return ok && fdrgn_retime_early_and_depopulate(env);
 }
 
 bool write_timing_netlist(const FITCC_ENV* env, FDRGN_EXPERT& expert, bool ok, bool always)
@@ -128,7 +133,7 @@ bool fdrgn_post_plan_ops(bool always_write_tdb_netlist)
 
     const bool prepared =
         FITCC_RAPID_RECOMPILE_UTILITY::all_partitions_can_skip_fitter()
-            ? prepare_preserved_netlist()
+            ? prepare_preserved_netlist(env)
             : retime_early(env, prepare_core_netlist(env, expert)) && expert.cio_translate_current_strengths();
     return write_timing_netlist(env, expert, prepared, always_write_tdb_netlist) &&
            (env->tdc_utility_reflects_atom_netlist_exactly() || expert.run_u2b2_prefit());

@@ -171,7 +171,7 @@ bool FDRGN_EXPERT::do_retime()
     rtm_env.set_option(RTM_OPTION::EXPAND_LABS, cfg_is_on("fitcc_tdc_util_expand_labs_for_retimer", true));
     rtm_env.set_option(RTM_OPTION::HOLD_REPAIR_FOLLOWS, m_finalize_spar_flow && kind == SNAPSHOT::RETIMED);
     rtm_env.set_option(RTM_OPTION::HOLD_IS_REPAIRED, m_finalize_spar_flow && kind == SNAPSHOT::FINAL);
-    const bool ok = !fdrgn_rtm_engine_is_installed() || rtm_env.create_rtm_utility()->run_retiming();
+    const bool ok = rtm_env.create_rtm_utility()->run_retiming();
 
     post_message_and_free(fdrgn_msg_fitter_tessel_retimer_end(fdrgn_elapsed_since(start)));
     fdrgn_log_cookie(m_env, "after do_retime cookie: %llu", "Atom Netlist (After Retimer)");

@@ -19,6 +19,7 @@
 #include "platform/inert/netlist_passes.h"
 #include "platform/inert/periphery.h"
 #include "platform/project/qhd_design.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 
 #include <algorithm>
 
@@ -38,9 +39,11 @@ void release_router()
         vpr->unload();
 }
 
-bool repopulate(FITCC_ENV* /*env*/)
+bool repopulate(FITCC_ENV* env)
 {
-    return true;
+    if (cfg_is_on("fdrgn_router_repop", HIPI::is_hipi_family(env->get_base_family_code())))
+        FDRGN_RETIMER::retimer_merge_hipis(env);
+    return FDRGN_RETIMER::retimer_prep_update_netlist_for_depopulation(true, env);
 }
 
 void program_clock_skew(const FITCC_ENV* env)

@@ -6,6 +6,8 @@
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/timing/tdb_manager.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
+#include "platform/core/settings.h"
 
 namespace {
 
@@ -17,11 +19,6 @@ RTM_UTILITY_FACTORY* load_factory()
 }
 
 } // namespace
-
-bool fdrgn_rtm_engine_is_installed()
-{
-    return load_factory() != nullptr;
-}
 
 std::unique_ptr<RTM_UTILITY> FDRGN_RTM_ENV::create_rtm_utility(FITCC_RDB_TABLE* table)
 {
@@ -50,11 +47,16 @@ bool FDRGN_RTM_ENV::copy_atom_location_constraints(const CDB_ATOM_NODE* from, CD
     return m_design->copy_atom_location_constraints(from, to);
 }
 
+bool fdrgn_retime_early_and_depopulate(FITCC_ENV* env)
+{
+    return FDRGN_RETIMER::run_prefit_early_retiming_flow(env) &&
+           (cfg_is_on("skip_early_depop", true) || FDRGN_RETIMER::depopulate_netlist_for_retiming_flow(env->get_cmp(), env));
+}
+
 std::vector<TDB_CORNER> fdrgn_get_retimer_timing_models()
 {
     std::vector<TDB_CORNER> models;
-    if (fdrgn_rtm_engine_is_installed())
-        FDRGN_RTM_ENV().create_rtm_utility()->get_timing_models(models);
+    FDRGN_RTM_ENV().create_rtm_utility()->get_timing_models(models);
     fdrgn_debug_print(models.empty() ? "No retimer timing models defined" : "Retimer timing models:");
     for (const TDB_CORNER model : models)
         fdrgn_debug_print("    %s", FDI_TIMING_MODEL::get_timing_model(model).name);

@@ -35,7 +35,8 @@ private:
     std::array<bool, 3> m_options{};
 };
 
-bool fdrgn_rtm_engine_is_installed();
+/// Early retiming, and then depopulation if the setting skip_early_depop is off.
+bool fdrgn_retime_early_and_depopulate(FITCC_ENV* env);
 
 /// The corners that the retimer optimizes.
 std::vector<TDB_CORNER> fdrgn_get_retimer_timing_models();

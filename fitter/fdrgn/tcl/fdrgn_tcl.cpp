@@ -15,6 +15,7 @@
 #include "platform/inert/fitter_utilities.h"
 #include "platform/inert/netlist_passes.h"
 #include "platform/tcl/args.h"
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 #include <deque>
 
@@ -155,6 +156,7 @@ int optimize_tbff(ATCL_ARGS& args)
 {
     require_fit();
     const GEN_PROFILE_SCOPE scope("FDRGN", "ECO Optimize TBFF and PW");
+    fdrgn_optimize_tbff(FITCC_ENV::get_env());
     return args.ok();
 }
 
@@ -162,6 +164,7 @@ int clear_tbff(ATCL_ARGS& args)
 {
     require_fit();
     const GEN_PROFILE_SCOPE scope("FDRGN", "ECO Clear TBFF and PW");
+    fdrgn_revert_tbff(FITCC_ENV::get_env());
     return args.ok();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/qhd_design.h"
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 #include <set>
 
@@ -158,6 +159,10 @@ int commit_design(ATCL_ARGS& args)
     catch_up_timing(snapshot);
     FTCL_ECO_CONTEXT::destroy();
     FITCC_ENV& env = *FITCC_ENV::get_env();
+    if (snapshot == SNAPSHOT::FINAL && cfg_is_on("eco_recompute_tbff", !skip_tbff)) {
+        fdrgn_revert_tbff(&env);
+        fdrgn_optimize_tbff(&env);
+    }
     if (snapshot == SNAPSHOT::FINAL)
         run_post_fit_steps(env);
     if (skip_write)

@@ -18,6 +18,7 @@
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 #include <sstream>
 
@@ -94,6 +95,8 @@ void prepare_for_editing(FITCC_ENV& env)
         ftcl_eco_load_timing_from_disk();
     if (cfg_is_on("ftcl_fixup_pr_read_only", true))
         protect_imported_partitions(design);
+    if (design.get_current_snapshot() >= SNAPSHOT::ROUTED && cfg_is_on("eco_clear_tbff_on_load", true))
+        fdrgn_revert_tbff(&env);
     if (design.get_current_snapshot() == SNAPSHOT::FINAL && cfg_is_on("ftcl_eco_load_design_full_u2b2", true)) {
         ftcl_debug_print("ECO: load design calling full U2B2 with routing to clear postfit U2B2 bits");
         env.enable_u2b2_routing(true);

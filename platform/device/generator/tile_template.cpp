@@ -130,6 +130,7 @@ void make_periphery(TILE_MAKER& maker)
         const int site = maker.add_site(BLOCK_OUTPUT_HIPI, BLOCK_PIN::DATA_OUTPUT, n);
         maker.connect(pin, site);
         maker.drive_wires(site);
+        maker.drive_wires(pin);
     }
 }
 

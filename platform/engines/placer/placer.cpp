@@ -15,6 +15,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
+#include "platform/netlist/register_marks.h"
 
 #include <algorithm>
 #include <set>
@@ -29,6 +30,29 @@ GID site_in(GID first_site, int z)
 bool is_lab_cell(const CDB_ATOM_NODE* atom)
 {
     return lab_stands_on_lut_place(atom) || place_site_kind(atom) == DEVICE_ELEMENT::LAB_FF;
+}
+
+bool is_dedicated_register(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_route_register() && atom->is_placed() && is_transfer_register(atom);
+}
+
+/// A fabric register that stands at a pin of the periphery, or the atom of that pin. Neither can move alone.
+bool is_dedicated_transfer_end(const CDB_ATOM_NODE* atom)
+{
+    if (atom->is_ff())
+        return is_dedicated_register(atom);
+    const auto is_mate = [](const CDB_ATOM_NODE* other, bool is_behind) {
+        return is_dedicated_register(other) && (other->get_metadata(P2C_HIPI::KEY) == P2C_HIPI::P2C) == is_behind;
+    };
+    for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+        if (iterm->get_source() && is_mate(iterm->get_source()->get_my_node(), false))
+            return true;
+    for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+        for (const CDB_ATOM_ITERM* sink : oterm->fanout())
+            if (sink->is_used_as(INPUT_PORT::D) && is_mate(sink->get_my_node(), true))
+                return true;
+    return false;
 }
 
 /// A register in an I/O cell belongs to the periphery.
@@ -119,7 +143,7 @@ void PLACEMENT::put_everything_back()
 
 bool PLACEMENT::must_stay(const CDB_ATOM_NODE* atom) const
 {
-    return atom->is_placed() && (m_options.keep_placed_atoms || !atom->is_modifiable());
+    return atom->is_placed() && (m_options.keep_placed_atoms || !atom->is_modifiable() || is_dedicated_transfer_end(atom));
 }
 
 GID PLACEMENT::exact_site_of(const CDB_ATOM_NODE* atom) const

@@ -7,6 +7,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
+#include "platform/netlist/register_marks.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ std::vector<CDB_ATOM_ITERM*> route_register_sinks(const CDB_ATOM_NODE* route_reg
 
 bool route_register_may_move(const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_NODE* route_register)
 {
-    return route_register->is_modifiable() &&
+    return route_register->is_modifiable() && !is_retimer_locked(route_register) &&
            !chip.get_constraints().get(route_register->get_id()).has_locked_constraint();
 }
 
