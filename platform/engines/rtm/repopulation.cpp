@@ -13,6 +13,7 @@
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
+#include "platform/core/debug_channel.h"
 
 #include <algorithm>
 
@@ -171,10 +172,13 @@ private:
         }
         for (CDB_ATOM_ITERM* sink : route_find_unrouted(m_chip.get_routing(), *m_env.get_atom_netlist()))
             router.add_connection(sink);
-        if (!router.route_all_new_connections().routing_succeeded())
-            return false;
-        router.commit();
-        return true;
+        const VODAZ::IR_RESULT result = router.route_all_new_connections();
+        for (const CDB_ATOM_ITERM* sink : result.unrouted)
+            MSG_DEBUG_CHANNEL::get("RTM").print(MSG_DEBUG_LEVEL, "No route to %s of %s", sink->get_wysiwyg_port_name(),
+                                                sink->get_my_node()->get_string_hpath());
+        if (result.routing_succeeded())
+            router.commit();
+        return result.routing_succeeded();
     }
 
     RTM_ENV& m_env;
