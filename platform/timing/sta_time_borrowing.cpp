@@ -1,10 +1,10 @@
 #include "platform/timing/sta_time_borrowing.h"
 
+#include "platform/core/settings.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_cell_model.h"
 #include "platform/timing/tdb_manager.h"
-#include "platform/core/settings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/periphery/fdrgn_periphery_to_core_placement.h"
 
 #include "fitter/fdrgn/messages.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -9,11 +10,10 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cut_atom_util.h"
+#include "platform/netlist/register_marks.h"
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/sta_slack_calculator.h"
-#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
-#include "platform/netlist/register_marks.h"
 
 #include <algorithm>
 

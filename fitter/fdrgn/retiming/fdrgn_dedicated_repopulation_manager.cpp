@@ -27,7 +27,7 @@ constexpr auto C2P_ASSIGNMENT = PROJECT_OPTION::FORCE_TESSEL_REGISTER_FOR_CORE_P
 
 struct SETTINGS {
     bool repopulates = cfg_is_on("rtm_do_p2c_repopulation_in_post_plan", true);
-    int max_errors = cfg_get_int_value("fdrgn_ded_depop_max_errors", 5);               ///< No limit unless positive.
+    int max_errors = cfg_get_int_value("fdrgn_ded_depop_max_errors", 5);              ///< No limit unless positive.
     int max_listed_names = cfg_get_int_value("fdrgn_ded_depop_max_warning_nodes", 5); ///< No limit if negative.
     bool skips_p2c = cfg_is_on("kr_disable_depop_emif_p2c");
     bool skips_c2p = cfg_is_on("kr_disable_depop_emif_c2p");
@@ -262,13 +262,15 @@ std::optional<MANAGER::STATUS> MANAGER::check_p2c(CDB_ATOM_NODE* reg)
         return check_assigned_p2c(reg, source);
 
     // A copy that an earlier fit made of an assigned register does not bear the assignment itself.
-    const auto is_assigned = [](const CDB_ATOM_ITERM* sink) { return has_p2c_depopulation_acf_on(sink->get_my_node()); };
+    const auto is_assigned = [](const CDB_ATOM_ITERM* sink) {
+        return has_p2c_depopulation_acf_on(sink->get_my_node());
+    };
     if (!RAPID_RECOMPILE_OP::is_user_rapid_recompile_flow() ||
         reg->get_string_hpath().find("~_Duplicate") == std::string::npos ||
         std::ranges::none_of(source->fanout(), is_assigned))
         return std::nullopt;
-    trace_transfer("Depopulation on P2C from Periphery atom %d placed on %u to k-aware duplicated core ff %d", periphery,
-                   reg);
+    trace_transfer("Depopulation on P2C from Periphery atom %d placed on %u to k-aware duplicated core ff %d",
+                   periphery, reg);
     return choose_p2c(reg, source);
 }
 
@@ -346,7 +348,8 @@ MANAGER::STATUS MANAGER::check_c2p_destination(CDB_ATOM_NODE* reg, const CDB_ATO
         return refuse(STATUS::SECONDARY_SIGNAL, "secondary control signal", reg);
     if (!reg->get_source_of(INPUT_PORT::D))
         return refuse(STATUS::DISCONNECTED, "no fanin", reg);
-    const CDB_ATOM_NODE* driver = reg->get_input_term_by_type(INPUT_PORT::D)->get_source(CDB_TRAVERSE::LOCAL)->get_my_node();
+    const CDB_ATOM_NODE* driver =
+        reg->get_input_term_by_type(INPUT_PORT::D)->get_source(CDB_TRAVERSE::LOCAL)->get_my_node();
     if (settings().skips_boundary_ports && driver->is_hierarchy_boundary())
         return refuse(STATUS::BOUNDARY_CROSSING, "boundary port", driver);
 

@@ -107,5 +107,6 @@ void FDRGN_DUP_REG_FANOUT_MEMO::take_in_next_fanout(OPEN_CELL& cell)
     info.merge(m_records[sink->get_my_node()->get_id()]);
     if (!is_logic_cell(sink->get_my_node()))
         (is_aclear_iterm(sink) ? info.m_feeds_aclear : info.m_feeds_non_aclear) = true;
-    (sink->get_source() == sink->get_source(CDB_TRAVERSE::LOCAL) ? info.m_feeds_local : info.m_crosses_partition) = true;
+    (sink->get_source() == sink->get_source(CDB_TRAVERSE::LOCAL) ? info.m_feeds_local : info.m_crosses_partition) =
+        true;
 }

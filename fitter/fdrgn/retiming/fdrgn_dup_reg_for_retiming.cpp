@@ -206,7 +206,8 @@ private:
             return false;
         }
         if (m_partition_total >= m_settings.max_for_partitions) {
-            fdrgn_debug_print("%s: Hit total dup for partitions limit of %u", spell(reg), m_settings.max_for_partitions);
+            fdrgn_debug_print("%s: Hit total dup for partitions limit of %u", spell(reg),
+                              m_settings.max_for_partitions);
             l_partition_limit_is_reported = true;
             return false;
         }

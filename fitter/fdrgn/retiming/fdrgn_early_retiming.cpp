@@ -89,7 +89,8 @@ bool is_design_assistant_enabled(const FITCC_ENV* env)
 void write_verification_netlist(const FITCC_ENV* env, const std::string& suffix)
 {
     if (settings().write_verification_netlists)
-        VLGO_NETLIST_WRITER::write(*env->get_atom_netlist(), "onespin_vo", env->get_cmp()->get_revision_name() + suffix);
+        VLGO_NETLIST_WRITER::write(*env->get_atom_netlist(), "onespin_vo",
+                                   env->get_cmp()->get_revision_name() + suffix);
 }
 
 bool run_retimer(const FITCC_ENV* env, const ITERM_SET& enables, const ITERM_SET& clears, FITCC_RDB_TABLE* table)

@@ -87,7 +87,8 @@ CDB_ATOM_NODE* prepare_lutram_register(const FITCC_ENV* env, const CDB_ATOM_NODE
         insert_constant_lut(env, reg, data->is_vcc());
     set_retimer_locked(reg);
     const bool is_in_logic_element = reg->get_mode() == ATOM_MODE::ALE_FF;
-    trace(is_in_logic_element ? "preparing to depop lutram input register %d" : "lutram depop: input ff %d is already hipi",
+    trace(is_in_logic_element ? "preparing to depop lutram input register %d"
+                              : "lutram depop: input ff %d is already hipi",
           reg);
     return is_in_logic_element ? reg : nullptr;
 }
@@ -105,7 +106,8 @@ bool check_clock_is_global(const CDB_ATOM_NODE* reg)
     const CDB_ATOM_OTERM* clock = reg->get_source_of(INPUT_PORT::CLK);
     if (!clock || reg->get_input_term_by_type(INPUT_PORT::CLK)->is_global())
         return true;
-    post_message_and_free(fdrgn_msg_cannot_depop_hipi_due_to_global(reg->get_string_hpath(), clock->get_string_hpath()));
+    post_message_and_free(
+        fdrgn_msg_cannot_depop_hipi_due_to_global(reg->get_string_hpath(), clock->get_string_hpath()));
     return false;
 }
 

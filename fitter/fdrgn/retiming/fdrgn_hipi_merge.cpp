@@ -48,7 +48,8 @@ bool hipi_fanout_needs_merge(const CDB_ATOM_OTERM* root)
             const CDB_ATOM_NODE* reg = sink->get_my_node();
             if (!CUT_ATOM_UTIL::is_hipi_marked_reg(reg))
                 continue;
-            if (!reg->is_placed() || !RAPID_RECOMPILE_OP::is_routing_resource_containing_hipis(reg->get_location_index()))
+            if (!reg->is_placed() ||
+                !RAPID_RECOMPILE_OP::is_routing_resource_containing_hipis(reg->get_location_index()))
                 return true;
             if (seen.insert(reg->get_single_oterm()).second)
                 pending.push_back(reg->get_single_oterm());

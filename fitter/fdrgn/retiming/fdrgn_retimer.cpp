@@ -68,7 +68,8 @@ bool FDRGN_RETIMER::depopulate_netlist_for_retiming_flow(CMP_FACADE* /*cmp*/, FI
     const GEN_PROFILE_SCOPE scope("FDRGN", "Depopulate Netlist");
     fdrgn_request_estimated_timing(env);
     FDRGN_RETIMING_TABLE table;
-    const bool ok = FDRGN_RTM_ENV().create_rtm_utility(&table)->depopulate_netlist(tdc_get_atom_netlist_taint_manager());
+    const bool ok =
+        FDRGN_RTM_ENV().create_rtm_utility(&table)->depopulate_netlist(tdc_get_atom_netlist_taint_manager());
     if (ok && cfg_is_on("duplicate_high_fanout_depop_signals"))
         env->get_design()->update_atom_info_for_high_fanout_depop();
     return ok;

@@ -57,7 +57,8 @@ void warn_of_hack_once()
         return;
     fdrgn_debug_print("****** HACK WARNING ******");
     fdrgn_debug_print("\tfitter/fdrgn/retiming/fdrgn_tbff_autoborrow.cpp:%d", __LINE__);
-    fdrgn_debug_print("\tDescription: %s.", "Re-creating netlist when retimer is disabled via INI, see case for context");
+    fdrgn_debug_print("\tDescription: %s.",
+                      "Re-creating netlist when retimer is disabled via INI, see case for context");
     fdrgn_debug_print("**** END HACK WARNING ****");
 }
 
@@ -88,7 +89,8 @@ bool TBFF_OPTIMIZATION_BASE::needs_new_timing_netlist() const
     bool is_needed = true;
     if (!FITCC_TDC_UTILITY::has_tdb_netlist())
         fdrgn_debug_print("FDRGN_TBFF: Still no netlist, attempting to create");
-    else if (cfg_is_on("force_disable_tessel_retimer") && cfg_is_on("fdrgn_tbff_recreate_netlist_when_no_retimer", true))
+    else if (cfg_is_on("force_disable_tessel_retimer") &&
+             cfg_is_on("fdrgn_tbff_recreate_netlist_when_no_retimer", true))
         warn_of_hack_once();
     else
         is_needed = false;

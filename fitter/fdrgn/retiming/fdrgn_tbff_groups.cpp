@@ -59,8 +59,9 @@ std::string name_of(XY tile)
 
 bool skips_partly_used_block(const DYGR_ROUTE_INFO& graph, XY tile, size_t used)
 {
-    const auto all = static_cast<size_t>(std::ranges::count_if(
-        graph.gids_at(tile), [&graph](GID gid) { return graph.get_dev_element_from_gid(gid) == DEVICE_ELEMENT::PMUX; }));
+    const auto all = static_cast<size_t>(std::ranges::count_if(graph.gids_at(tile), [&graph](GID gid) {
+        return graph.get_dev_element_from_gid(gid) == DEVICE_ELEMENT::PMUX;
+    }));
     if (all == used)
         return false;
     tbff_trace("TBFF: %s routing top level block contains %d PMUX, found %d used", name_of(tile), all, used);

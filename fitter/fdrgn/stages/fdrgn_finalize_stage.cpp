@@ -4,6 +4,7 @@
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_clock_cleanup.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
 #include "fitter/fdrgn/stages/fdrgn_finalize_steps.h"
@@ -28,7 +29,6 @@
 #include "platform/project/qhd_database.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/tdc_taint_manager.h"
-#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 
 // What one run of the stage carries from step to step.
 struct FDRGN_EXPERT::FINALIZE_RUN {

@@ -7,8 +7,8 @@
 #include "platform/fitter/fitcc_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cut_atom_util.h"
-#include "platform/placement/port_map.h"
 #include "platform/netlist/register_marks.h"
+#include "platform/placement/port_map.h"
 
 #include <queue>
 #include <unordered_set>

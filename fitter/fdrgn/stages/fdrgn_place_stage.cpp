@@ -6,6 +6,7 @@
 #include "fitter/fdrgn/periphery/fdrgn_periphery_to_core_placement.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
+#include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -20,7 +21,6 @@
 #include "platform/inert/periphery.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
-#include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 
 namespace {
 

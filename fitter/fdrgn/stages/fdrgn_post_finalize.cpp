@@ -1,6 +1,7 @@
 // What finishes a fit after hold repair and post-route synthesis.
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/hold/fdrgn_finalize_parasitics.h"
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
@@ -12,7 +13,6 @@
 #include "platform/inert/netlist_reuse.h"
 #include "platform/inert/programming_data.h"
 #include "platform/project/qhd_design.h"
-#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 namespace {
 

@@ -2,8 +2,10 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/netlist/fdrgn_register_packer.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
@@ -18,8 +20,6 @@
 #include "platform/netlist/vlgo_netlist_writer.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_project.h"
-#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
-#include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 
 namespace {
 

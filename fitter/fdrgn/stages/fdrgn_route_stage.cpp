@@ -3,6 +3,7 @@
 #include "fitter/fdrgn/delay_chains/fdrgn_pll_delay_chains_op.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
 #include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
@@ -19,7 +20,6 @@
 #include "platform/inert/netlist_passes.h"
 #include "platform/inert/periphery.h"
 #include "platform/project/qhd_design.h"
-#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 
 #include <algorithm>
 

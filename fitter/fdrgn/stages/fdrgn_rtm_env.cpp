@@ -1,13 +1,13 @@
 #include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 #include "platform/core/dynamic_library.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/settings.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/timing/tdb_manager.h"
-#include "fitter/fdrgn/retiming/fdrgn_retimer.h"
-#include "platform/core/settings.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ bool FDRGN_RTM_ENV::copy_atom_location_constraints(const CDB_ATOM_NODE* from, CD
 bool fdrgn_retime_early_and_depopulate(FITCC_ENV* env)
 {
     return FDRGN_RETIMER::run_prefit_early_retiming_flow(env) &&
-           (cfg_is_on("skip_early_depop", true) || FDRGN_RETIMER::depopulate_netlist_for_retiming_flow(env->get_cmp(), env));
+           (cfg_is_on("skip_early_depop", true) ||
+            FDRGN_RETIMER::depopulate_netlist_for_retiming_flow(env->get_cmp(), env));
 }
 
 std::vector<TDB_CORNER> fdrgn_get_retimer_timing_models()

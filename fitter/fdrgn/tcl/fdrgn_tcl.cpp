@@ -5,6 +5,7 @@
 #include "fitter/fdrgn/hold/fdrgn_spar.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -15,7 +16,6 @@
 #include "platform/inert/fitter_utilities.h"
 #include "platform/inert/netlist_passes.h"
 #include "platform/tcl/args.h"
-#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 #include <deque>
 

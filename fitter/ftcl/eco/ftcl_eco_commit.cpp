@@ -1,5 +1,6 @@
 #include "fitter/ftcl/eco/ftcl_eco_commit.h"
 
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 #include "fitter/ftcl/eco/ftcl_eco_context.h"
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_tcl.h"
@@ -20,7 +21,6 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/qhd_design.h"
-#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 #include <set>
 

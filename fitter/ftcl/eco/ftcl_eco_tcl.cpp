@@ -1,5 +1,6 @@
 #include "fitter/ftcl/eco/ftcl_eco_tcl.h"
 
+#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 #include "fitter/ftcl/eco/ftcl_eco_context.h"
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_timing.h"
@@ -18,7 +19,6 @@
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
-#include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
 
 #include <sstream>
 

@@ -10,12 +10,12 @@
 #include "platform/engines/placer/lab_packer.h"
 #include "platform/engines/placer/place_connections.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/register_marks.h"
 #include "platform/placement/chains.h"
 #include "platform/placement/logic_element.h"
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
-#include "platform/netlist/register_marks.h"
 
 #include <algorithm>
 #include <set>
@@ -143,7 +143,8 @@ void PLACEMENT::put_everything_back()
 
 bool PLACEMENT::must_stay(const CDB_ATOM_NODE* atom) const
 {
-    return atom->is_placed() && (m_options.keep_placed_atoms || !atom->is_modifiable() || is_dedicated_transfer_end(atom));
+    return atom->is_placed() &&
+           (m_options.keep_placed_atoms || !atom->is_modifiable() || is_dedicated_transfer_end(atom));
 }
 
 GID PLACEMENT::exact_site_of(const CDB_ATOM_NODE* atom) const

@@ -12,7 +12,8 @@
 class CDB_ATOM_NODE;
 
 // The placer works on the current design (`CDB_CHIP_DB_ENTRY::get`). It honours the chip's location constraints and
-// reserved sites, never moves a read-only atom, and leaves route registers unplaced, but for those of periphery transfers.
+// reserved sites, never moves a read-only atom, and leaves route registers unplaced, but for those of periphery
+// transfers.
 
 struct PLACE_RESULT {
     std::string failure; ///< One line for the user; empty on success.

@@ -3,11 +3,11 @@
 #include "platform/device/dygr_route_info.h"
 #include "platform/device/fdi_timing_model.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/register_marks.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
-#include "platform/netlist/register_marks.h"
 
 #include <algorithm>
 

@@ -1,19 +1,19 @@
 #include "platform/engines/rtm/repopulation.h"
 
+#include "platform/core/debug_channel.h"
 #include "platform/engines/router/register_sites.h"
 #include "platform/engines/router/vodaz.h"
 #include "platform/engines/rtm/dedicated_sites.h"
 #include "platform/engines/rtm/registers.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/rtm_env.h"
-#include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/cdb_journal.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/register_marks.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
-#include "platform/core/debug_channel.h"
 
 #include <algorithm>
 
@@ -25,6 +25,12 @@ using SINKS = std::vector<CDB_ATOM_ITERM*>;
 bool is_waiting(const CDB_ATOM_NODE* atom)
 {
     return atom->is_route_register() && !atom->is_placed();
+}
+
+/// Then it must not take a site yet: that might be the last one before the sink.
+bool feeds_waiting_register(const CDB_ATOM_NODE* reg)
+{
+    return std::ranges::any_of(reg->get_single_oterm()->fanout(), is_waiting, &CDB_ATOM_ITERM::get_my_node);
 }
 
 /// The real sinks that an input stands for.
@@ -44,7 +50,7 @@ public:
             return false;
         const bool are_lutrams_served = std::ranges::all_of(waiting, [this](auto* reg) { return serve_lutrams(reg); });
         for (CDB_ATOM_NODE* reg : waiting)
-            if (!reg->is_placed())
+            if (!reg->is_placed() && !feeds_waiting_register(reg))
                 try_present_route(reg);
 
         std::ranges::copy(m_copies, std::back_inserter(copies));

@@ -11,8 +11,8 @@
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/fitcc_rdb_table.h"
 #include "platform/fitter/rtm_env.h"
-#include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -74,7 +74,8 @@ public:
 
     bool is_within(const SHORTFALL& other, PICOSECONDS margin = 0) const
     {
-        return std::ranges::all_of(m_slacks, [&](const auto& own) { return -own.second <= other.of(own.first) + margin; });
+        return std::ranges::all_of(m_slacks,
+                                   [&](const auto& own) { return -own.second <= other.of(own.first) + margin; });
     }
 
 private:
@@ -102,7 +103,8 @@ public:
         const size_t trials = std::clamp(ATOM_TRIALS / env.get_atom_netlist()->size(), LEAST_TRIALS, MOST_TRIALS);
         m_max_trials = cfg_get_int_value("rtm_max_trials", static_cast<int>(trials));
         if (m_is_routed)
-            m_hold_floor = std::min(worst_hold(), env.get_option(RTM_OPTION::HOLD_REPAIR_FOLLOWS) ? -REPAIRABLE_HOLD : 0);
+            m_hold_floor =
+                std::min(worst_hold(), env.get_option(RTM_OPTION::HOLD_REPAIR_FOLLOWS) ? -REPAIRABLE_HOLD : 0);
     }
 
     ATOMS run()
@@ -121,8 +123,8 @@ public:
         for (const CDB_ATOM_NODE* atom : changes.created)
             edits.report(NETLIST_MOD_ACTION::CREATED, atom);
         MSG_DEBUG_CHANNEL::get("RTM").print(
-            MSG_DEBUG_LEVEL, "Setup shortfall %d ps -> %d ps in %d of %d trials; %d atoms created, %d deleted", at_first,
-            m_best.total(), m_trials, m_max_trials, changes.created.size(), changes.deleted.size());
+            MSG_DEBUG_LEVEL, "Setup shortfall %d ps -> %d ps in %d of %d trials; %d atoms created, %d deleted",
+            at_first, m_best.total(), m_trials, m_max_trials, changes.created.size(), changes.deleted.size());
         return changes.modified;
     }
 
@@ -256,11 +258,13 @@ private:
         if (worst_slack_around(registers) < old_slack + LEAST_GAIN)
             return false;
         const SHORTFALL shortfall;
-        if (!shortfall.is_within(m_best, m_is_routed ? ROUTING_NOISE : 0) || (m_is_routed && worst_hold() < m_hold_floor))
+        if (!shortfall.is_within(m_best, m_is_routed ? ROUTING_NOISE : 0) ||
+            (m_is_routed && worst_hold() < m_hold_floor))
             return false;
 
         m_present = shortfall;
-        if (shortfall.is_within(m_best) && (shortfall.total() + LEAST_GAIN <= m_best.total() || shortfall.total() == 0)) {
+        if (shortfall.is_within(m_best) &&
+            (shortfall.total() + LEAST_GAIN <= m_best.total() || shortfall.total() == 0)) {
             m_best = shortfall;
             m_best_state = m_editor.get_checkpoint_id();
             m_trials_at_best = m_trials;

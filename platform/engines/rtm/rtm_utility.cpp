@@ -59,7 +59,8 @@ public:
         const RTM_RESTRICTIONS restrictions(*CDB_CHIP_DB_ENTRY::get());
         table->add_row({"Register", "Restriction"});
         for (const CDB_ATOM_NODE* atom : m_env.get_atom_netlist()->nodes())
-            if (const std::string_view reason = atom->is_ff() ? restrictions.against_retiming(atom) : ""; !reason.empty())
+            if (const std::string_view reason = atom->is_ff() ? restrictions.against_retiming(atom) : "";
+                !reason.empty())
                 table->add_row({atom->get_string_hpath(), std::string(reason)});
     }
 

@@ -119,7 +119,8 @@ TEST(ForcedDepopulation, LutramDataRegistersGoToTheirLutrams)
     EXPECT_EQ(constant->get_lutmask(), ~uint64_t{0});
     expect_sound_final_design(fit);
 
-    for (const GID site : fit.chip().get_device().get_route_info().gids_at(*fit.chip().get_device().get_xy(tied->get_location_index())))
+    for (const GID site :
+         fit.chip().get_device().get_route_info().gids_at(*fit.chip().get_device().get_xy(tied->get_location_index())))
         if (fit.chip().get_device().get_route_info().is_lab_input_mux(site) && fit.chip().get_place_db().is_free(site))
             fit.atom("tied")->set_location_index(site);
     EXPECT_DEATH(FDRGN_EXPERT::get_expert()->check_lutram_data_hipis(), "is not placed in the closest leim hipi");
@@ -203,7 +204,8 @@ TEST(DedicatedTransfers, AreRefusedForAReason)
 {
     const std::pair<std::string, const char*> cases[] = {
         {".subckt dff D=a CLK=clk ENA=a Q=r\n.names r y\n1 1\n", "secondary signal usage\n\tr\n"},
-        {".subckt dff D=$false CLK=clk Q=r\n.subckt periphery D[0]=r CLK=clk Q[0]=y\n", "disconnected core register\n\tr\n"},
+        {".subckt dff D=$false CLK=clk Q=r\n.subckt periphery D[0]=r CLK=clk Q[0]=y\n",
+         "disconnected core register\n\tr\n"},
         {latch("a", "r") + ".subckt periphery D[0]=r D[1]=r CLK=clk Q[0]=y\n", "multiple fan-out on connection\n\tr\n"},
         {".subckt child i=a o=n\n.cname u\n" + latch("n", "r") +
              ".subckt periphery D[0]=r CLK=clk Q[0]=y\n.end\n.model child\n.inputs i\n.outputs o\n.names i o\n0 1\n",

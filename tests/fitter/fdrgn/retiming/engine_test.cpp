@@ -19,8 +19,9 @@ std::string unbalanced_pipeline(int before, int after)
         blif += latch(fmt::format("b{}", stage - 1), fmt::format("b{}", stage));
     }
     for (int level = 1; level <= 6; ++level)
-        blif += fmt::format(".names {} b{} {}\n{}", level == 1 ? fmt::format("a{}", before) : fmt::format("n{}", level - 1),
-                            before, level == 6 ? "r0" : fmt::format("n{}", level), level == 3 ? "01 1\n10 1\n" : "00 1\n11 1\n");
+        blif += fmt::format(
+            ".names {} b{} {}\n{}", level == 1 ? fmt::format("a{}", before) : fmt::format("n{}", level - 1), before,
+            level == 6 ? "r0" : fmt::format("n{}", level), level == 3 ? "01 1\n10 1\n" : "00 1\n11 1\n");
     for (int stage = 1; stage <= after; ++stage)
         blif += latch(fmt::format("r{}", stage - 1), fmt::format("r{}", stage), stage % 2);
     return blif;
@@ -60,8 +61,9 @@ std::string tangle(uint64_t seed)
                             below(3) == 0 ? "!" : "", source(lut), lut,
                             below(4) == 0 ? "0x1111111111111111" : "0x6666666666666666");
     for (int reg = 1; reg < REGISTERS; ++reg)
-        blif += fmt::format(".subckt dff {}D={} CLK=clk Q=r{}\n.param POWERS_UP_HIGH {}\n", below(3) == 0 ? "!" : "",
-                            reg % 3 == 0 ? fmt::format("r{}", reg - 1) : fmt::format("n{}", below(LUTS)), reg, below(2));
+        blif +=
+            fmt::format(".subckt dff {}D={} CLK=clk Q=r{}\n.param POWERS_UP_HIGH {}\n", below(3) == 0 ? "!" : "",
+                        reg % 3 == 0 ? fmt::format("r{}", reg - 1) : fmt::format("n{}", below(LUTS)), reg, below(2));
     return blif;
 }
 
@@ -99,8 +101,8 @@ TEST(EarlyRetiming, LeavesAloneWhatItMustNotMove)
 
 TEST(EarlyRetiming, KeepsARegisterWhosePowerUpValueItsLutCannotGive)
 {
-    TEST_FIT fit(".inputs clk a\n.outputs y\n.names q m\n0 1\n.names m n\n0 1\n.names n never\n- 0\n" + latch("a", "q") +
-                 latch("never", "r", 1) + latch("r", "y"));
+    TEST_FIT fit(".inputs clk a\n.outputs y\n.names q m\n0 1\n.names m n\n0 1\n.names n never\n- 0\n" +
+                 latch("a", "q") + latch("never", "r", 1) + latch("r", "y"));
     fit.tcl(TIGHT_CLOCK);
     fit.begin();
     EXPECT_TRUE(FDRGN_RETIMER::run_prefit_early_retiming_flow(fit.env()));
@@ -163,8 +165,9 @@ TEST(RestrictionReport, ListsWhatCannotMoveWhileTimingIsOn)
                      ".subckt dff D=free CLK=clk ENA=e Q=gated\n.latch gated y re other 0\n");
         fit.begin();
         EXPECT_TRUE(FDRGN_RETIMER::generate_tessel_reg_restriction_report(fit.env()));
-        const RDB_TABLE_OBJECT* table =
-            RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().find_table(RDB_TESSEL_REGISTER_RESTRICTIONS_TABLE);
+        const RDB_TABLE_OBJECT* table = RDB_REPORT::get_report(REPORT_LABEL::FIT)
+                                            .get_main_folder()
+                                            .find_table(RDB_TESSEL_REGISTER_RESTRICTIONS_TABLE);
         ASSERT_EQ(table != nullptr, is_timed);
         if (!table)
             continue;

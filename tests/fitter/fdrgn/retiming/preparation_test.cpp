@@ -23,7 +23,8 @@ TEST(RegisterDuplication, GivesEachKindOfDestinationItsOwnRegister)
 {
     using SETTINGS = FDRGN_DUP_REG_SETTINGS;
     const std::pair<void (*)(SETTINGS&), const char*> cases[] = {
-        {[](SETTINGS& settings) { settings.verbose = settings.extra_verbose = true; }, "total dups: 4; max per reg: 4."},
+        {[](SETTINGS& settings) { settings.verbose = settings.extra_verbose = true; },
+         "total dups: 4; max per reg: 4."},
         {[](SETTINGS& settings) { settings.per_boundary_port = false; }, "total dups: 3;"},
         {[](SETTINGS& settings) { settings.max_for_partitions = 0; }, "total dups: 2;"},
         {[](SETTINGS& settings) { settings.max_per_register = 1; }, "r: Hit per-atom limit of 1"},

@@ -22,15 +22,17 @@ TEST(BorrowWindows, FollowTheCornerAndTheGuardbands)
         return build_pulse_values({.name = name, .speed = speed, .temperature = temperature});
     };
     using WINDOW = TBFF_BORROW_WINDOW;
-    EXPECT_THAT(values_of("1_slow_900mv_0c").windows, ElementsAre(WINDOW{108, 151}, WINDOW{139, 184}, WINDOW{155, 199},
-                                                                  WINDOW{126, 146}, WINDOW{160, 181}, WINDOW{175, 197}));
+    EXPECT_THAT(values_of("1_slow_900mv_0c").windows,
+                ElementsAre(WINDOW{108, 151}, WINDOW{139, 184}, WINDOW{155, 199}, WINDOW{126, 146}, WINDOW{160, 181},
+                            WINDOW{175, 197}));
     EXPECT_EQ(values_of("2_slow_vid2_110c").at(PMUX, TDC_PULSE_WIDTH_0), (WINDOW{92, 130}));
     EXPECT_EQ(values_of("other", 47, 100).at(PMUX, TDC_PULSE_WIDTH_0), (WINDOW{64, 93}));
     EXPECT_EQ(values_of("other", 47, 0).at(PMUX, TDC_PULSE_WIDTH_0), (WINDOW{72, 99}));
     EXPECT_DEATH(values_of("other", 47, 50), "Unexpected corner");
 }
 
-/// Two fabric registers, `late` and `u|mate`, on input muxes of one LAB. `late` ends a long path, and much slack follows.
+/// Two fabric registers, `late` and `u|mate`, on input muxes of one LAB. `late` ends a long path, and much slack
+/// follows.
 class TIME_BORROWING : public testing::Test {
 protected:
     void route(const DEV_PARAMETERS& device = {})
@@ -74,8 +76,8 @@ protected:
 
     void leave_hold_slack(const CDB_ATOM_NODE* reg, PICOSECONDS slack)
     {
-        const PICOSECONDS present = *STA_SLACK_CALCULATOR().get_worst_slack(reg->get_input_term_by_type(INPUT_PORT::D),
-                                                                            STA_SCOPE::hold());
+        const PICOSECONDS present =
+            *STA_SLACK_CALCULATOR().get_worst_slack(reg->get_input_term_by_type(INPUT_PORT::D), STA_SCOPE::hold());
         m_fit->tcl(fmt::format("set_min_delay -to {} {}", reg->get_string_hpath(), (present - slack) / 1000.0));
     }
 
