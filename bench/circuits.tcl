@@ -1,0 +1,110 @@
+# Times and checks every BLIF file of a folder, and prints one table. Fails if a measurement fails or a result is wrong.
+#
+#     vormlin_fit -t bench/circuits.tcl FOLDER
+
+set here [file dirname [file normalize [info script]]]
+set vormlin_fit [file readlink /proc/[pid]/exe]
+set GENERATED_CELLS {10000 100000}
+
+# For each script its heading, the host's options, and the rows: key, format and label.
+set MEASUREMENTS {
+    fit {Whole fit} {} {
+        luts %d LUTs
+        registers %d Registers
+        seconds %.2f {Seconds, from reading to storing}
+        place_seconds %.2f {  of them placing}
+        route_seconds %.2f {  of them routing}
+        mebibytes %d {Peak memory, MiB}
+        wire %d {Wire, tile lengths}
+        verdict %s {Legal and equal}
+        edit_milliseconds %.2f {ECO: move, legalize, slack, ms}
+        edits_per_fit %.0f {  such edits in the time of a fit}
+        late_edit_ratio %.2f {  last of 1000 / first}
+        undo_milliseconds %.2f {  undoing one, ms}
+        edit_verdict %s {  legal, equal and undone}
+    }
+    hold {Hold repair} {} {
+        before %s {Hold before, ps (failing)}
+        after %s {Hold after, ps (failing)}
+        setup %d {Setup after, ps}
+        wire_added %d {Wire added}
+        seconds %.2f Seconds
+        route_ratio %.1f {  / route stage}
+        verdict %s {Met, legal and equal}
+    }
+    retime Retiming {} {
+        before %d {Setup before, ps}
+        after %d {Setup after, ps}
+        seconds %.2f Seconds
+        verdict %s {Legal and equal}
+    }
+    stagebench stagebench {--set fitx_debug=on} {
+        size %s Device
+        place_seconds %.2f {Seconds placing}
+        route_seconds %.2f {Seconds routing}
+        iterations %d {Routing iterations}
+        wire_tile_lengths %d {Wire, tile lengths}
+        verdict %s Legal
+    }
+}
+
+# Answers the figures that a script prints. If it fails, says why and answers a verdict alone.
+proc measure {script options argument} {
+    puts stderr "$script [file tail $argument]"
+    set folder [file join $script [file tail $argument]]
+    file mkdir $folder
+    set home [pwd]
+    cd $folder
+    try {
+        lindex [split [exec $::vormlin_fit {*}$options -t [file join $::here $script.tcl] $argument 2>@1] \n] end
+    } on error output {
+        puts stderr [join [lrange [split $output \n] end-9 end] \n]
+        dict create verdict FAILED
+    } finally {
+        cd $home
+    }
+}
+
+proc print_table {rows} {
+    set widths [lrepeat [llength [lindex $rows 0]] 0]
+    foreach row $rows {
+        set widths [lmap width $widths cell $row {expr {max($width, [string length $cell])}}]
+    }
+    foreach row $rows {
+        set cells [lmap width [lrange $widths 1 end] cell [lrange $row 1 end] {format %*s $width $cell}]
+        puts [string trimright [join [list [format %-*s [lindex $widths 0] [lindex $row 0]] {*}$cells] "  "]]
+    }
+}
+
+set files [lmap file [glob -nocomplain -directory [lindex $argv 0] *.blif] {list [file size $file] $file}]
+if {$files eq ""} {
+    error "There is no BLIF file in \"[lindex $argv 0]\""
+}
+foreach entry [lsort -integer -index 0 $files] {
+    set file [file normalize [lindex $entry 1]]
+    foreach {script - options -} $MEASUREMENTS {
+        dict set results [file rootname [file tail $file]] $script [measure $script $options $file]
+    }
+}
+foreach cells $GENERATED_CELLS {
+    dict set results "gen[expr {$cells / 1000}]k" fit [measure scale {} $cells]
+}
+
+set is_sound 1
+set rows [list [list {} {*}[dict keys $results]]]
+foreach {script heading - figures} $MEASUREMENTS {
+    lappend rows [list $heading]
+    foreach {key format label} $figures {
+        lappend rows [list "  $label" {*}[lmap result [dict values $results] {
+            if {[dict exists $result $script $key]} {
+                set value [dict get $result $script $key]
+                set is_sound [expr {$is_sound && (![string match *verdict $key] || $value eq "yes")}]
+                format $format $value
+            } else {
+                string cat -
+            }
+        }]]
+    }
+}
+print_table $rows
+exit [expr {!$is_sound}]

@@ -1,0 +1,61 @@
+# A whole fit with the default constraints, and then the cost of a small change to its result.
+#
+#     vormlin_fit -t bench/fit.tcl FILE.blif
+
+source [file join [file dirname [info script]] support.tcl]
+lassign $argv blif
+
+set EDITS 1000
+set SAMPLE 100
+
+proc mean {numbers} {
+    expr {[tcl::mathop::+ {*}$numbers] / [llength $numbers]}
+}
+
+# The file's LUTs that the fit has kept.
+proc luts_of {blif} {
+    foreach cell [get_cells *] {
+        set is_kept($cell) 1
+    }
+    lmap {- name} [regexp -all -inline -line {^\.names .* (\S+)$} [string map {"\\\n" " "} [read_file $blif]]] {
+        if {![info exists is_kept($name)]} continue
+        set name
+    }
+}
+
+# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does.
+proc move_and_time {lut} {
+    scan [eco get_info xy $lut] X%dY%d x y
+    set box X[expr {max($x - 2, 0)}]Y[expr {max($y - 2, 0)}]X[expr {$x + 2}]Y[expr {$y + 2}]
+    set checkpoint [eco checkpoint]
+    if {[eco move_node $lut $box] && [eco legalize]} {
+        eco get_info output_slack setup $lut
+    } else {
+        eco undo $checkpoint
+    }
+}
+
+set seconds [seconds_of {
+    project_new fit -blif $blif
+    run_fit
+}]
+set figures [dict create seconds $seconds mebibytes [peak_mebibytes] luts [summary_number LUTs] \
+    registers [summary_number Registers] wire [summary_number {Wire use}] \
+    place_seconds [summary_number {Time, place}] route_seconds [summary_number {Time, route}] verdict [verdict $blif]]
+
+load_package eco
+capture_messages {eco load_design}
+set checksum [design_checksum]
+set luts [luts_of $blif]
+expr {srand(1)}
+for {set edit 0} {$edit < $EDITS} {incr edit} {
+    set lut [lindex $luts [expr {int(rand() * [llength $luts])}]]
+    lappend edit_seconds [seconds_of {move_and_time $lut}]
+}
+dict set figures edit_milliseconds [expr {1000 * [mean $edit_seconds]}]
+dict set figures edits_per_fit [expr {$seconds / [mean $edit_seconds]}]
+dict set figures late_edit_ratio [expr {[mean [lrange $edit_seconds end-$SAMPLE end]] / [mean [lrange $edit_seconds 0 $SAMPLE]]}]
+set edited [verdict $blif]
+dict set figures undo_milliseconds [expr {1000 * [seconds_of {eco undo 0}] / $EDITS}]
+dict set figures edit_verdict [expr {[design_checksum] eq $checksum ? $edited : "NOT UNDONE"}]
+puts $figures

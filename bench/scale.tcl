@@ -1,0 +1,39 @@
+# A whole fit of a generated design, to show how time and memory grow.
+#
+#     vormlin_fit -t bench/scale.tcl CELLS
+
+source [file join [file dirname [info script]] support.tcl]
+lassign $argv cells
+
+# A torus of stages, each three LUTs and a register. A stage reads registers near its own, as real logic mostly does.
+proc write_torus {name cells} {
+    set side [expr {round(sqrt($cells / 4.0))}]
+    set channel [open $name w]
+    puts $channel ".model torus\n.inputs clk in\n.outputs out\n.names q0_0 out\n1 1"
+    expr {srand(1)}
+    for {set x 0} {$x < $side} {incr x} {
+        for {set y 0} {$y < $side} {incr y} {
+            set near [lmap {dx dy} {1 0 0 1 -1 0 0 -1 2 1 -1 2} {
+                set reach [expr {rand() < 0.1 ? 3 : 1}]
+                string cat q [expr {($x + $reach * $dx) % $side}] _ [expr {($y + $reach * $dy) % $side}]
+            }]
+            set at ${x}_$y
+            puts $channel ".names [lrange $near 0 2] a$at\n10- 1\n0-1 1"
+            puts $channel ".names [lrange $near 3 5] b$at\n11- 1\n-00 1"
+            puts $channel ".names a$at b$at [expr {$x + $y == 0 ? "in" : "q$at"}] d$at\n100 1\n010 1\n001 1\n111 1"
+            puts $channel ".latch d$at q$at re clk 0"
+        }
+    }
+    puts $channel .end
+    close $channel
+    return $name
+}
+
+set blif [write_torus torus.blif $cells]
+set seconds [seconds_of {
+    project_new scale -blif $blif
+    run_fit
+}]
+puts [dict create seconds $seconds mebibytes [peak_mebibytes] luts [summary_number LUTs] \
+    registers [summary_number Registers] wire [summary_number {Wire use}] \
+    place_seconds [summary_number {Time, place}] route_seconds [summary_number {Time, route}] verdict [verdict $blif]]

@@ -1,0 +1,51 @@
+# What the measuring scripts share. Each runs in a process of its own, so that memory and settings start afresh, and
+# prints its figures as a Tcl dictionary on its last line.
+
+foreach helpers {process.tcl fit.tcl} {
+    source [file join [file dirname [info script]] .. tests support $helpers]
+}
+
+proc seconds_of {script} {
+    set start [clock microseconds]
+    uplevel 1 [list capture_messages $script]
+    expr {([clock microseconds] - $start) / 1e6}
+}
+
+# The numbers in one row of the last fit's summary.
+proc summary_numbers {item} {
+    set row [lsearch -inline -exact -index 0 [get_report_panel {Fitter Summary}] $item]
+    regexp -all -inline -- {-?\d+(?:\.\d+)?} [lindex $row 1]
+}
+
+proc summary_number {item} {
+    lindex [summary_numbers $item] 0
+}
+
+proc peak_mebibytes {} {
+    regexp {VmHWM:\s*(\d+)} [read_file /proc/self/status] - kibibytes
+    expr {$kibibytes / 1024}
+}
+
+# "yes" only if the checker finds nothing and ABC proves the logic equal to the file's.
+proc verdict {blif} {
+    if {[check_design] ne ""} {
+        return ILLEGAL
+    }
+    if {[catch {same_logic $blif} equal]} {
+        return UNPROVED
+    }
+    expr {$equal ? "yes" : "DIFFERENT"}
+}
+
+proc set_period {picoseconds} {
+    foreach clock [get_clocks *] {
+        create_clock -name $clock -period [expr {$picoseconds / 1000.0}] [get_ports $clock]
+    }
+}
+
+# The shortest period that the design meets, if it was analysed with the given one.
+proc shortest_period {picoseconds} {
+    expr {$picoseconds - [worst_slack setup]}
+}
+
+set DEFAULT_PERIOD 10000
