@@ -60,7 +60,10 @@ void apply_eco(Tcl_Interp* interp, const std::string& script, const std::string&
     eval_words_or_throw(interp, {"load_package", "eco_advanced"});
     run_eco_step(interp, {"eco", "load_design"}, "Cannot load the fitted design");
     run_eco_step(interp, {"eco", "process_script", script}, "The ECO script failed, and nothing was committed");
-    run_eco_step(interp, {"eco", "commit_design"}, "Cannot commit the changed design");
+    // A script that ends with a commit of its own has unloaded the design.
+    if (eval_words(interp, {"eco", "check_design_loaded"}) == TCL_OK ||
+        eval_words(interp, {"eco", "check_design_committed"}) != TCL_OK)
+        run_eco_step(interp, {"eco", "commit_design"}, "Cannot commit the changed design");
     eval_words_or_throw(interp, {"project_close"});
 }
 

@@ -150,17 +150,23 @@ bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST& netlist)
     });
 }
 
+bool cut_legality_check_atom(const CDB_ATOM_NODE* atom)
+{
+    bool is_legal = true;
+    for (const auto& [parameter, value] : atom->parameters()) {
+        const CDB_PARAMETER_DEFINITION* range = CDB_ATOM_DEFINITION::of(atom->get_type()).find_parameter(parameter);
+        if (range && (value < range->min || value > range->max)) {
+            msg_error("Node {} cannot have {} = {}", atom->get_string_hpath(), enum_name(parameter), value);
+            is_legal = false;
+        }
+    }
+    return is_legal;
+}
+
 bool cut_legality_check_atom_netlist(const CDB_ATOM_NETLIST& netlist)
 {
     bool is_legal = true;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        for (const auto& [parameter, value] : atom->parameters()) {
-            const CDB_PARAMETER_DEFINITION* range = CDB_ATOM_DEFINITION::of(atom->get_type()).find_parameter(parameter);
-            if (range && (value < range->min || value > range->max)) {
-                msg_error("Node {} cannot have {} = {}", atom->get_string_hpath(), enum_name(parameter), value);
-                is_legal = false;
-            }
-        }
-    }
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        is_legal &= cut_legality_check_atom(atom);
     return is_legal;
 }

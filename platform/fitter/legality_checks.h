@@ -3,6 +3,7 @@
 #include <string>
 
 class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
 class FITCC_ENV;
 
 // The fitter's checks of its own work. Each posts an error message for every fault that it finds, and changes nothing.
@@ -64,6 +65,7 @@ private:
 bool cut_validate_location_assignments(const FITCC_ENV* env);
 
 /// Every parameter lies in the range that the atom's kind allows.
+bool cut_legality_check_atom(const CDB_ATOM_NODE* atom);
 bool cut_legality_check_atom_netlist(const CDB_ATOM_NETLIST& netlist);
 
 /// Every register has its output. Posts nothing.

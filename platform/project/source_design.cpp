@@ -12,6 +12,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/project/assignments.h"
 #include "platform/project/design_checksum.h"
+#include "platform/project/init_files.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/routing_splitter.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -57,6 +58,9 @@ void read_partitions(QHD_DESIGN& design, const QHD_PROJECT& project)
     for (const std::string& path : paths)
         if (!design.find_partition(path))
             throw USER_ERROR("PARTITION is assigned to {}, but the design has no instance of that name", path);
+
+    for (const QHD_INIT_FILE& file : qhd_find_init_files(design, project.get_project_directory()))
+        qhd_load_init_file(design, file);
 
     if (!paths.empty())
         for (const QHD_PARTITION* partition : design.partitions())

@@ -175,7 +175,7 @@ int commit_design(ATCL_ARGS& args)
 template <bool NETLIST, bool PLACEMENT>
 int check(ATCL_ARGS& args)
 {
-    if (PLACEMENT && !FITCC_ENV::get_env() && !ftcl_eco_require_design())
+    if (PLACEMENT && !ftcl_eco_require_environment())
         return TCL_ERROR;
     return ftcl_eco_set_bool_result(args, (!NETLIST || ftcl_eco_check_netlist()) && (!PLACEMENT || check_placement()));
 }

@@ -2,6 +2,7 @@
 
 #include "fitter/ftcl/eco/ftcl_eco_context.h"
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/frame/messages.h"
 #include "fitter/ftcl/reports/post.h"
@@ -147,10 +148,7 @@ bool begin_batch_mode(ATCL_ARGS&)
 
 bool end_batch_mode(ATCL_ARGS&)
 {
-    FTCL_ECO_CONTEXT::get().vcm.set_implement_sta_option(ISTA_MODE::PERFORM_ANALYSIS_ONLY);
-    l_eco_state.batch = false;
-    l_eco_state.run_idat = true;
-    l_eco_state.run_sta = ISTA_MODE::PERFORM_ANALYSIS_ONLY;
+    ftcl_eco_end_batch_mode();
     return true;
 }
 
@@ -176,3 +174,12 @@ const FTCL_ECO_SUBCOMMANDS l_subcommands{
 };
 
 } // namespace
+
+void ftcl_eco_end_batch_mode()
+{
+    if (FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing())
+        context->vcm.set_implement_sta_option(ISTA_MODE::PERFORM_ANALYSIS_ONLY);
+    l_eco_state.batch = false;
+    l_eco_state.run_idat = true;
+    l_eco_state.run_sta = ISTA_MODE::PERFORM_ANALYSIS_ONLY;
+}

@@ -174,14 +174,14 @@ bool write_dump(const std::string& file, const std::ostringstream& text)
 
 int dump_routing(ATCL_ARGS& args)
 {
-    if (!FITCC_ENV::get_env() && !ftcl_eco_require_design())
+    if (!ftcl_eco_require_environment())
         return TCL_ERROR;
     return args.ok(ftcl_eco_dump_routing(ftcl_eco_arg(args, 1)));
 }
 
 int debug_dump(ATCL_ARGS& args)
 {
-    if (!FITCC_ENV::get_env() && !ftcl_eco_require_design())
+    if (!ftcl_eco_require_environment())
         return TCL_ERROR;
     const std::string& base = ftcl_eco_arg(args, 1);
     return args.ok(ftcl_eco_dump_netlist(base + ".netlist") && ftcl_eco_dump_routing(base + ".rt"));
@@ -223,6 +223,11 @@ bool ftcl_eco_require_design()
         return true;
     ftcl_eco_post_msg(ftcl_msg_eco_report_no_design_loaded());
     return false;
+}
+
+bool ftcl_eco_require_environment()
+{
+    return FITCC_ENV::get_env() || ftcl_eco_require_design();
 }
 
 void ftcl_eco_unload_design()

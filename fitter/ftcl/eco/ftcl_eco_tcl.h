@@ -7,8 +7,13 @@
 bool ftcl_eco_is_design_loaded();
 /// The same, with an error for the user when it is not.
 bool ftcl_eco_require_design();
+/// The same for commands that are content with a design that the fitter has loaded.
+bool ftcl_eco_require_environment();
 /// Ends the editing; the fitter environment stays. Nothing happens when no design is loaded.
 void ftcl_eco_unload_design();
+
+/// Also when the design has gone in the meantime.
+void ftcl_eco_end_batch_mode();
 
 /// The result 1 with TCL_OK, or 0 with TCL_ERROR.
 int ftcl_eco_set_bool_result(const ATCL_ARGS& args, bool ok);

@@ -1,6 +1,7 @@
-#include "platform/engines/placer/placer.h"
+#include "platform/engines/placer/global_clocks.h"
 
 #include "platform/device/dev_device.h"
+#include "platform/engines/placer/placer.h"
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -14,17 +15,6 @@ struct CLOCK_NET {
     std::vector<CDB_ATOM_ITERM*> sinks;
     bool is_global = false;
 };
-
-/// A PLL or clock buffer stands in front of a network, so its own input needs none.
-bool may_use_network(const CDB_ATOM_ITERM* iterm)
-{
-    const CDB_ATOM_NODE* atom = iterm->get_my_node();
-    if (iterm->get_global() == GLOBAL_TYPE::NEVER_GLOBAL || atom->is(ATOM_TYPE::IOPLL) || atom->is(ATOM_TYPE::CLKBUF))
-        return false;
-    const CDB_INPUT_DEFINITION* input =
-        CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(iterm->get_port_type());
-    return input && input->role == CDB_PORT_ROLE::CLOCK;
-}
 
 /// A pulse generator sits within the network of the clock that it shapes.
 const CDB_ATOM_OTERM* network_source_of(const CDB_ATOM_ITERM* iterm)
@@ -42,7 +32,7 @@ std::vector<CLOCK_NET> find_clock_nets(const CDB_ATOM_NETLIST& top)
     for (const CDB_ATOM_NODE* atom : top.nodes()) {
         for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
             const CDB_ATOM_OTERM* source =
-                iterm->is_global() || may_use_network(iterm) ? network_source_of(iterm) : nullptr;
+                iterm->is_global() || place_may_use_clock_network(iterm) ? network_source_of(iterm) : nullptr;
             if (!source)
                 continue;
             const auto [entry, is_new] = net_of.emplace(source, nets.size());
@@ -55,6 +45,17 @@ std::vector<CLOCK_NET> find_clock_nets(const CDB_ATOM_NETLIST& top)
 }
 
 } // namespace
+
+// A PLL or clock buffer stands in front of a network, so its own input needs none.
+bool place_may_use_clock_network(const CDB_ATOM_ITERM* iterm)
+{
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    if (iterm->get_global() == GLOBAL_TYPE::NEVER_GLOBAL || atom->is(ATOM_TYPE::IOPLL) || atom->is(ATOM_TYPE::CLKBUF))
+        return false;
+    const CDB_INPUT_DEFINITION* input =
+        CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(iterm->get_port_type());
+    return input && input->role == CDB_PORT_ROLE::CLOCK;
+}
 
 int place_mark_global_clocks()
 {

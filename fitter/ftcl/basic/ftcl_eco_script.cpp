@@ -1,0 +1,99 @@
+// `eco process_script`: a file of ECO commands as one batch.
+
+#include "fitter/ftcl/eco/ftcl_eco_commit.h"
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
+#include "fitter/ftcl/eco/ftcl_eco_timing.h"
+#include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/reports/post.h"
+#include "platform/core/profiler.h"
+#include "platform/core/settings.h"
+#include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/rapid_recompile_op.h"
+#include "platform/tcl/interpreter.h"
+
+#include <filesystem>
+
+namespace {
+
+void report_script_error(Tcl_Interp* interp, const std::string& path)
+{
+    // Taken first, since posting evaluates Tcl.
+    const int line = Tcl_GetErrorLine(interp);
+    const char* error_info = Tcl_GetVar2(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);
+    const std::string trace = error_info ? error_info : "";
+    ftcl_debug_print("Result: %s", atcl_get_result(interp));
+    ftcl_debug_print("ERROR in %s (line %d)", path, line);
+    ftcl_debug_print("%s", trace);
+
+    for (const std::string& trace_line : ftcl_eco_split(trace, '\n'))
+        ftcl_eco_post_line("error", trace_line);
+    ftcl_eco_post_msg(ftcl_msg_eco_script_fail(line, path));
+}
+
+/// What the script changed before an error stays.
+bool evaluate_script(Tcl_Interp* interp, const std::string& path)
+{
+    eval_words(interp, {"load_package", "::vormlin::eco"});
+    if (Tcl_EvalFile(interp, path.c_str()) != TCL_ERROR)
+        return true;
+    report_script_error(interp, path);
+    return false;
+}
+
+void dump_design_if_asked(const std::string& base_name)
+{
+    if (!cfg_is_on("rapid_eco_debug") || !FITCC_ENV::get_env())
+        return;
+    ftcl_eco_dump_netlist(base_name + ".netlist.dump");
+    ftcl_eco_dump_routing(base_name + ".routing.dump");
+}
+
+bool run_script(Tcl_Interp* interp, const std::string& path)
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "FTCL_ECO_BASIC::process_script");
+    ftcl_debug_print("process_script(%s)", path);
+    if (std::error_code ignored; !std::filesystem::exists(path, ignored)) {
+        ftcl_eco_post_error("ECO: Cannot find the TCL script %s", path);
+        return ftcl_eco_refuse("File %s doesn't exist", path);
+    }
+    dump_design_if_asked("rr_pre_eco");
+    const bool ok = evaluate_script(interp, path);
+    dump_design_if_asked("rr_post_eco");
+    return ok;
+}
+
+int process_script(ATCL_ARGS& args)
+{
+    if (!ftcl_eco_require_design())
+        return TCL_ERROR;
+    const std::string& path = ftcl_eco_arg(args, 1);
+    const bool mimics_legacy = cfg_is_on("eco_mimic_legacy_legalize");
+    const bool is_batch = !cfg_is_on("eco_batch_mode_incr_updates");
+    if (!mimics_legacy)
+        l_eco_state.suppress_errors = cfg_is_on("rapid_eco_suppress_errors") || cfg_is_on("ftcl_eco_suppress_errors");
+    RAPID_RECOMPILE_OP::parse_recompile_argument("final -eco " + path);
+    if (is_batch)
+        ftcl_eco_eval(args.interp(), {"eco", "begin_batch_mode"});
+
+    bool ok = run_script(args.interp(), path);
+    if (is_batch) {
+        if (!ftcl_eco_check_modified_nodes(false))
+            return ftcl_eco_set_bool_result(args, false);
+        ftcl_eco_end_batch_mode();
+    }
+    if (!FITCC_ENV::get_env()) {
+        ftcl_eco_post_error("ECO: Design is unloaded during ECO processing. Remove commands that unload the project, "
+                            "and try again.");
+        return ftcl_eco_set_bool_result(args, false);
+    }
+
+    if (ok && mimics_legacy)
+        ok = ftcl_eco_legacy_legalize();
+    else if (ok)
+        update_timing(true, false);
+    return ftcl_eco_set_bool_result(args, ok);
+}
+
+const FTCL_ECO_FLOW_SUBCOMMANDS l_subcommands{{"process_script", process_script}};
+
+} // namespace
