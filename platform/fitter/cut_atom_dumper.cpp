@@ -35,6 +35,10 @@ void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, std::ostream
         if (atom->is_placed())
             out << " at " << m_chip.get_device().get_location_name(atom->get_location_index());
         out << '\n';
+        for (const auto& [parameter, value] : atom->parameters())
+            out << "    " << enum_name(parameter) << " = " << value << '\n';
+        for (const auto& [key, text] : atom->metadata())
+            out << "    " << key << " = " << text << '\n';
         for (const CDB_ATOM_ITERM* iterm : atom->iterms())
             if (iterm->is_connected())
                 out << "    " << iterm->get_wysiwyg_port_name() << '[' << iterm->get_literal_index() << "] <- "

@@ -37,3 +37,27 @@ proc results_of {args} {
     capture_messages {set results [lmap words $args {uplevel #0 $words}]}
     return $results
 }
+
+# Runs each command of a table {COMMAND OUTCOME ...}, and answers a line for each that ended otherwise. An outcome is
+# "ERROR" after a Tcl error, the result, and then each posted line behind a "/". A "*" in the table stands for any text.
+proc surprises {table} {
+    set lines {}
+    foreach {command expected} $table {
+        set posted [capture_messages {set failed [catch {uplevel #0 $command} result]}]
+        set outcome "[expr {$failed ? "ERROR" : ""}] $result [regsub -all -line {^.} $posted {/ &}]"
+        set pattern [string map {[ \\[ ] \\] \\ \\\\ ? \\?} [squeeze $expected]]
+        if {![string match $pattern [squeeze $outcome]]} {
+            lappend lines "$command\n    gave [squeeze $outcome]"
+        }
+    }
+    join $lines \n
+}
+
+proc squeeze {text} {
+    string trim [regsub -all {\s+} $text " "]
+}
+
+# The rows of a table in the change report, without the header.
+proc change_rows {title} {
+    lrange [get_report_panel "ECO Changes" "$title Changes"] 1 end
+}
