@@ -15,8 +15,9 @@ namespace {
 size_t depth_of(const CDB_ATOM_NODE* slice)
 {
     const int64_t address_bits =
-        slice->is_ram() ? slice->get_parameter(ATOM_PARAMETER::RAM_ADDRESS_WIDTH)
-                        : CDB_ATOM_DEFINITION::of(slice->get_type()).find_input_port(INPUT_PORT::RAM_READ_ADDRESS)->width;
+        slice->is_ram()
+            ? slice->get_parameter(ATOM_PARAMETER::RAM_ADDRESS_WIDTH)
+            : CDB_ATOM_DEFINITION::of(slice->get_type()).find_input_port(INPUT_PORT::RAM_READ_ADDRESS)->width;
     return size_t{1} << address_bits;
 }
 

@@ -304,7 +304,8 @@ bool FTCL_ECO_BASIC::disconnect(const std::string& source, const std::string& no
     const DESTINATION to{node, port};
     if (!to.iterm)
         return false;
-    if (const std::string level = gen_tolower(source); (level == "vcc" || level == "gnd") && to.iterm->is_vcc_or_gnd()) {
+    if (const std::string level = gen_tolower(source);
+        (level == "vcc" || level == "gnd") && to.iterm->is_vcc_or_gnd()) {
         ftcl_debug_print("iterm %s:%s is a constant", node, port);
         return true;
     }

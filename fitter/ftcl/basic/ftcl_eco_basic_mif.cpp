@@ -43,7 +43,8 @@ void FTCL_ECO_BASIC::update_mif_files()
 {
     QHD_DESIGN& design = QHD_DESIGN::current();
     ftcl_debug_print("Collecting MIF/HEX files");
-    const std::vector<QHD_INIT_FILE> files = qhd_find_init_files(design, QHD_PROJECT::current().get_project_directory());
+    const std::vector<QHD_INIT_FILE> files =
+        qhd_find_init_files(design, QHD_PROJECT::current().get_project_directory());
     if (!files.empty())
         ftcl_debug_print("Processing updates");
 

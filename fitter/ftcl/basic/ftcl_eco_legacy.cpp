@@ -31,7 +31,8 @@ std::optional<uint64_t> read_mask(std::string_view text)
     if (!text.starts_with("0b") && !text.starts_with("0x"))
         return std::nullopt;
     uint64_t mask = 0;
-    const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), mask, text[1] == 'b' ? 2 : 16);
+    const auto [end, error] =
+        std::from_chars(text.data() + 2, text.data() + text.size(), mask, text[1] == 'b' ? 2 : 16);
     const bool is_read = error != std::errc::result_out_of_range && end == text.data() + text.size();
     return is_read ? std::optional(mask) : std::nullopt;
 }
@@ -88,8 +89,11 @@ bool parse_modify_current_strength(const ATCL_ARGS& args)
 bool parse_modify_delay_chain(const ATCL_ARGS& args)
 {
     using enum FTCL_ECO_DELAY_CHAIN;
-    static const std::map<std::string_view, FTCL_ECO_DELAY_CHAIN> kinds{
-        {"input", INPUT}, {"output", OUTPUT}, {"oe", OE}, {"data", IO_12_LANE_INPUT_DATA}, {"strobe", IO_12_LANE_INPUT_STROBE}};
+    static const std::map<std::string_view, FTCL_ECO_DELAY_CHAIN> kinds{{"input", INPUT},
+                                                                        {"output", OUTPUT},
+                                                                        {"oe", OE},
+                                                                        {"data", IO_12_LANE_INPUT_DATA},
+                                                                        {"strobe", IO_12_LANE_INPUT_STROBE}};
     const auto kind = kinds.find(ftcl_eco_arg(args, 1));
     if (kind == kinds.end())
         return ftcl_eco_refuse("Unsupported delay_chain_type=%s", ftcl_eco_arg(args, 1));

@@ -43,9 +43,9 @@ int modify_lutmask(ATCL_ARGS& args)
         return args.error(stl_sprintf("A LUT has at most %d inputs, but -num is %u", CDB_LUTMASK::MAX_INPUTS, inputs));
     }
     const std::string& mask = args.get_one_arg_option("mask");
-    return forward_edit(args, {"eco", "__legacy_modify_lutmask",
-                               mask.empty() ? "EQ:" + args.get_one_arg_option("eqn") : mask, std::to_string(inputs),
-                               args.get_one_arg_option("to")});
+    return forward_edit(args,
+                        {"eco", "__legacy_modify_lutmask", mask.empty() ? "EQ:" + args.get_one_arg_option("eqn") : mask,
+                         std::to_string(inputs), args.get_one_arg_option("to")});
 }
 
 int modify_io_slew_rate(ATCL_ARGS& args)
@@ -87,7 +87,8 @@ int physical_synthesis(ATCL_ARGS& args)
     const FITCC_ENV* env = FITCC_ENV::get_env();
     const bool can_skew = env && env->get_base_family_code() == FAMILY::QZ;
     std::string passes;
-    for (const std::string_view pass : {"retiming", "resynthesis", "reroute", "bypass_removal", "replace", "skew_opt"}) {
+    for (const std::string_view pass :
+         {"retiming", "resynthesis", "reroute", "bypass_removal", "replace", "skew_opt"}) {
         if (args.is_option_given(pass) && (can_skew || pass != "skew_opt"))
             passes.append(passes.empty() ? "" : ",").append(pass);
     }
@@ -97,7 +98,8 @@ int physical_synthesis(ATCL_ARGS& args)
 int restore_eco_checkpoint(ATCL_ARGS& args)
 {
     const int checkpoint = *args.get_int_arg_option("cid");
-    if (!ftcl_eco_require_design() || eval_words(args.interp(), {"eco", "undo", std::to_string(checkpoint)}) != TCL_OK ||
+    if (!ftcl_eco_require_design() ||
+        eval_words(args.interp(), {"eco", "undo", std::to_string(checkpoint)}) != TCL_OK ||
         atcl_get_int_result(args.interp()) == 0)
         return TCL_ERROR;
     ftcl_eco_post_message("info", "Reverted to checkpoint %d", checkpoint);

@@ -78,7 +78,8 @@ CDB_ATOM_NODE* find_removable_node(const std::string& name)
 
 bool has_lost_its_route(const CDB_ATOM_NODE* node)
 {
-    return node->is_route_register() && node->is_placed() && (!node->get_source_of(INPUT_PORT::D) || !node->has_fanout());
+    return node->is_route_register() && node->is_placed() &&
+           (!node->get_source_of(INPUT_PORT::D) || !node->has_fanout());
 }
 
 /// A fabric register goes with the route that it stood on, and that may strand the next one along the route.

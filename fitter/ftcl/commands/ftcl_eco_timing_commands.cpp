@@ -68,7 +68,8 @@ int fitter_report_timing(ATCL_ARGS& args)
         panel = with_analysis("Fitter", analysis);
 
     std::vector<std::string> words = begin_host_command("report_timing", analysis, panel);
-    for (const std::string option : {"from", "through", "to", "from_clock", "to_clock", "npaths", "extra_info", "detail"}) {
+    for (const std::string option :
+         {"from", "through", "to", "from_clock", "to_clock", "npaths", "extra_info", "detail"}) {
         if (const std::string& value = args.get_one_arg_option(option); !value.empty())
             words.insert(words.end(), {"-" + option, value});
     }

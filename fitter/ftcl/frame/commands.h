@@ -71,4 +71,3 @@ int fit_rpt_portmap(ATCL_ARGS& args);
 int fit_place_atom(ATCL_ARGS& args);
 int fit_rpt_sectors(ATCL_ARGS& args);
 int fit_rpt_bcm_atoms(ATCL_ARGS& args);
-
