@@ -86,7 +86,11 @@ bool BSYN_SESSION::try_edit(BSYN_DEMAND demand, const EDIT& edit, const std::fun
 
 bool BSYN_SESSION::try_step(const std::function<bool()>& step)
 {
-    return try_edit(BSYN_DEMAND::BETTER_SETUP, [&](VCM_IMPLEMENT_ARGS&) { return step(); });
+    CHECKPOINT_GUARD rollback(m_editor);
+    if (!step() || !keep_if(BSYN_DEMAND::BETTER_SETUP))
+        return false;
+    rollback.dismiss();
+    return true;
 }
 
 bool BSYN_SESSION::is_critical(const CDB_ATOM_ITERM* iterm) const
