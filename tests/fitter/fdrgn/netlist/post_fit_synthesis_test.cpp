@@ -17,9 +17,10 @@ PICOSECONDS worst(STA_SCOPE scope)
     return STA_SLACK_CALCULATOR().get_summary(scope).worst_slack.value();
 }
 
-/// A routed design whose registers stand where the source has them.
+/// A routed design, by default on a family that does not retime.
 struct ROUTED_FIT : TEST_FIT {
-    ROUTED_FIT(const std::string& blif, const std::string& script) : TEST_FIT(blif, {.family = FAMILY::VH_50})
+    ROUTED_FIT(const std::string& blif, const std::string& script, FAMILY family = FAMILY::VH_50)
+        : TEST_FIT(blif, {.family = family})
     {
         tcl(script);
         EXPECT_TRUE(run_to(FIT_STAGE::ROUTE));
@@ -112,6 +113,19 @@ TEST(POST_FIT_SYNTHESIS, EachPassMendsTheFaultThatItIsFor)
         fit.run_only(pass);
         EXPECT_GT(worst(STA_SCOPE::setup()), before);
     }
+}
+
+TEST(POST_FIT_SYNTHESIS, RetimingEvensOutAPipeline)
+{
+    std::string blif = ".inputs clk a b\n.outputs z\n.latch a x0 re clk 0\n.latch b q re clk 0\n"
+                       ".latch x6 y re clk 0\n.latch y v re clk 0\n.latch v z re clk 0\n";
+    for (int n = 1; n <= 6; ++n)
+        blif += fmt::format(".names x{} q x{}\n{}\n", n - 1, n, n % 2 == 0 ? "10 1\n01 1" : "00 0");
+    const CFG_OVERRIDE no_early_retiming("rtm_enable_early_retiming", "off");
+    const ROUTED_FIT fit(blif, "create_clock -period 1 clk", FAMILY::KR);
+    const PICOSECONDS before = worst(STA_SCOPE::setup());
+    fit.run_only("bsyn_irtm");
+    EXPECT_GT(worst(STA_SCOPE::setup()), before);
 }
 
 TEST(POST_FIT_SYNTHESIS, AFitWithPhysicalSynthesisIsFasterAndSound)
