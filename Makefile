@@ -15,7 +15,7 @@ compile = { test -f build/$(1)/build.ninja || cmake --preset $(1); } && \
           cmake --build build/$(1) --parallel $(JOBS) $(if $(2),--target $(2))
 run_tests = ctest --test-dir build/$(1) --parallel $(JOBS) --output-on-failure --no-tests=error $(2)
 
-.PHONY: build run test bench sanitize lint check-format format install clean help packages
+.PHONY: build run test bench sanitize lint check-format format docs install clean help packages
 
 build: packages ## Build build/release/bin/vormlin_fit and the libraries
 	@$(call compile,release,vormlin_fit)
@@ -49,6 +49,9 @@ check-format: packages
 
 format: packages ## Format the sources in place
 	@clang-format -i $(SOURCES)
+
+docs: build ## Write docs/commands.md from the command tables
+	@"$(FIT)" -t scripts/command_reference.tcl >docs/commands.md
 
 install: build ## Install the host, libraries, headers and pkgIndex.tcl below PREFIX=DIR
 	@cmake --install build/release --prefix "$(PREFIX)"
