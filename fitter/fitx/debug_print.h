@@ -29,3 +29,14 @@ bool fitx_debug_print(std::string_view format, const ARGS&... arguments)
 {
     return fitx_debug_channel().print(MSG_DEBUG_LEVEL, format, arguments...);
 }
+
+// The setting fitx_debug, as it was when the library was loaded.
+extern const bool fitx_debug;
+
+// A line of the placer, the net builder or a command. Unlike the router's own lines, these also need fitx_debug.
+template <typename... ARGS>
+void fitx_trace(std::string_view format, const ARGS&... arguments)
+{
+    if (fitx_debug)
+        print_message(MSG_DEBUG_LEVEL, format, arguments...);
+}

@@ -1,0 +1,96 @@
+#include "fitter/fitx/router/fitx_router.h"
+
+#include "fitter/fitx/debug_print.h"
+#include "fitter/fitx/failure.h"
+#include "fitter/fitx/router/fitx_nets.h"
+#include "platform/core/messages.h"
+#include "platform/core/profiler.h"
+#include "platform/device/dev_device.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+
+#include <ostream>
+
+namespace {
+
+constexpr unsigned ITERATION_LIMIT = 100;
+
+std::string describe_element(const DYGR_ROUTE_INFO& graph, size_t index)
+{
+    return stl_sprintf("%s (%u)", graph.get_name(routing_gid(index)), routing_gid(index));
+}
+
+std::string describe_failure(const DYGR_ROUTE_INFO& graph, const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure)
+{
+    return stl_sprintf("Could not find route from %s to %s", describe_element(graph, failure.connection.src),
+                       describe_element(graph, failure.connection.dst));
+}
+
+std::vector<std::string> describe_routes(const DYGR_ROUTE_INFO& graph, const CDB_BARE_ROUTES& routes)
+{
+    std::vector<std::string> lines;
+    for (const int root : routes.roots()) {
+        lines.push_back("Traverse routes from root " + describe_element(graph, routes[root]));
+        for (const int node : routes.preorder(root))
+            lines.push_back("\tPre-Order " + describe_element(graph, routes[node]));
+    }
+    return lines;
+}
+
+CDB_BARE_ROUTES route_or_fail(const DYGR_ROUTE_INFO& graph, const std::vector<FITX_NET>& nets)
+{
+    try {
+        if (std::optional<CDB_BARE_ROUTES> routed_nets = FITX_NC_ROUTER(ITERATION_LIMIT).route(graph, nets))
+            return std::move(*routed_nets);
+    } catch (const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure) {
+        fitx_fail("%s", describe_failure(graph, failure));
+    }
+    msg_warning("Nets still compete after {} routing iterations: the device has too few tracks, or atoms share a pin",
+                ITERATION_LIMIT);
+    fitx_fail("routed_nets");
+}
+
+void check_can_store_routing(const CDB_CHIP_DB_ENTRY& chip)
+{
+    if (!CDB_RE_ROUTING_INI::use_cdb_re_routing())
+        fitx_fail("CDB_RE_ROUTING_INI::use_cdb_re_routing()");
+    if (chip.has_routing_information())
+        fitx_fail("!m_chip_db_entry->has_routing_information()");
+}
+
+} // namespace
+
+void fitx_route_netlist(CDB_CHIP_DB_ENTRY& chip)
+{
+    const GEN_PROFILE_SCOPE scope("FITX", "FITX::route_auto");
+    const std::vector<FITX_NET> nets = fitx_create_nets(*chip.get_atom_netlist(), chip.get_device());
+    if (nets.empty())
+        return;
+    check_can_store_routing(chip);
+
+    const DYGR_ROUTE_INFO& graph = chip.get_device().get_route_info();
+    const CDB_BARE_ROUTES routes = route_or_fail(graph, nets);
+    if (fitx_debug)
+        for (const std::string& line : describe_routes(graph, routes))
+            fitx_trace("%s", line);
+
+    CDB_RE_ROUTING_INI::set_use_cdb_re_routing(false);
+    if (!convert_to_cdb_re_routing(chip, routes))
+        fitx_fail("fitx_converted_routing");
+}
+
+bool fitx_print_route_paths(const DYGR_ROUTE_INFO& graph, GID source, const std::vector<GID>& destinations,
+                            std::ostream& out)
+{
+    FITX_NET net;
+    for (const GID destination : destinations)
+        net.push_back({index_of(source), index_of(destination)});
+    try {
+        // A net that is alone has nothing to negotiate.
+        for (const std::string& line : describe_routes(graph, FITX_NC_ROUTER(ITERATION_LIMIT).route(graph, {net}).value()))
+            out << line << '\n';
+        return true;
+    } catch (const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure) {
+        out << describe_failure(graph, failure);
+        return false;
+    }
+}

@@ -1,0 +1,79 @@
+#include "fitter/fitx/stage/fitx_stage_util.h"
+
+#include "fitter/fitx/failure.h"
+#include "fitter/fitx/stage/fitx_util.h"
+#include "platform/core/settings.h"
+#include "platform/fitter/amm_atom_mod_utility.h"
+#include "platform/fitter/fit2_env.h"
+#include "platform/tcl/interpreter.h"
+
+namespace {
+
+using STAGE = FIT2_ENV::STAGE;
+
+constexpr STAGE FITX_STAGE_LIST[] = {STAGE::PLAN, STAGE::PLACE, STAGE::ROUTE, STAGE::FINALIZE};
+
+void check_target(std::string_view name, STAGE current)
+{
+    const std::optional<STAGE> target = FIT2_ENV::parse_stage_name(name);
+    if (!target)
+        fitx_fail("There is no stage %s", name);
+    if (*target < current)
+        fitx_fail("Stage %s comes before the loaded stage, %s", name, FIT2_ENV::stage_name(current));
+}
+
+// A snapshot with an atom off the device could not be loaded again.
+void check_locations_exist(const CDB_ATOM_NETLIST& netlist)
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        fitx_top_location_index(atom->get_location_index(), fitx_device());
+}
+
+int commit_loaded_stage(Tcl_Interp* interp)
+{
+    FIT2_ENV::get()->set_commit_flag(true);
+    const int code = atcl_tcl_eval(interp, "commit_fitter_netlist -qhd");
+    if (code == TCL_OK)
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(1));
+    else
+        FIT2_ENV::get()->set_commit_flag(false);
+    return code;
+}
+
+} // namespace
+
+int fitx_create_fitter_netlist(Tcl_Interp* interp, std::string_view stage)
+{
+    const int code = eval_words(interp, {"create_fitter_netlist", "-stage", std::string(stage)});
+    if (code == TCL_OK)
+        Tcl_ResetResult(interp);
+    return code;
+}
+
+void fitx_enable_fitx_flow()
+{
+    cfg_set_on("use_fitx_flow");
+    cfg_set_on("fit2_finalize_try_retime");
+    fitx_env().get_algorithm_independent_amu()->set_reporting(false);
+}
+
+int fitx_commit_stages(Tcl_Interp* interp, std::string_view stage)
+{
+    const CDB_ATOM_NETLIST& netlist = *fitx_env().get_atom_netlist();
+    const STAGE current = FIT2_ENV::get()->get_stage();
+    if (current == STAGE::NONE)
+        fitx_fail("env");
+    check_target(stage, current);
+    check_locations_exist(netlist);
+
+    for (const STAGE next : FITX_STAGE_LIST) {
+        if (next < current)
+            continue;
+        int code = next > current ? fitx_create_fitter_netlist(interp, FIT2_ENV::stage_name(next)) : TCL_OK;
+        if (code == TCL_OK)
+            code = commit_loaded_stage(interp);
+        if (code != TCL_OK)
+            return code;
+    }
+    return TCL_OK;
+}

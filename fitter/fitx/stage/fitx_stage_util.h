@@ -1,0 +1,17 @@
+#pragma once
+
+#include <tcl.h>
+
+#include <string_view>
+
+// Loading and storing go through the host's commands. The functions that evaluate them answer a Tcl code, and leave
+// the host's error in the interpreter.
+
+int fitx_create_fitter_netlist(Tcl_Interp* interp, std::string_view stage);
+
+/// Tells the host that placing and routing are ours, for the rest of the process.
+void fitx_enable_fitx_flow();
+
+/// Commits the loaded stage, then loads and commits each later one up to finalize. `stage` does not end the walk: it
+/// only must not come before the loaded one.
+int fitx_commit_stages(Tcl_Interp* interp, std::string_view stage);

@@ -1,0 +1,66 @@
+#include "platform/fitter/a2c_interface.h"
+
+#include "platform/engines/placer/lab_filler.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/placement/chains.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+
+A2C_INTERFACE* A2C_INTERFACE::get_or_create_instance()
+{
+    if (!CDB_CHIP_DB_ENTRY::get())
+        return nullptr;
+    static A2C_INTERFACE instance;
+    return &instance;
+}
+
+void A2C_INTERFACE::process_carry_chains(const CDB_CHIP_DB_ENTRY& chip)
+{
+    clear();
+    std::vector<CDB_ATOM_NODE*> cells = chip.get_atom_netlist()->nodes();
+    std::erase_if(cells, [](const CDB_ATOM_NODE* atom) { return !lab_stands_on_lut_place(atom); });
+    for (const std::vector<CDB_ATOM_NODE*>& chain : place_find_chains(cells))
+        add_chain(chain);
+}
+
+std::optional<A2C_INTERFACE::ENTRY> A2C_INTERFACE::find(const CDB_ATOM_NODE* atom) const
+{
+    const auto found = m_entries.find(atom->get_id());
+    return found == m_entries.end() ? std::nullopt : std::optional(found->second);
+}
+
+void A2C_INTERFACE::add_chain(const std::vector<CDB_ATOM_NODE*>& chain)
+{
+    std::vector<LAB_BUNDLE> bundles;
+    for (CDB_ATOM_NODE* cell : chain)
+        bundles.push_back({.lut = cell, .signals = LUT_SIGNALS(cell)});
+
+    LAB_FILLER lab({});
+    for (const LAB_BUNDLE& bundle : bundles) {
+        if (lab.add_to_chain(bundle))
+            continue;
+        add_cluster(lab.atoms());
+        lab = LAB_FILLER({});
+        lab.add_to_chain(bundle);
+    }
+    add_cluster(lab.atoms());
+}
+
+void A2C_INTERFACE::add_cluster(const std::vector<PLACED_ATOM>& atoms)
+{
+    for (const auto& [atom, z] : atoms)
+        m_entries[atom->get_id()] = {m_clusters.size(), z};
+    if (!atoms.empty())
+        m_clusters.push_back(atoms);
+}
+
+void A2C_INTERFACE::clear()
+{
+    m_clusters.clear();
+    m_entries.clear();
+}
+
+void A2C_INTERFACE::on_atom_removed(CDB_ATOM_NODE& atom)
+{
+    if (find(&atom))
+        clear();
+}
