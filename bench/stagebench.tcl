@@ -1,0 +1,53 @@
+# Takes one circuit through stagebench, on a device that is large enough for it, and prints a Tcl dictionary:
+#
+#     vormlin_fit --set fitx_debug=on -t bench/stagebench.tcl FILE.blif ?TRACKS?
+#
+# A process that has used stagebench cannot run the ordinary fit, so this needs one of its own.
+
+lassign $argv blif tracks
+
+# Six cells share a LAB and each port takes one. At least half of the tiles inside the I/O ring are plain LABs.
+proc side_for {blif} {
+    set channel [open $blif]
+    set text [string map {"\\\n" " "} [read $channel]]
+    close $channel
+    set labs [expr {[regexp -all -line {^\.(names|latch|subckt|conn)\M} $text] / 6}]
+    foreach ports [regexp -all -inline -line {^\.(?:in|out)puts.*} $text] {
+        incr labs [regexp -all {\S+} $ports]
+    }
+    expr {max(12, int(ceil(sqrt($labs / 0.5))) + 2)}
+}
+
+proc seconds_of {script} {
+    set start [clock milliseconds]
+    uplevel 1 $script
+    format %.2f [expr {([clock milliseconds] - $start) / 1000.0}]
+}
+
+set side [side_for $blif]
+if {$tracks eq ""} {
+    # Cells lie at random, so connections grow with the device.
+    set tracks [expr {min(128, max(24, 2 * $side))}]
+}
+set result [dict create size ${side}x$side tracks $tracks]
+
+capture_messages {
+    project_new stagebench -blif $blif -size ${side}x$side -tracks $tracks
+    load_package fitx
+    fitx_load_stage -stage plan
+    fitx_insert_virtual_ios
+    fitx_populate_a2c_carry_chains
+    dict set result place_seconds [seconds_of fitx_place_unplaced_auto]
+    dict set result route_seconds [seconds_of {set log [capture_messages -debug FITX fitx_route_auto]}]
+    fitx_commit_stage -stage finalize
+    delete_fitter_netlist
+}
+
+dict set result iterations [regexp -all {Starting routing iteration} $log]
+dict set result wire_tile_lengths 0
+foreach {- length} [regexp -all -inline {Pre-Order [HV](\d+)_} $log] {
+    dict incr result wire_tile_lengths $length
+}
+dict set result faults [llength [check_design]]
+puts $result
+project_close
