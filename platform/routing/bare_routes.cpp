@@ -7,11 +7,18 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
 
 constexpr std::string_view MODE_SETTING = "use_cdb_re_routing";
+
+/// All carries of a LAB map to one pin, but only the last one uses it.
+bool leaves_by_its_pin(const CDB_ATOM_OTERM* oterm)
+{
+    return std::ranges::any_of(route_sinks_of(oterm), route_is_needed);
+}
 
 class ROUTE_CONVERTER {
 public:
@@ -20,7 +27,7 @@ public:
     {
         for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
             for (const CDB_ATOM_OTERM* oterm : atom->oterms())
-                if (oterm->has_fanout())
+                if (leaves_by_its_pin(oterm))
                     m_drivers.emplace(U2B2_PORT_MAP_DB::get_pin(oterm), oterm);
     }
 
