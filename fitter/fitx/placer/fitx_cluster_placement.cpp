@@ -24,7 +24,8 @@ std::vector<BOUND_CLUSTER> order_by_region_area(const std::vector<FITX_CLUSTER>&
             fitx_fail("Could not get region for cluster");
         ordered.push_back({&cluster, std::move(*region)});
     }
-    std::ranges::stable_sort(ordered, {}, [](const BOUND_CLUSTER& cluster) { return fitx_box_list_area(cluster.region); });
+    std::ranges::stable_sort(ordered, {},
+                             [](const BOUND_CLUSTER& cluster) { return fitx_box_list_area(cluster.region); });
     return ordered;
 }
 
@@ -60,7 +61,8 @@ FITX_CLUSTER_PLACEMENT fitx_place_clusters(const std::vector<FITX_CLUSTER>& clus
         const std::optional<GID> chosen = choose(candidates, places);
         if (!chosen) {
             print_cluster(*cluster.atoms, type);
-            fitx_fail("Could not place cluster. No location found that was not occupied or satisfied region constraints");
+            fitx_fail(
+                "Could not place cluster. No location found that was not occupied or satisfied region constraints");
         }
         placement[*chosen] = *cluster.atoms;
         std::erase(blocks, *chosen);

@@ -68,16 +68,18 @@ std::vector<DEVICE_ELEMENT> kinds_served_by(DEVICE_ELEMENT kind, const DYGR_PLAC
 
 FITX_ATOM_PREDICATE fitx_make_element_predicate(DEVICE_ELEMENT kind, const FITCC_DEVICE& device)
 {
-    return [&device, served = kinds_served_by(kind, device.get_dev_device().get_place_info())](const CDB_ATOM_NODE* atom) {
-        const std::vector<DEVICE_ELEMENT> compatible = device.get_compatible_element_enums(atom);
-        return std::ranges::find_first_of(compatible, served) != compatible.end() &&
-               !fitx_has_location(atom, device.get_dev_device());
-    };
+    return
+        [&device, served = kinds_served_by(kind, device.get_dev_device().get_place_info())](const CDB_ATOM_NODE* atom) {
+            const std::vector<DEVICE_ELEMENT> compatible = device.get_compatible_element_enums(atom);
+            return std::ranges::find_first_of(compatible, served) != compatible.end() &&
+                   !fitx_has_location(atom, device.get_dev_device());
+        };
 }
 
 FITX_ATOM_PREDICATE fitx_exclude_virtual_ios(FITX_ATOM_PREDICATE predicate)
 {
-    return [inner = std::move(predicate)](const CDB_ATOM_NODE* atom) { return !fitx_is_virtual_io(atom) && inner(atom); };
+    return
+        [inner = std::move(predicate)](const CDB_ATOM_NODE* atom) { return !fitx_is_virtual_io(atom) && inner(atom); };
 }
 
 bool fitx_is_in_a2c_cluster(const CDB_ATOM_NODE* atom)

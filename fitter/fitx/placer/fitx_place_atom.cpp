@@ -53,7 +53,8 @@ DEVICE_ELEMENT require_element(std::string_view name)
 void fitx_place_atom(const FITX_ATOM_KEY& key, XY tile, int z, int i, std::string_view element_name)
 {
     CDB_ATOM_NODE* atom = require_atom(key, "could not find atom %s");
-    const GID gid = fitx_device().get_gid({require_element(element_name), tile, z, i < 0 ? std::nullopt : std::optional(i)});
+    const GID gid =
+        fitx_device().get_gid({require_element(element_name), tile, z, i < 0 ? std::nullopt : std::optional(i)});
     if (gid == GID::NONE && i < 0)
         refuse("No valid place gid found for dev elem %s and x %d, y %d , z %d", element_name, tile.x, tile.y, z);
     if (gid == GID::NONE)

@@ -34,7 +34,8 @@ struct CLUSTER_PASS {
 std::vector<CLUSTER_PASS> cluster_passes(const CDB_ATOM_NETLIST& netlist, const FITCC_DEVICE& device, size_t limit)
 {
     const auto fits = [&](DEVICE_ELEMENT kind) { return fitx_make_element_predicate(kind, device); };
-    const auto score_by_region = [regions = FITX_REGION_MAP(netlist)](const FITX_CLUSTER& cluster, const FITX_POOL& pool) {
+    const auto score_by_region = [regions = FITX_REGION_MAP(netlist)](const FITX_CLUSTER& cluster,
+                                                                      const FITX_POOL& pool) {
         return fitx_score_lab_cluster(cluster, pool, regions);
     };
     const int width = device.get_dev_device().get_place_info().get_width();

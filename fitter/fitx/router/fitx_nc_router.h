@@ -47,7 +47,8 @@ public:
     std::optional<CDB_BARE_ROUTES> route(const DYGR_ROUTE_INFO& graph, const std::vector<FITX_NET>& nets) const;
 
 private:
-    bool route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search, const std::vector<FITX_NET>& nets) const;
+    bool route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search,
+                         const std::vector<FITX_NET>& nets) const;
 
     FITX_NC_ROUTER_SETTINGS m_settings;
 };

@@ -59,9 +59,10 @@ private:
     void pass_over_internal(const CDB_ATOM_ITERM* sink) const
     {
         if (!U2B2_PORT_MAP_DB::is_fed_internally(sink))
-            fitx_fail("An illegal GID was found for iterm %s[%d] on atom %d. It probably doesn't have top level portmap "
-                      "or the routing graph doesn't have the port.",
-                      sink->get_wysiwyg_port_name(), sink->get_literal_index(), sink->get_my_node()->get_id());
+            fitx_fail(
+                "An illegal GID was found for iterm %s[%d] on atom %d. It probably doesn't have top level portmap "
+                "or the routing graph doesn't have the port.",
+                sink->get_wysiwyg_port_name(), sink->get_literal_index(), sink->get_my_node()->get_id());
         if (fitx_debug)
             fitx_trace("Found potential internal Net %s -> %s:", describe(m_source), describe(sink));
     }

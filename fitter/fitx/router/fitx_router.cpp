@@ -86,7 +86,8 @@ bool fitx_print_route_paths(const DYGR_ROUTE_INFO& graph, GID source, const std:
         net.push_back({index_of(source), index_of(destination)});
     try {
         // A net that is alone has nothing to negotiate.
-        for (const std::string& line : describe_routes(graph, FITX_NC_ROUTER(ITERATION_LIMIT).route(graph, {net}).value()))
+        for (const std::string& line :
+             describe_routes(graph, FITX_NC_ROUTER(ITERATION_LIMIT).route(graph, {net}).value()))
             out << line << '\n';
         return true;
     } catch (const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure) {

@@ -25,4 +25,3 @@ GID fitx_top_location_index(GID gid, const DEV_DEVICE& device);
 
 /// Makes a register one of the routing fabric. Other atoms, and null, are left alone.
 void fitx_mark_as_hipi(CDB_ATOM_NODE* atom);
-

@@ -59,7 +59,8 @@ int run_u2b(ATCL_ARGS& args)
     const auto scope = profile("fitx_run_u2b");
     const std::string& mode = args.get_one_arg_option("mode");
     if (!fitx_run_u2b(mode))
-        throw USER_ERROR("The port maps were not updated in mode {}; the modes are prefit, incremental and postfit", mode);
+        throw USER_ERROR("The port maps were not updated in mode {}; the modes are prefit, incremental and postfit",
+                         mode);
     return args.ok();
 }
 
@@ -155,7 +156,8 @@ std::vector<ATCL_CMD> fitx_commands()
          commit_stage,
          "Stores the design as the loaded stage and as every later one, up to finalize. Answers 1.",
          {atcl_text("stage", "Any stage that is not before the loaded one").required()}},
-        {"fitx_apply_atom_settings", apply_atom_settings, "Copies the REGISTER_BYPASS assignments onto their registers."},
+        {"fitx_apply_atom_settings", apply_atom_settings,
+         "Copies the REGISTER_BYPASS assignments onto their registers."},
         {"fitx_run_u2b",
          run_u2b,
          "Brings the port maps up to date.",

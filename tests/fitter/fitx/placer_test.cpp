@@ -101,8 +101,9 @@ TEST(PLACER, SplitsRegistersWhoseControlsExceedALab)
 
 TEST(PLACER, SpreadsLutramsOverTheElementsOfOneLab)
 {
-    const TEST_BENCH bench(memory_blif("lutram", 11) +
-                           ".outputs z\n.subckt lutram RADDR[0]=d WADDR[0]=a WE=we CLK=clk PORTADATAIN=d DATAOUT=z\n.end\n");
+    const TEST_BENCH bench(
+        memory_blif("lutram", 11) +
+        ".outputs z\n.subckt lutram RADDR[0]=d WADDR[0]=a WE=we CLK=clk PORTADATAIN=d DATAOUT=z\n.end\n");
     bench.expect_sound_finish();
     for (int bit = 0; bit < 11; ++bit) {
         const DYGR_PLACE_BLOCK& site = bench.site_of(bit_name(bit));

@@ -47,8 +47,8 @@ TEST(ROUTER, KeepsWithinTheFanoutLimits)
     std::string placement;
     for (int n = 0; n < 240; ++n) {
         blif += fmt::format(".latch a r{} re clk 0\n", n);
-        placement += fmt::format("fitx_place_atom -atom r{} -location X1_Y{}_N{}\n", n, 1 + n / 40,
-                                 n % 40 / 2 * 3 + 1 + n % 2);
+        placement +=
+            fmt::format("fitx_place_atom -atom r{} -location X1_Y{}_N{}\n", n, 1 + n / 40, n % 40 / 2 * 3 + 1 + n % 2);
     }
     const TEST_BENCH bench(blif + ".end\n");
     bench.tcl(placement);
