@@ -119,6 +119,7 @@ FIT_STAGE host_stage_of(FIT_STEP step)
     switch (step) {
     case FIT_STEP::RELOAD_CONSTRAINTS:
     case FIT_STEP::U2B2_PACKING:
+    case FIT_STEP::PHYSICAL_MAC_MERGE:
     case FIT_STEP::BSYN: return FIT_STAGE::PLACE;
     case FIT_STEP::GLOBAL_ROUTE:
     case FIT_STEP::FIXUP_ITER: return FIT_STAGE::ROUTE;

@@ -10,7 +10,8 @@ inline constexpr std::array FIT_STAGES{FIT_STAGE::PLAN, FIT_STAGE::PLACE, FIT_ST
                                        FIT_STAGE::FINALIZE};
 
 /// The steps that a fit takes only when it is asked to.
-NAMED_ENUM(FIT_STEP, int, RELOAD_CONSTRAINTS, U2B2_PACKING, BSYN, GLOBAL_ROUTE, FIXUP_ITER, FASTFORWARD);
+NAMED_ENUM(FIT_STEP, int, RELOAD_CONSTRAINTS, U2B2_PACKING, PHYSICAL_MAC_MERGE, BSYN, GLOBAL_ROUTE, FIXUP_ITER,
+           FASTFORWARD);
 using FIT_STEPS = std::set<FIT_STEP>;
 
 FIT_STAGE host_stage_of(FIT_STEP step);

@@ -98,6 +98,7 @@ std::optional<int> DEV_DEVICE::get_int_data(DEVICE_ELEMENT kind, ELEMENT_INT_DAT
         const int limit = dev_element_traits(kind).fanout_limit;
         return limit != ELEMENT_TRAITS::UNLIMITED ? std::optional(limit) : std::nullopt;
     }
+    case ELEMENT_INT_DATA::ADDRESS_REGISTER_ROW: return std::nullopt; // Nothing interrupts a generated column.
     case ELEMENT_INT_DATA::DSP_EXTRA_INPUT_STAGES:
         return kind == DEVICE_ELEMENT::DSP ? std::optional(DSP_EXTRA_INPUT_STAGES) : std::nullopt;
     }
