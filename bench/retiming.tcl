@@ -23,7 +23,7 @@ proc fit {first last} {
     list [expr {$::PERIOD - [worst_slack setup] / 1000.0}] [expr {([clock milliseconds] - $start) / 1000.0}]
 }
 
-capture_messages {project_new $name -blif $circuit -family [expr {$family eq "" ? 48 : $family}]}
+capture_messages {project_new retiming -blif $circuit -family [expr {$family eq "" ? 48 : $family}]}
 create_clock -period $PERIOD $clock
 lassign [fit plan route] routed route_seconds
 lassign [fit retime retime] retimed retime_seconds
@@ -32,3 +32,4 @@ puts [format "%-8s routed %.3f ns (%.1f s), retimed %.3f ns (%.1f s), final %.3f
           $name $routed $route_seconds $retimed $retime_seconds $final [worst_slack hold]]
 write_blif retimed.blif
 project_close
+file delete -force retiming.vormlin

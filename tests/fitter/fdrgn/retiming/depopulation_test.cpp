@@ -105,6 +105,16 @@ TEST(Repopulation, ReportsAFabricRegisterWithoutADriver)
     EXPECT_EQ(fit.messages.count("FDRGN_FDRGN_TESSEL_RETIMER_FAILED_RETMING_PREPERATION"), 1);
 }
 
+TEST(Repopulation, ARegisterBeforeACarryInputIsInTheFabricIfItCanBe)
+{
+    for (const std::string enable : {"", " ENA=b"}) {
+        TEST_FIT fit(".inputs clk a b\n.outputs y\n.subckt dff D=a CLK=clk Q=r" + enable +
+                     "\n.subckt lcell DATAA=a DATAB=b CIN=r SUMOUT=y\n.param LUT_MASK 0x3333333355555555\n");
+        expect_sound_final_design(fit);
+        EXPECT_EQ(fit.atom("r")->is_route_register(), enable.empty());
+    }
+}
+
 TEST(ForcedDepopulation, LutramDataRegistersGoToTheirLutrams)
 {
     TEST_FIT fit(".inputs clk ra wa d\n.outputs x y z w\n.subckt dff D=$true CLK=clk Q=tied\n" + lutram("tied", "x") +
