@@ -24,9 +24,9 @@ show_design
 heading "Change it without a new fit: invert the output `match`"
 load_package eco
 eco_load_design
-if {![eco invert_lutmask match]} {
-    error "The change was refused"
-}
+puts "It is [get_lutmask_equation -name match]"
+modify_lutmask -to match -eqn {A | B | C | D | !E}
+puts "It is now [get_lutmask_equation -name match]"
 eco_commit_design
 show_design
 
