@@ -161,12 +161,20 @@ bool check_not_dedicated(const std::string& source_name, const DESTINATION& to)
     return refuse(ftcl_msg_eco_cannot_reroute_dedicated_connection(source_name, to.text()));
 }
 
+bool is_fed_inside_io_cell(const CDB_ATOM_NODE* node)
+{
+    return node->is_io_pad() || node->is_io_ibuf();
+}
+
 bool check_connectable(const std::string& source_name, const CDB_ATOM_NODE* driver, const DESTINATION& to)
 {
     if (driver->get_parent_netlist() != to.atom()->get_parent_netlist()) {
         ftcl_debug_print("Cannot modify atoms that are in different partitions.");
         return refuse(ftcl_msg_eco_atom_not_in_same_netlist(driver->get_string_hpath(), to.node));
     }
+    // Legalization cannot be relied on for these: it may not route yet, and the pad of an output has no pin at all.
+    if (driver->is_io_pad() || driver->is_io_obuf() || is_fed_inside_io_cell(to.atom()))
+        return refuse(ftcl_msg_eco_cannot_reroute_dedicated_connection(source_name, to.text()));
     if (to.atom()->is_lutram() && to.iterm->is_used_as(PORTADATAIN) &&
         FTCL_ECO_CONTEXT::get().env.get_base_family_code() == FAMILY::KR) {
         ftcl_debug_print("Unable to disconnect portadatain port on P10 LUTRAM becasue it needs to connect to a "
@@ -291,7 +299,7 @@ bool FTCL_ECO_BASIC::tie_off(bool vcc, const std::string& node, const std::strin
     const DESTINATION to{node, port};
     if (!to.iterm || !check_modifiable(to.atom()))
         return false;
-    if (to.atom()->is_io_ibuf() || to.atom()->is_io_pad())
+    if (is_fed_inside_io_cell(to.atom()))
         return refuse(ftcl_msg_eco_cannot_reroute_dedicated_connection(level, to.text()));
     if (can_tie_directly(vcc, to.iterm))
         return tie_directly(vcc, to);
