@@ -30,10 +30,6 @@ test: packages ## Run all tests
 bench: build ## Time and check every BLIF file in CIRCUITS=DIR
 	@rm -rf build/bench && mkdir -p build/bench && cd build/bench && \
 	    "$(FIT)" -t "$(CURDIR)/bench/circuits.tcl" "$(abspath $(CIRCUITS))"
-	@echo "Least clock period without and with early retiming:"
-	@cd build/bench && for circuit in "$(abspath $(CIRCUITS))"/*.blif; do for early in off on; do \
-	    "$(FIT)" --set rtm_enable_early_retiming=$$early -t "$(CURDIR)/bench/retiming.tcl" "$$circuit" || exit 1; \
-	done; done
 	@$(call compile,release,bench_preservation)
 	@cd build/bench && "$(CURDIR)/build/release/bin/bench_preservation" --gtest_brief=1
 

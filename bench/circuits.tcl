@@ -32,10 +32,12 @@ set MEASUREMENTS {
         route_ratio %.1f {  / route stage}
         verdict %s {Met, legal and equal}
     }
-    retime Retiming {} {
-        before %d {Setup before, ps}
-        after %d {Setup after, ps}
-        seconds %.2f Seconds
+    retiming {Retiming: least period} {} {
+        plain %d {Routed without retiming, ps}
+        early %d {Routed after early retiming, ps}
+        retimed %d {After the retime stage, ps}
+        final %d {After finalize, ps}
+        seconds %.2f {Seconds of the retime stage}
         verdict %s {Legal and equal}
     }
     stagebench stagebench {--set fitx_debug=on} {

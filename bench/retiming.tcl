@@ -1,35 +1,34 @@
-# What retiming gains: fits one circuit with a clock that it cannot meet, and prints the least period after routing,
-# after the retime stage and at the end, with the worst hold slack that is left.
+# What retiming gains: the least period of a circuit whose clock is too fast for it, without retiming, after early
+# retiming, and after the retime stage.
 #
-#     vormlin_fit [--set KEY=VALUE]... -t bench/retiming.tcl CIRCUIT.blif ?FAMILY?
-#
-# Compare with --set rtm_enable_early_retiming=off and with --set skip_early_depop=off. The fitted logic is left in
-# retimed.blif, for an equivalence checker.
+#     vormlin_fit -t bench/retiming.tcl FILE.blif
 
-set PERIOD 1.0
+source [file join [file dirname [info script]] support.tcl]
+lassign $argv blif
 
-lassign $argv circuit family
-set name [file rootname [file tail $circuit]]
-set source [open $circuit]
-if {![regexp -line {^\.latch\s+\S+\s+\S+\s+re\s+(\S+)} [read $source] -> clock]} {
-    return
-}
-close $source
+set PERIOD 1000
 
-# Runs the stages and answers the least period and the seconds that they took.
-proc fit {first last} {
-    set start [clock milliseconds]
-    capture_messages {run_fit -from $first -to $last}
-    list [expr {$::PERIOD - [worst_slack setup] / 1000.0}] [expr {([clock milliseconds] - $start) / 1000.0}]
+proc period_after {args} {
+    capture_messages {run_fit {*}$args}
+    shortest_period $::PERIOD
 }
 
-capture_messages {project_new retiming -blif $circuit -family [expr {$family eq "" ? 48 : $family}]}
-create_clock -period $PERIOD $clock
-lassign [fit plan route] routed route_seconds
-lassign [fit retime retime] retimed retime_seconds
-lassign [fit finalize finalize] final
-puts [format "%-8s routed %.3f ns (%.1f s), retimed %.3f ns (%.1f s), final %.3f ns, hold slack %d ps" \
-          $name $routed $route_seconds $retimed $retime_seconds $final [worst_slack hold]]
-write_blif retimed.blif
-project_close
-file delete -force retiming.vormlin
+capture_messages {
+    project_new retiming -blif $blif
+    run_fit -to plan
+}
+if {[worst_slack setup] eq ""} {
+    puts {}
+    exit
+}
+set_period $PERIOD
+
+set_setting rtm_enable_early_retiming off
+dict set figures plain [period_after -to route]
+set_setting rtm_enable_early_retiming on
+dict set figures early [period_after -to route]
+dict set figures retimed [period_after -from retime -to retime]
+dict set figures seconds [summary_number {Time, retime}]
+dict set figures final [period_after -from finalize]
+dict set figures verdict [expr {[dict get $figures retimed] > [dict get $figures early] ? "WORSE" : [verdict $blif]}]
+puts $figures
