@@ -46,7 +46,7 @@ set MEASUREMENTS {
         route_seconds %.2f {Seconds routing}
         iterations %d {Routing iterations}
         wire_tile_lengths %d {Wire, tile lengths}
-        verdict %s Legal
+        verdict %s {Legal and equal}
     }
 }
 

@@ -4,13 +4,12 @@
 #
 # A process that has used stagebench cannot run the ordinary fit, so this needs one of its own.
 
+source [file join [file dirname [info script]] support.tcl]
 lassign $argv blif tracks
 
 # Six cells share a LAB and each port takes one. At least half of the tiles inside the I/O ring are plain LABs.
 proc side_for {blif} {
-    set channel [open $blif]
-    set text [string map {"\\\n" " "} [read $channel]]
-    close $channel
+    set text [string map {"\\\n" " "} [read_file $blif]]
     set labs [expr {[regexp -all -line {^\.(names|latch|subckt|conn)\M} $text] / 6}]
     foreach ports [regexp -all -inline -line {^\.(?:in|out)puts.*} $text] {
         incr labs [regexp -all {\S+} $ports]
@@ -18,16 +17,10 @@ proc side_for {blif} {
     expr {max(12, int(ceil(sqrt($labs / 0.5))) + 2)}
 }
 
-proc seconds_of {script} {
-    set start [clock milliseconds]
-    uplevel 1 $script
-    format %.2f [expr {([clock milliseconds] - $start) / 1000.0}]
-}
-
 set side [side_for $blif]
 if {$tracks eq ""} {
     # Cells lie at random, so connections grow with the device.
-    set tracks [expr {min(128, max(24, 2 * $side))}]
+    set tracks [expr {min(128, max(24, $side))}]
 }
 set result [dict create size ${side}x$side tracks $tracks]
 
@@ -48,6 +41,5 @@ dict set result wire_tile_lengths 0
 foreach {- length} [regexp -all -inline {Pre-Order [HV](\d+)_} $log] {
     dict incr result wire_tile_lengths $length
 }
-dict set result faults [llength [check_design]]
+dict set result verdict [verdict $blif]
 puts $result
-project_close

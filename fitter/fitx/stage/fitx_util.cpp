@@ -2,6 +2,7 @@
 
 #include "fitter/fitx/failure.h"
 #include "platform/fitter/fitcc_device.h"
+#include "platform/project/project_device.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ FITCC_ENV& fitx_env()
 
 const DEV_DEVICE& fitx_device()
 {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_DEVICE* device = qhd_find_device();
     if (!device)
         fitx_fail("device");
     return *device;

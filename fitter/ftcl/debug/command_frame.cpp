@@ -2,7 +2,7 @@
 
 #include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
-#include "platform/project/qhd_database.h"
+#include "platform/project/project_device.h"
 #include "platform/project/qhd_project.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/args.h"
@@ -18,13 +18,7 @@ void ftcl_require_project()
 
 const DEV_DEVICE* ftcl_find_device()
 {
-    if (const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get())
-        return &chip->get_device();
-    if (!DMGR_UTILITY::get_current_device() && QHD_PROJECT::get()) {
-        // Only the design knows the size of its device, which stays when the design is unloaded again.
-        const QHD_DESIGN_SCOPE design;
-    }
-    return DMGR_UTILITY::get_current_device();
+    return qhd_find_device();
 }
 
 const DEV_DEVICE& ftcl_project_device()
