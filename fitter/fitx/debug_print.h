@@ -10,12 +10,6 @@ inline MSG_DEBUG_CHANNEL& fitx_debug_channel()
     return channel;
 }
 
-// Ask first where the arguments of a line cost something to make.
-inline bool fitx_debug_level_enabled(MSG_D_LEVEL level = MSG_DEBUG_LEVEL)
-{
-    return fitx_debug_channel().is_enabled(level);
-}
-
 // Static, because each library has a print_message of its own.
 template <typename... ARGS>
 static bool print_message(MSG_D_LEVEL level, std::string_view format, const ARGS&... arguments)

@@ -23,7 +23,6 @@ public:
     /// Maps the carry and share chains anew. A chain is cut wherever a LAB is full; general routing joins the pieces.
     void process_carry_chains(const CDB_CHIP_DB_ENTRY& chip);
 
-    size_t get_num_clusters() const { return m_clusters.size(); }
     /// By z.
     const std::vector<PLACED_ATOM>& get_cluster_of_atoms(size_t cluster) const { return m_clusters[cluster]; }
     std::optional<ENTRY> find(const CDB_ATOM_NODE* atom) const;

@@ -22,7 +22,6 @@ class AMM_ATOM_MOD_UTILITY {
 public:
     explicit AMM_ATOM_MOD_UTILITY(ATOM_MOD_ALGORITHM algorithm, FITCC_RDB_TABLE* table = nullptr);
 
-    ATOM_MOD_ALGORITHM get_algorithm() const { return m_algorithm; }
     /// While it is off, edits are made but not listed.
     void set_reporting(bool on) { m_is_reporting = on; }
 

@@ -3,6 +3,7 @@
 #include "platform/core/settings.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/project/qhd_database.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
@@ -103,7 +104,7 @@ void RAPID_RECOMPILE_OP::reset_rapid_recompile_to_current()
     l_state = {l_state.request};
     if (const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get())
         for (const CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes())
-            if (atom->get_mode() == ATOM_MODE::DEV_PHYS_IMPL_HIPI && atom->is_placed())
+            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom) && atom->is_placed())
                 l_state.placed_hipis[atom->get_location_index()] = atom->get_id();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/device/block_layout.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/placement/lab_legality.h"
 #include "platform/placement/logic_element.h"
 #include "platform/placement/place_db.h"
@@ -21,16 +22,11 @@ bool is_reserved(GID site)
     return PLACE_DB::get() && PLACE_DB::get()->is_reserved(site);
 }
 
-bool is_fabric_register(const CDB_ATOM_NODE* atom)
-{
-    return atom->is_ff() && atom->get_mode() == ATOM_MODE::DEV_PHYS_IMPL_HIPI;
-}
-
 bool register_suits(const CDB_ATOM_NODE* reg, const DYGR_PLACE_BLOCK& site)
 {
     if (site.kind == DEVICE_ELEMENT::LAB_FF)
-        return lab_is_fabric_place(site.z) == is_fabric_register(reg);
-    return !is_fabric_register(reg) &&
+        return lab_is_fabric_place(site.z) == CUT_ATOM_UTIL::is_hipi_marked_reg(reg);
+    return !CUT_ATOM_UTIL::is_hipi_marked_reg(reg) &&
            (site.kind == DEVICE_ELEMENT::INPUT_REGISTER_SITE || site.kind == DEVICE_ELEMENT::OUTPUT_REGISTER_SITE);
 }
 
@@ -125,7 +121,7 @@ DEVICE_ELEMENT place_site_kind(const CDB_ATOM_NODE* atom)
     switch (atom->get_type()) {
     case ATOM_TYPE::LCELL_COMB:
     case ATOM_TYPE::LOGIC_MODULE: return DEVICE_ELEMENT::LAB_COMB;
-    case ATOM_TYPE::FF: return is_fabric_register(atom) ? DEVICE_ELEMENT::NONE : DEVICE_ELEMENT::LAB_FF;
+    case ATOM_TYPE::FF: return CUT_ATOM_UTIL::is_hipi_marked_reg(atom) ? DEVICE_ELEMENT::NONE : DEVICE_ELEMENT::LAB_FF;
     case ATOM_TYPE::LUTRAM: return DEVICE_ELEMENT::MLAB_CELL;
     case ATOM_TYPE::RAM: return DEVICE_ELEMENT::RAM_SLICE;
     case ATOM_TYPE::MAC:
@@ -145,7 +141,7 @@ DEVICE_ELEMENT place_site_kind(const CDB_ATOM_NODE* atom)
 bool place_site_suits(const CDB_ATOM_NODE* atom, GID site)
 {
     if (is_routing_gid(site))
-        return is_fabric_register(atom) && device().is_hipi_gid(site);
+        return CUT_ATOM_UTIL::is_hipi_marked_reg(atom) && device().is_hipi_gid(site);
     const DYGR_PLACE_INFO& places = device().get_place_info();
     const DYGR_PLACE_BLOCK* block = places.get_block(site);
     if (!block || block->is_top_level())

@@ -3,6 +3,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <algorithm>
@@ -74,11 +75,6 @@ const DEV_DEVICE& device()
     return CDB_CHIP_DB_ENTRY::get()->get_device();
 }
 
-bool is_fabric_register(const CDB_ATOM_NODE& atom)
-{
-    return atom.get_mode() == ATOM_MODE::DEV_PHYS_IMPL_HIPI;
-}
-
 size_t level_of(const CDB_ATOM_NODE& atom, size_t narrowest, size_t levels)
 {
     const int64_t level = atom.get_parameter(ATOM_PARAMETER::PULSE_WIDTH);
@@ -87,7 +83,7 @@ size_t level_of(const CDB_ATOM_NODE& atom, size_t narrowest, size_t levels)
 
 bool is_pulsed(const CDB_ATOM_NODE& atom)
 {
-    return is_fabric_register(atom) && device().get_family_enum() == FAMILY::KR;
+    return CUT_ATOM_UTIL::is_hipi_marked_reg(&atom) && device().get_family_enum() == FAMILY::KR;
 }
 
 size_t narrowest_pulse()
@@ -111,7 +107,7 @@ PICOSECONDS pad_chain_steps(const CDB_ATOM_NODE& pad)
 
 CELL_DELAYS register_delays(const CDB_ATOM_NODE& atom)
 {
-    if (!is_fabric_register(atom))
+    if (!CUT_ATOM_UTIL::is_hipi_marked_reg(&atom))
         return BLOCK_REGISTER;
     CELL_DELAYS delays = FABRIC_REGISTER;
     if (device().get_family_enum() == FAMILY::QZ) {

@@ -1,4 +1,4 @@
-# Files and child processes for test scripts.
+# Files, errors and child processes for test scripts.
 
 # Writes a file and answers its name.
 proc write_file {name content} {
@@ -27,4 +27,10 @@ proc run_host {args} {
 # The same for a script, with options such as --set before it.
 proc run_script {script args} {
     run_host {*}$args -t [write_file script.tcl $script]
+}
+
+# The message of the error that the script raises.
+proc error_of {script} {
+    capture_messages {set failed [catch {uplevel 1 $script} message]}
+    expr {$failed ? $message : "no error"}
 }

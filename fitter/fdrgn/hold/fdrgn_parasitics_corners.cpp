@@ -9,7 +9,8 @@ bool PARASITICS_CORNER_FILTER::accepts(const TDB_CONDITIONS& corner) const
     if (corner.celsius != SLOW.celsius && corner.celsius != FAST.celsius)
         return false;
 
-    const bool is_vid = corner.millivolts != SLOW.millivolts && corner.millivolts != FAST.millivolts;
+    static_assert(SLOW.millivolts == FAST.millivolts);
+    const bool is_vid = corner.millivolts != SLOW.millivolts;
     const bool has_other_voltage =
         millivolts >= 0 ? corner.millivolts != millivolts : millivolts == DEFAULT_VOLTAGES && is_vid;
     if (has_other_voltage && !all_corners && vid_slow_cold <= 0)

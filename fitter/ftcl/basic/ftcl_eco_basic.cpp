@@ -69,15 +69,10 @@ std::string name_of_tie(const CDB_ATOM_ITERM* iterm)
     return iterm->is_vcc() ? "Internal VCC" : "Internal GND";
 }
 
-bool is_fabric_register(const CDB_ATOM_NODE* node)
-{
-    return CUT_ATOM_UTIL::is_hipi_marked_reg(node);
-}
-
 /// A fabric register stands on the route that it drives, and cannot stay without it.
 void remove_dead_fabric_registers(const CDB_ATOM_OTERM* source)
 {
-    while (source && is_fabric_register(source->get_my_node()) && !source->has_fanout()) {
+    while (source && CUT_ATOM_UTIL::is_hipi_marked_reg(source->get_my_node()) && !source->has_fanout()) {
         CDB_ATOM_NODE* dead = source->get_my_node();
         ftcl_debug_print("Removing iterm src that's driven by hipi (%s)", dead->get_string_hpath());
         source = dead->get_source_of(D);
@@ -190,7 +185,7 @@ bool check_disconnectable(const std::string& source_name, const CDB_ATOM_OTERM* 
         ftcl_debug_print("iterm %s:%s does not connect to oterm %s", to.node, to.port, source_name);
         return refuse(ftcl_msg_eco_route_does_not_exist(source_name, to.text()));
     }
-    if (is_fabric_register(to.atom()) || is_fabric_register(oterm->get_my_node())) {
+    if (CUT_ATOM_UTIL::is_hipi_marked_reg(to.atom()) || CUT_ATOM_UTIL::is_hipi_marked_reg(oterm->get_my_node())) {
         ftcl_debug_print("Not supported to disconnect if path has HiPi.");
         return refuse(ftcl_msg_eco_do_not_support_hipi());
     }

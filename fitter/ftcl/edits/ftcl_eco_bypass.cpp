@@ -4,6 +4,7 @@
 
 #include "fitter/ftcl/eco/ftcl_eco_commit.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/placement/ftcl_eco_place_checks.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
@@ -117,19 +118,11 @@ bool ftcl_eco_vcm_set_pulse_width(ATCL_ARGS& args)
     return true;
 }
 
-CDB_ATOM_NODE* find_node_or_post_error(const std::string& name)
-{
-    CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(name);
-    if (!node)
-        ftcl_eco_post_error("Failed to find node: \"%s\"", name);
-    return node;
-}
-
 bool ftcl_eco_vcm_set_powers_up(ATCL_ARGS& args)
 {
     const std::string& value = ftcl_eco_arg(args, 2);
     ftcl_debug_print("set_powers_up(%s), val(%s)", ftcl_eco_arg(args, 1), value);
-    CDB_ATOM_NODE* node = find_node_or_post_error(ftcl_eco_arg(args, 1));
+    CDB_ATOM_NODE* node = ftcl_eco_require_node(ftcl_eco_arg(args, 1));
     if (!node)
         return false;
     const bool is_high = value == "1" || value == "true";
@@ -144,7 +137,7 @@ bool ftcl_eco_vcm_set_powers_up(ATCL_ARGS& args)
 
 bool ftcl_eco_vcm_taint(ATCL_ARGS& args)
 {
-    CDB_ATOM_NODE* node = find_node_or_post_error(ftcl_eco_arg(args, 1));
+    CDB_ATOM_NODE* node = ftcl_eco_require_node(ftcl_eco_arg(args, 1));
     if (node)
         FTCL_ECO_CONTEXT::get().vcm.set_atom_parameter(node, ATOM_PARAMETER::TAINT_ID, index_of(node->get_id()));
     return node;

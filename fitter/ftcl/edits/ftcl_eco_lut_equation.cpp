@@ -182,7 +182,7 @@ private:
             return "";
         if (is_mask_vcc(term.mask | term.dont_care, size))
             return literal.empty() ? "1" : literal;
-        const std::string text = print_equation(term.mask, term.dont_care, letters);
+        std::string text = print_equation(term.mask, term.dont_care, letters);
         if (literal.empty())
             return text;
         const bool is_product = has_single_side(term.mask, term.dont_care, size, best_split(term.mask, size).input) &&

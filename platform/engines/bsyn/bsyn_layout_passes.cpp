@@ -23,7 +23,7 @@ bool try_to_reroute(BSYN_SESSION& session, CDB_ATOM_ITERM* sink)
 
 std::optional<XY> tile_of(const CDB_ATOM_NODE* atom)
 {
-    return PLACE_DB::get()->get_xy_from_gid(atom->get_location_index());
+    return PLACE_DB::get()->get_base_xy_from_atom(atom);
 }
 
 bool is_free_lab_cell(const CDB_ATOM_NODE* atom)

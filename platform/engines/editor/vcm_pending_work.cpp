@@ -26,11 +26,6 @@ bool is_periphery(const CDB_ATOM_NODE* atom)
     return atom->needs_site() && CDB_ATOM_DEFINITION::of(atom->get_type()).is_periphery;
 }
 
-bool is_register_data_input(const CDB_ATOM_ITERM* iterm)
-{
-    return iterm->get_my_node()->is_route_register() && iterm->is_used_as(INPUT_PORT::D);
-}
-
 bool has_sink(const CDB_RE_ROUTING& routing, RECORD_ID record)
 {
     if (routing.is_sink(record))
@@ -59,7 +54,7 @@ STATUS status_of(VODAZ::IR_FAILURE failure)
 std::vector<CDB_ATOM_ITERM*> vcm_sinks_behind(CDB_ATOM_ITERM* iterm)
 {
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
-    if (!atom->is_hierarchy_boundary() && !is_register_data_input(iterm))
+    if (!atom->is_hierarchy_boundary() && !route_passes_through(iterm))
         return {iterm};
     const CDB_ATOM_OTERM* onward = atom->is_hierarchy_boundary() ? cdb_hier_get_equivalent_oterm(iterm)
                                                                  : atom->get_output_term_by_type(OUTPUT_PORT::Q);

@@ -20,8 +20,6 @@ public:
 /// block share the new cells, and so still can.
 class FSAC_RAM_ENABLE_CONVERSION_UTIL : public FMAIN_RAM_ENABLE_CONVERSION_UTIL {
 public:
-    /// Null while there is none.
-    static FSAC_RAM_ENABLE_CONVERSION_UTIL* get_utility() { return s_utility; }
     static void destroy_utility();
 
     FSAC_RAM_ENABLE_CONVERSION_UTIL();

@@ -1,4 +1,5 @@
 #include "platform/device/block_layout.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/project/checker/lab_check.h"
 
 #include <map>
@@ -27,11 +28,6 @@ constexpr std::pair<ATOM_TYPE, DEVICE_ELEMENT> SITE_KINDS[] = {
     {ATOM_TYPE::CLK_PULSE, CLOCK_PULSE_SITE},
 };
 
-bool is_fabric_register(const CDB_ATOM_NODE* atom)
-{
-    return atom->get_mode() == ATOM_MODE::DEV_PHYS_IMPL_HIPI;
-}
-
 class PLACEMENT_CHECK {
 public:
     explicit PLACEMENT_CHECK(CHECKED_DESIGN& design) : m_design(design), m_places(design.get_device().get_place_info())
@@ -43,7 +39,7 @@ public:
         for (const CDB_ATOM_NODE* atom : m_design.get_atoms()) {
             if (!take_site(atom))
                 continue;
-            if (is_fabric_register(atom))
+            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom))
                 check_fabric_register(atom);
             for (const CDB_ATOM_ITERM* iterm : atom->iterms())
                 check_fixed_link(iterm);
@@ -62,10 +58,10 @@ private:
         const DYGR_PLACE_BLOCK* site = m_design.get_site(atom);
         if (m_design.get_device().is_hipi_gid(location) ||
             (site && site->kind == LAB_FF && lab_is_fabric_place(site->z)))
-            return is_fabric_register(atom);
+            return CUT_ATOM_UTIL::is_hipi_marked_reg(atom);
         for (const auto& [type, kind] : SITE_KINDS)
             if (atom->is(type) && m_places.can_hold(location, kind))
-                return !is_fabric_register(atom);
+                return !CUT_ATOM_UTIL::is_hipi_marked_reg(atom);
         return false;
     }
 
@@ -76,7 +72,7 @@ private:
         if (!atom->needs_site())
             return false;
         if (!atom->is_placed()) {
-            if (is_fabric_register(atom) ? m_design.must_be_routed() : m_design.must_be_placed())
+            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom) ? m_design.must_be_routed() : m_design.must_be_placed())
                 m_design.report("{} is not placed", atom);
             return false;
         }
