@@ -1,3 +1,4 @@
+#include "fitter/fitx/router/fitx_nc_router.h"
 #include "platform/core/debug_channel.h"
 #include "platform/placement/port_map.h"
 #include "tests/fitter/fitx/bench_fixture.h"
@@ -40,19 +41,19 @@ TEST(ROUTER, NegotiatesCongestionAwayUnlessToldToIgnoreIt)
     EXPECT_TRUE(log.contains("Starting routing iteration 1"));
 }
 
-TEST(ROUTER, KeepsWithinTheFanoutLimits)
+TEST(ROUTER, GoesRoundAnElementThatHasReachedItsFanoutLimit)
 {
-    // One signal enters a LAB for more pins than one line may drive, and many other LABs from the same wires.
-    std::string blif = ".model m\n.inputs clk a\n.outputs r0\n";
-    std::string placement;
-    for (int n = 0; n < 240; ++n) {
-        blif += fmt::format(".latch a r{} re clk 0\n", n);
-        placement +=
-            fmt::format("fitx_place_atom -atom r{} -location X1_Y{}_N{}\n", n, 1 + n / 40, n % 40 / 2 * 3 + 1 + n % 2);
-    }
-    const TEST_BENCH bench(blif + ".end\n");
-    bench.tcl(placement);
-    bench.expect_sound_finish();
+    const DEV_DEVICE device({.width = 12, .height = 12, .tracks = 24});
+    const DYGR_ROUTE_INFO& graph = device.get_route_info();
+    const GID wire = graph.get_gid("H4_X3_Y5_N0_I0");
+    const auto limit = static_cast<size_t>(graph.get_element(wire).get_fanout_limit());
+    ASSERT_GT(graph.fanout_gids(wire).size(), limit);
+    FITX_NET net;
+    for (const GID neighbour : graph.fanout_gids(wire).first(limit + 1))
+        net.push_back({index_of(wire), index_of(neighbour)});
+
+    const CDB_BARE_ROUTES routes = FITX_NC_ROUTER(1).route(graph, {net}).value();
+    EXPECT_EQ(routes.children(routes.first_root()).size(), limit);
 }
 
 TEST(ROUTER, RunsThroughAFabricRegisterThatStandsOnTheWay)
