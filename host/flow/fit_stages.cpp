@@ -108,7 +108,6 @@ bool retime(const FIT_STEPS& steps)
 
 bool finalize()
 {
-    const CFG_OVERRIDE no_tap_flow("fdrgn_postfit_scopelink", cfg_get_value("fdrgn_postfit_scopelink", "off"));
     return fdrgn_finalize() && fdrgn_write_out_tdb_netlist(false, true);
 }
 

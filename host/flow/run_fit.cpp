@@ -9,7 +9,12 @@
 #include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
+#include "platform/fitter/cut_dev_hipi_util.h"
+#include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
+#include "platform/fitter/fitcc_incremental_utility.h"
+#include "platform/fitter/taps/spam_factory.h"
+#include "platform/tcl/interpreter.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/fitter/tset_tool.h"
@@ -87,6 +92,26 @@ void write_formal_netlist(SNAPSHOT snapshot)
                                project.get_revision_name());
 }
 
+// For the fits whose finalize stage runs no tap flow. They connect their taps before routing.
+bool connect_taps_early(FITCC_TAP_CHANGES& changes)
+{
+    const FITCC_DESIGN& design = *FITCC_ENV::get_env()->get_design();
+    const uint64_t before = design.get_cookie();
+    Tcl_Interp* interp = atcl_get_interpreter();
+    const bool ok = atcl_tcl_eval(interp, "load_package eco_advanced; eco scopelink_fitter_flow") == TCL_OK &&
+                    atcl_get_int_result(interp).value_or(0) != 0;
+    changes.netlist_changed = design.get_cookie() != before;
+    return ok;
+}
+
+void prepare_taps(const FITCC_ENV& env)
+{
+    const bool finalize_connects_taps =
+        HIPI::is_hipi_family(env.get_base_family_code()) && !cfg_is_on("rr_legacy_postfit_scopelink");
+    if (SPAM_FACTORY::is_spam_needed() && !finalize_connects_taps)
+        env.get_netlist_reuse_utility()->set_tap_connector(connect_taps_early);
+}
+
 void begin(const HOST_FIT_REQUEST& request)
 {
     const SNAPSHOT source = find_source(request.first);
@@ -98,6 +123,7 @@ void begin(const HOST_FIT_REQUEST& request)
         write_formal_netlist(source);
         host_prepare_periphery();
     }
+    prepare_taps(*FITCC_ENV::get_env());
 
     const bool is_split_fit = request.first != FIT_STAGE::PLAN || request.last != FIT_STAGE::FINALIZE;
     if (!fdrgn_bbic_initialize(host_snapshot_of(request.first), is_split_fit,

@@ -2,6 +2,8 @@
 
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
+#include "fitter/ftcl/taps/ftcl_eco_scopelink_connect.h"
+#include "fitter/ftcl/taps/ftcl_eco_scopelink_ports.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/engines/editor/vcm_util.h"
@@ -64,6 +66,10 @@ bool ftcl_eco_vcm_connect(ATCL_ARGS& args)
     }
 
     const CDB_ATOM_NODE* sink = iterm->get_my_node();
+    if (ftcl_eco_slk_is_connecting_taps()) {
+        if (auto* bridged = ftcl_eco_slk_create_boundary_port_chain(source_name, oterm, sink->get_parent_netlist(), false))
+            oterm = bridged;
+    }
     if (oterm->get_my_node()->get_parent_netlist() != sink->get_parent_netlist())
         return ftcl_eco_refuse("Unable to create connection across different partitions: %d %d",
                                oterm->get_my_node()->get_id(), sink->get_id());
