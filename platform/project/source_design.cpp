@@ -25,12 +25,6 @@ namespace {
 
 constexpr ATOM_ID FIRST_ATOM_ID{1};
 
-/// The digest of the logic that a partition was compiled from.
-std::string source_model_of(const QHD_PARTITION& partition)
-{
-    return "source:" + partition.get_name();
-}
-
 std::vector<CDB_ATOM_NODE*> boxes_of(const CDB_ATOM_NETLIST& netlist)
 {
     std::vector<CDB_ATOM_NODE*> boxes = netlist.nodes(CDB_TRAVERSE::LOCAL);
@@ -62,9 +56,8 @@ void read_partitions(QHD_DESIGN& design, const QHD_PROJECT& project)
     for (const QHD_INIT_FILE& file : qhd_find_init_files(design, project.get_project_directory()))
         qhd_load_init_file(design, file);
 
-    if (!paths.empty())
-        for (const QHD_PARTITION* partition : design.partitions())
-            design.set_model(source_model_of(*partition), qhd_partition_checksum(*partition->get_netlist()));
+    for (const QHD_PARTITION* partition : design.partitions())
+        design.set_model(qhd_source_model_of(*partition), qhd_partition_checksum(*partition->get_netlist()));
 }
 
 /// All that a netlist's neighbours in the hierarchy rely on: its ports, its boxes and theirs.
@@ -102,7 +95,7 @@ std::vector<PRESERVED> take_preserved(QHD_DESIGN& design, const std::vector<std:
         const QHD_PARTITION* partition = design.find_partition(name);
         if (!partition)
             throw USER_ERROR("Cannot preserve {}: the final snapshot has no such partition", name);
-        const std::string* digest = design.find_model(source_model_of(*partition));
+        const std::string* digest = design.find_model(qhd_source_model_of(*partition));
         preserved.push_back({name, nullptr, splitter.get_routing_for_partition(*partition),
                              partition->get_state().dangling_wires, digest ? *digest : ""});
     }
@@ -125,11 +118,11 @@ void put_back(QHD_DESIGN& design, PRESERVED contents)
     if (!changed_ports.empty())
         throw USER_ERROR("Cannot preserve {}: its boundary has changed at {}", contents.name, changed_ports.front());
 
-    const std::string* digest = design.find_model(source_model_of(*partition));
+    const std::string* digest = design.find_model(qhd_source_model_of(*partition));
     if (digest && *digest != contents.source_digest)
         msg_warning("The logic of {} has changed, but the partition is preserved and keeps its earlier logic",
                     contents.name);
-    design.set_model(source_model_of(*partition), contents.source_digest);
+    design.set_model(qhd_source_model_of(*partition), contents.source_digest);
 
     QDB_STATE& state = partition->get_state();
     state.snapshot = SNAPSHOT::FINAL;
@@ -218,6 +211,11 @@ void forget_replaced_data(QHD_DESIGN& design)
 }
 
 } // namespace
+
+std::string qhd_source_model_of(const QHD_PARTITION& partition)
+{
+    return "source:" + partition.get_name();
+}
 
 std::unique_ptr<QHD_DESIGN> qhd_read_source_design(const QHD_PROJECT& project)
 {

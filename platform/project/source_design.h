@@ -4,6 +4,9 @@
 
 class QHD_PROJECT;
 
+/// The name of the design's model that holds the digest of the logic which the partition was compiled from.
+std::string qhd_source_model_of(const QHD_PARTITION& partition);
+
 /// The design that a fit starts from: the project's source, cut into partitions as the assignments say, on a device
 /// that suits it. No other design may exist.
 std::unique_ptr<QHD_DESIGN> qhd_read_source_design(const QHD_PROJECT& project);

@@ -1,0 +1,123 @@
+// The subcommands through which a rapid recompile is asked for: they load the design, recompile, tap and commit.
+
+#include "fitter/ftcl/eco/ftcl_eco_tcl.h"
+#include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/recompile/ftcl_eco_recompile.h"
+#include "fitter/ftcl/reports/post.h"
+#include "platform/core/profiler.h"
+#include "platform/core/settings.h"
+#include "platform/fitter/cut_dev_hipi_util.h"
+#include "platform/project/qhd_project.h"
+#include "platform/tcl/interpreter.h"
+
+namespace {
+
+/// The last recompile had to load the design itself.
+bool l_tried_recompile_flow = false;
+
+/// None while no project is open.
+std::optional<FAMILY> ftcl_eco_get_project_family()
+{
+    const QHD_PROJECT* project = QHD_PROJECT::get();
+    return project ? std::optional(project->get_device_parameters().family) : std::nullopt;
+}
+
+bool family_needs_classic_recompile()
+{
+    const std::optional<FAMILY> family = ftcl_eco_get_project_family();
+    return !family || is_vh_family(*family);
+}
+
+bool load_final_design(const ATCL_ARGS& args)
+{
+    if (family_needs_classic_recompile()) {
+        const std::optional<FAMILY> family = ftcl_eco_get_project_family();
+        return ftcl_eco_refuse("ECO RR not supported for family %d - running legacy RR flow...",
+                               family ? enum_number(*family) : 0);
+    }
+    l_tried_recompile_flow = true;
+    if (eval_words(args.interp(), {"create_fitter_netlist", "-stage", "finalize", "-snapshot", "final"}) == TCL_OK)
+        eval_words(args.interp(), {"eco", "load_design"});
+    else
+        ftcl_eco_post_error("ECO: %s", atcl_get_result(args.interp()));
+    return ftcl_eco_is_design_loaded() || ftcl_eco_refuse("ECO: Failed to load design for %s", ftcl_eco_subcommand(args));
+}
+
+int load_and_recompile(ATCL_ARGS& args)
+{
+    l_tried_recompile_flow = false;
+    if (!cfg_is_on("fit_try_micro_rr_flow", true))
+        return args.ok(ftcl_eco_refuse("ECO RR disabled by INI - running legacy RR flow..."));
+    return ftcl_eco_is_design_loaded() || load_final_design(args) ? ftcl_eco_dispatch(args) : args.ok(0);
+}
+
+int tried_recompile_flow(ATCL_ARGS& args)
+{
+    return args.ok(l_tried_recompile_flow);
+}
+
+int recompile_flow_try_classic(ATCL_ARGS& args)
+{
+    bool classic = cfg_is_on("eco_recompile_fallback") || cfg_is_on("rr_classic_enabled");
+    if (!classic && family_needs_classic_recompile()) {
+        ftcl_debug_print("Enabling classic RR for D10...");
+        classic = true;
+    }
+    ftcl_debug_print("RR-CLASSIC: %d", classic);
+    return args.ok(classic);
+}
+
+bool recompile_logic(Tcl_Interp* interp)
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "rr_work");
+    if (FTCL_ECO_RECOMPILE::run_rapid_recompile(interp))
+        return true;
+    if (!cfg_is_on("eco_recompile_fallback"))
+        return ftcl_eco_refuse("ECO Recompile Flow Failed!");
+    ftcl_eco_eval(interp, {"eco", "unload_design"});
+    ftcl_eco_eval(interp, {"delete_fitter_netlist"});
+    return false;
+}
+
+bool reconnect_taps(Tcl_Interp* interp)
+{
+    if (!ftcl_eco_eval_int(interp, {"rr", "get_info", "qsyn_skipped"}) && !cfg_is_on("rr_eco_always_run_spam", true))
+        return true;
+    GEN_PROFILE_SCOPE scope("FTCL", "rr_slk_work");
+    if (!ftcl_eco_eval_int(interp, {"eco", "process_slk"}))
+        return false;
+    ftcl_eco_eval(interp, {"eco", "report_slk"});
+    return true;
+}
+
+/// The design's checks and the disk can both refuse it.
+bool commit(Tcl_Interp* interp)
+{
+    GEN_PROFILE_SCOPE scope("FTCL", "rr_commit");
+    const char* options = cfg_is_on("eco_rr_skip_tbff", true) ? "include_fit_rpt,skip_tbff" : "include_fit_rpt";
+    if (eval_words(interp, {"eco", "commit_design", options}) == TCL_OK)
+        return true;
+    if (!atcl_get_int_result(interp) && !atcl_get_result(interp).empty())
+        ftcl_eco_post_error("ECO: %s", atcl_get_result(interp));
+    return false;
+}
+
+bool recompile_flow(ATCL_ARGS& args)
+{
+    return recompile_logic(args.interp()) && reconnect_taps(args.interp()) && commit(args.interp());
+}
+
+const FTCL_ECO_FLOW_SUBCOMMANDS l_flow_subcommands{
+    {"recompile_flow", load_and_recompile},
+    {"rapid_recompile_fitter_flow", load_and_recompile},
+    {"tried_recompile_flow", tried_recompile_flow},
+    {"tried_rapid_recompile_fitter_flow", tried_recompile_flow},
+    {"recompile_flow_try_classic", recompile_flow_try_classic},
+};
+
+const FTCL_ECO_SUBCOMMANDS l_subcommands{
+    {"recompile_flow", FTCL_ECO_KIND::OPERATION, recompile_flow},
+    {"rapid_recompile_fitter_flow", FTCL_ECO_KIND::OPERATION, recompile_flow},
+};
+
+} // namespace
