@@ -40,6 +40,11 @@ set MEASUREMENTS {
         seconds %.2f {Seconds of the retime stage}
         verdict %s {Legal and equal}
     }
+    recompile {Recompile after a change of ten LUTs} {} {
+        seconds %.2f {Seconds, from loaded to stored}
+        fit_ratio %.2f {  / full fit}
+        verdict %s {Legal and equal}
+    }
     stagebench stagebench {--set fitx_debug=on} {
         size %s Device
         place_seconds %.2f {Seconds placing}

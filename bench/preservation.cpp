@@ -4,6 +4,7 @@
 #include "host/flow/run_fit.h"
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
+#include "platform/core/settings.h"
 #include "platform/tcl/interpreter.h"
 #include "tests/support/simulator.h"
 #include "tests/support/test_netlist.h"
@@ -59,6 +60,7 @@ constexpr FLOW FLOWS[] = {
 
 double timed_fit()
 {
+    const CFG_OVERRIDE without_ecoshell("fdrgn_postfit_scopelink", "off");
     const MSG_CAPTURE messages;
     const GEN_STOPWATCH stopwatch;
     try {

@@ -4,7 +4,9 @@
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/cut_lcell_util.h"
 #include "platform/netlist/register_marks.h"
+#include "platform/fitter/taps/spam_factory.h"
 #include "platform/project/assignments.h"
+#include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
@@ -67,7 +69,7 @@ bool drives_untimed_output(const CDB_ATOM_NODE* reg)
 
 } // namespace
 
-RTM_RESTRICTIONS::RTM_RESTRICTIONS(const CDB_CHIP_DB_ENTRY& chip) : m_chip(chip)
+RTM_RESTRICTIONS::RTM_RESTRICTIONS(const CDB_CHIP_DB_ENTRY& chip) : m_chip(chip), m_tapped(SPAM_FACTORY::get_requested_sources())
 {
     const auto note = [this](const SDC_OBJECTS& objects) {
         for (const SDC_OBJECT& object : objects)
@@ -88,6 +90,13 @@ bool RTM_RESTRICTIONS::is_pinned(const CDB_ATOM_NODE* atom) const
     return m_chip.get_constraints().get(atom->get_id()).has_locked_constraint();
 }
 
+bool RTM_RESTRICTIONS::is_observed(const CDB_ATOM_NODE* atom) const
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    return (design && design->get_partition_of(atom).is_debug()) ||
+           (!m_tapped.empty() && m_tapped.contains(atom->get_string_hpath()));
+}
+
 std::string_view RTM_RESTRICTIONS::against_touching(const CDB_ATOM_NODE* reg) const
 {
     const CDB_ATOM_NODE* driver = rtm_driver_of(rtm_data_of(reg));
@@ -95,6 +104,8 @@ std::string_view RTM_RESTRICTIONS::against_touching(const CDB_ATOM_NODE* reg) co
         return "In a preserved partition";
     if (reg->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0)
         return "Marked do-not-touch";
+    if (is_observed(reg))
+        return "Tapped, or in the logic analyzer";
     if (is_transfer_register(reg))
         return "On a periphery transfer";
     if (is_retimer_locked(reg) || std::ranges::any_of(rtm_fanout_of(reg), rtm_is_lutram_data))
@@ -141,5 +152,5 @@ bool RTM_RESTRICTIONS::may_cross(const CDB_ATOM_NODE* cell) const
                               !CUT_LCELL_UTIL::is_extended(cell) && !CUT_LCELL_UTIL::is_arithmetic(cell);
     return is_plain_lut && cell->is_modifiable() && !cell->test_bit(ATOM_BIT::VIRTUAL_IO) &&
            cell->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) == 0 && !is_pinned(cell) && !touches_boundary(cell) &&
-           !is_named_in_constraints(cell);
+           !is_named_in_constraints(cell) && !is_observed(cell);
 }

@@ -3,6 +3,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/timing/sta_rules.h"
 
+#include <set>
+
 class CDB_CHIP_DB_ENTRY;
 
 /// Says what the engine must leave alone. Each reason is a phrase for the user, and empty when there is none.
@@ -22,7 +24,10 @@ public:
 
 private:
     bool is_pinned(const CDB_ATOM_NODE* atom) const;
+    /// A tap must find its source by name, and show it in the right cycle.
+    bool is_observed(const CDB_ATOM_NODE* atom) const;
 
     const CDB_CHIP_DB_ENTRY& m_chip;
     SDC_NAME_INDEX m_named;
+    std::set<std::string> m_tapped;
 };

@@ -9,6 +9,7 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_table.h"
 
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -19,6 +20,16 @@ std::vector<std::string> words_of(const std::string& line)
 {
     std::istringstream text(line.substr(0, line.find('#')));
     return {std::istream_iterator<std::string>(text), {}};
+}
+
+const std::string& tap_file()
+{
+    return HDB_OPTION::get_option(PROJECT_OPTION::SLK_FILE)->get_string_value();
+}
+
+FIO_PATH tap_file_path()
+{
+    return QHD_PROJECT::current().get_project_directory() / tap_file();
 }
 
 /// The inputs of partitions and the outputs of the device, by name.
@@ -41,7 +52,7 @@ public:
         if (!enabled)
             return {};
         try {
-            return read(HDB_OPTION::get_option(PROJECT_OPTION::SLK_FILE)->get_string_value(), ports);
+            return read(ports);
         } catch (const USER_ERROR& error) {
             msg_error("{}", error.what());
             *success = false;
@@ -65,10 +76,11 @@ public:
     }
 
 private:
-    std::vector<SPAM_TAP> read(const std::string& file, const std::vector<CDB_ATOM_NODE*>& ports)
+    std::vector<SPAM_TAP> read(const std::vector<CDB_ATOM_NODE*>& ports)
     {
+        const std::string& file = tap_file();
         const std::map<std::string, CDB_ATOM_NODE*> tappable = index_tappable(ports);
-        std::istringstream text(fio_read_file(QHD_PROJECT::current().get_project_directory() / file));
+        std::istringstream text(fio_read_file(tap_file_path()));
         std::vector<SPAM_TAP> taps;
         std::string line;
         for (int number = 1; std::getline(text, line); ++number) {
@@ -95,6 +107,19 @@ private:
 bool SPAM_FACTORY::is_spam_needed()
 {
     return HDB_OPTION::get_option(PROJECT_OPTION::SLK_FILE) != nullptr;
+}
+
+std::set<std::string> SPAM_FACTORY::get_requested_sources()
+{
+    std::set<std::string> sources;
+    if (!is_spam_needed())
+        return sources;
+    std::ifstream text(tap_file_path());
+    for (std::string line; std::getline(text, line);) {
+        if (const std::vector<std::string> words = words_of(line); words.size() == 2)
+            sources.insert(words[1]);
+    }
+    return sources;
 }
 
 std::unique_ptr<SPAM_FACADE_IF> SPAM_FACTORY::create_facade()

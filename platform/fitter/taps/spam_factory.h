@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,5 +36,7 @@ public:
 
     static bool is_spam_needed();
     static bool scopelink_or_multitap_enabled() { return is_spam_needed(); }
+    /// The signals that the file names, for a fit to keep as they are. Its faults are left for the tap flow to report.
+    static std::set<std::string> get_requested_sources();
     static std::unique_ptr<SPAM_FACADE_IF> create_facade();
 };
