@@ -13,16 +13,16 @@
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fitcc_incremental_utility.h"
-#include "platform/fitter/taps/spam_factory.h"
-#include "platform/tcl/interpreter.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
+#include "platform/fitter/taps/spam_factory.h"
 #include "platform/fitter/tset_tool.h"
 #include "platform/netlist/vlgo_netlist_writer.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
 #include "platform/reports/rdb_report.h"
+#include "platform/tcl/interpreter.h"
 
 namespace {
 

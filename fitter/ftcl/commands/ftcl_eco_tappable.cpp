@@ -121,8 +121,8 @@ std::vector<std::string> list_tappable_registers(const QHD_DESIGN& design, const
     size_t considered = 0;
     size_t outputs = 0;
     for (const CDB_ATOM_NODE* node : design.get_top_netlist()->nodes()) {
-        if (!node->is_ff() || CUT_HIPI_UTIL::is_ff_bypassed(node) ||
-            design.get_partition_of(node).is_debug() || !is_clocked_by(node, clock))
+        if (!node->is_ff() || CUT_HIPI_UTIL::is_ff_bypassed(node) || design.get_partition_of(node).is_debug() ||
+            !is_clocked_by(node, clock))
             continue;
         ++considered;
         outputs += node->oterms().size();

@@ -67,7 +67,8 @@ bool ftcl_eco_vcm_connect(ATCL_ARGS& args)
 
     const CDB_ATOM_NODE* sink = iterm->get_my_node();
     if (ftcl_eco_slk_is_connecting_taps()) {
-        if (auto* bridged = ftcl_eco_slk_create_boundary_port_chain(source_name, oterm, sink->get_parent_netlist(), false))
+        if (auto* bridged =
+                ftcl_eco_slk_create_boundary_port_chain(source_name, oterm, sink->get_parent_netlist(), false))
             oterm = bridged;
     }
     if (oterm->get_my_node()->get_parent_netlist() != sink->get_parent_netlist())

@@ -85,7 +85,8 @@ public:
     }
 
 private:
-    /// Whether the step answers an integer other than 0. Its error, such as a source that cannot be read, ends the flow.
+    /// Whether the step answers an integer other than 0. Its error, such as a source that cannot be read, ends the
+    /// flow.
     bool rr(std::vector<std::string> words) const
     {
         words.insert(words.begin(), "rr");
@@ -193,7 +194,8 @@ private:
         size_t count = 0;
         for (const CDB_ATOM_LOGICAL_PORT& port : ports) {
             CDB_ATOM_ITERM* iterm = m_env.get_atom_netlist()->find_iterm(port);
-            if (!iterm || !iterm->get_source(CDB_TRAVERSE::LOCAL) || !CUT_ATOM_UTIL::can_be_in_core(iterm->get_my_node()) ||
+            if (!iterm || !iterm->get_source(CDB_TRAVERSE::LOCAL) ||
+                !CUT_ATOM_UTIL::can_be_in_core(iterm->get_my_node()) ||
                 (only_placed && !iterm->get_my_node()->is_placed()))
                 continue;
             // Connecting alone would change nothing, and so go unheard.
@@ -271,7 +273,8 @@ private:
         }
         ftcl_debug_print("RR_RETRY replace %u atoms", count);
         const CFG_OVERRIDE emptier_labs("vcm_custom_labline_check_threshold", "48");
-        return ftcl_eco_eval_int(m_interp, {"eco", "legalize", "do_placement,skip_undo_on_fail,router_strategy_default"});
+        return ftcl_eco_eval_int(m_interp,
+                                 {"eco", "legalize", "do_placement,skip_undo_on_fail,router_strategy_default"});
     }
 
     void update_timing_and_directives() const

@@ -40,7 +40,8 @@ bool load_final_design(const ATCL_ARGS& args)
         eval_words(args.interp(), {"eco", "load_design"});
     else
         ftcl_eco_post_error("ECO: %s", atcl_get_result(args.interp()));
-    return ftcl_eco_is_design_loaded() || ftcl_eco_refuse("ECO: Failed to load design for %s", ftcl_eco_subcommand(args));
+    return ftcl_eco_is_design_loaded() ||
+           ftcl_eco_refuse("ECO: Failed to load design for %s", ftcl_eco_subcommand(args));
 }
 
 int load_and_recompile(ATCL_ARGS& args)

@@ -51,8 +51,8 @@ void prioritize_inputs(Tcl_Interp* interp, XY lab, int max_inputs, const ITERM_S
         if (slack == 0 || PLACE_DB::get()->get_base_xy_from_atom(iterm->get_my_node()) != lab ||
             ftcl_eco_get_routing().find(iterm) == RECORD_ID::NONE)
             continue;
-        ftcl_eco_eval_int(interp,
-                          {"eco", "set_router_priority", ftcl_eco_rr_iterm_designator(iterm), std::to_string(PRIORITY)});
+        ftcl_eco_eval_int(
+            interp, {"eco", "set_router_priority", ftcl_eco_rr_iterm_designator(iterm), std::to_string(PRIORITY)});
         ftcl_debug_print("REROUTE_LAB PRIO=%d ITERM=%s", PRIORITY, ftcl_eco_iterm_name(iterm));
         if (++given >= max_inputs)
             return;

@@ -119,8 +119,8 @@ std::vector<bool> ftcl_eco_slk_verify_connections(const FTCL_ECO_TAPS& taps)
         const CDB_ATOM_OTERM* actual = present_source_of(tap.find_port());
         outcomes.push_back(actual && actual == requested);
         if (!outcomes.back())
-            ftcl_debug_print("SLK BP %d %s is connected to %s instead of %s (%s)", tap.port_id, path_or(tap.find_port()),
-                             path_or(actual), path_or(requested), tap.source_name);
+            ftcl_debug_print("SLK BP %d %s is connected to %s instead of %s (%s)", tap.port_id,
+                             path_or(tap.find_port()), path_or(actual), path_or(requested), tap.source_name);
     }
     ftcl_debug_print("ECO_SCOPELINK: made %u of %u requested connections",
                      std::count(outcomes.begin(), outcomes.end(), true), taps.size());
@@ -293,14 +293,15 @@ void FTCL_ECO_TAP_CONNECTOR::make_connection(const FTCL_ECO_TAP_CONNECTION& tap,
     const size_t replaced = registers.size() < 2 ? 0 : replace_pipeline(tap, registers);
     m_found_ffs += registers.size();
     m_replaced_ffs += replaced;
-    ftcl_debug_print("SPAM: %s, %s, %u, %u", port->get_string_hpath(), path_or(present_source_of(port), tap.source_name),
-                     registers.size(), replaced);
+    ftcl_debug_print("SPAM: %s, %s, %u, %u", port->get_string_hpath(),
+                     path_or(present_source_of(port), tap.source_name), registers.size(), replaced);
 }
 
 bool FTCL_ECO_TAP_CONNECTOR::must_tie(const FTCL_ECO_TAP_CONNECTION& tap, const CDB_ATOM_NODE* port, PASS pass) const
 {
     const auto is_dont_touch = [&] {
-        return m_dont_tap_timing_dt && ftcl_eco_eval_int(m_interp, {"eco", "get_info", "is_timing_dt", tap.source_name});
+        return m_dont_tap_timing_dt &&
+               ftcl_eco_eval_int(m_interp, {"eco", "get_info", "is_timing_dt", tap.source_name});
     };
     const bool is_ruled_out =
         pass == PASS::FINAL ? is_dont_touch() || feeds_only_a_dangling_lut(port) : m_failed_ports.contains(tap.port_id);

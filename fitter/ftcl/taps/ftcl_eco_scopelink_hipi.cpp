@@ -95,10 +95,12 @@ bool reseat_hipis(const PIPELINE& pipeline)
         is_usable.push_back(ftcl_eco_slk_hipi_gid_usable(gid, pipeline.hipis.back()));
     }
     const auto usable = static_cast<size_t>(std::count(is_usable.begin(), is_usable.end(), true));
-    ftcl_debug_print("Found %u locations that could support hipi on current routing (%u gids on routing path, %u hipis)",
-                     usable, path.size(), pipeline.hipis.size());
+    ftcl_debug_print(
+        "Found %u locations that could support hipi on current routing (%u gids on routing path, %u hipis)", usable,
+        path.size(), pipeline.hipis.size());
     if (usable < pipeline.hipis.size())
-        return ftcl_eco_refuse("Fail - insufficient gids found! num_hipi=%u, num_gids=%u", pipeline.hipis.size(), usable);
+        return ftcl_eco_refuse("Fail - insufficient gids found! num_hipi=%u, num_gids=%u", pipeline.hipis.size(),
+                               usable);
     if (!old_sites.empty())
         return ftcl_eco_refuse("Fail - not all hipis encountered on path!");
     return assign_positions(pipeline, path, is_usable);

@@ -41,7 +41,8 @@ bool ftcl_eco_slk_check_lab_legal(const CDB_ATOM_NODE* node)
 {
     const XY tile = *xy_of(node);
     ftcl_debug_print("Checking LAB_X%dY%d", tile.x, tile.y);
-    const VCM_IMPLEMENT_STATUS status = FTCL_ECO_CONTEXT::get().vcm.check_placement_legality(node->get_location_index());
+    const VCM_IMPLEMENT_STATUS status =
+        FTCL_ECO_CONTEXT::get().vcm.check_placement_legality(node->get_location_index());
     ftcl_debug_print("CHECK: LAB_X%dY%d = %d", tile.x, tile.y, enum_number(status));
     return status == VCM_IMPLEMENT_STATUS::OK;
 }
@@ -140,8 +141,8 @@ private:
             const XY to = *xy_of(node);
             ftcl_debug_print("Moved pipeline FF %d units from GID:%u to GID:%u (%d,%d) to (%d,%d) between (%d,%d) -> "
                              "(%d,%d) id=%d name=%s",
-                             manhattan_distance(*from, to), old_site, node->get_location_index(), from->x, from->y, to.x,
-                             to.y, m_source.x, m_source.y, m_destination.x, m_destination.y, node->get_id(),
+                             manhattan_distance(*from, to), old_site, node->get_location_index(), from->x, from->y,
+                             to.x, to.y, m_source.x, m_source.y, m_destination.x, m_destination.y, node->get_id(),
                              node->get_string_hpath());
         }
     }

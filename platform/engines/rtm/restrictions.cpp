@@ -1,10 +1,10 @@
 #include "platform/engines/rtm/restrictions.h"
 
 #include "platform/engines/rtm/registers.h"
+#include "platform/fitter/taps/spam_factory.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/cut_lcell_util.h"
 #include "platform/netlist/register_marks.h"
-#include "platform/fitter/taps/spam_factory.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -69,7 +69,8 @@ bool drives_untimed_output(const CDB_ATOM_NODE* reg)
 
 } // namespace
 
-RTM_RESTRICTIONS::RTM_RESTRICTIONS(const CDB_CHIP_DB_ENTRY& chip) : m_chip(chip), m_tapped(SPAM_FACTORY::get_requested_sources())
+RTM_RESTRICTIONS::RTM_RESTRICTIONS(const CDB_CHIP_DB_ENTRY& chip)
+    : m_chip(chip), m_tapped(SPAM_FACTORY::get_requested_sources())
 {
     const auto note = [this](const SDC_OBJECTS& objects) {
         for (const SDC_OBJECT& object : objects)

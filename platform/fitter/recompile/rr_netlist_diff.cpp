@@ -144,7 +144,8 @@ void RR_NETLIST_DIFF::pair_by_name(const CDB_ATOM_NETLIST& wanted)
         if (const auto namesake = unpaired.extract(key_of(atom))) {
             m_fitted_by_wanted.emplace(namesake.mapped(), atom);
             m_wanted_by_fitted.emplace(atom, namesake.mapped());
-        } else if (!atom->needs_site() && !atom->get_instance_name()->test_flag(HDB_INSTANCE_NAME_FLAG::FITTER_CREATED)) {
+        } else if (!atom->needs_site() &&
+                   !atom->get_instance_name()->test_flag(HDB_INSTANCE_NAME_FLAG::FITTER_CREATED)) {
             m_unsupported.push_back(atom);
         }
     }
@@ -194,7 +195,8 @@ std::optional<bool> RR_NETLIST_DIFF::relate(const CDB_ATOM_OTERM* fitted, const 
     std::optional<bool> relation;
     if (const std::optional<WIRE> wire = as_wire(wanted->get_my_node()))
         relation = invert_if(relate(fitted, wire->source, depth + 1), wire->is_inverted);
-    else if (!namesake && is_same_output(fitted, wanted) && is_copy(fitted->get_my_node(), wanted->get_my_node(), depth))
+    else if (!namesake && is_same_output(fitted, wanted) &&
+             is_copy(fitted->get_my_node(), wanted->get_my_node(), depth))
         relation = false;
     if (relation)
         m_covered.insert(wanted->get_my_node());

@@ -9,8 +9,8 @@
 /// What the fitted netlist of a partition lacks to do what a netlist of the changed source does. It changes nothing.
 ///
 /// Cells are paired by name, and a pair is equal when both compute the same from the same signals. The comparison looks
-/// through what a fit does to a signal on its way: wire LUTs, bypassed registers, copies and exchanged LUT inputs. Logic
-/// that the fit restructured or retimed counts as changed, and comes back as the source has it.
+/// through what a fit does to a signal on its way: wire LUTs, bypassed registers, copies and exchanged LUT inputs.
+/// Logic that the fit restructured or retimed counts as changed, and comes back as the source has it.
 class RR_NETLIST_DIFF {
 public:
     /// An input of an atom that cannot be replaced: a port, a box or a periphery cell. Either side may be null.

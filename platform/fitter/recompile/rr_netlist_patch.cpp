@@ -50,7 +50,8 @@ bool can_stay_in_fabric(const CDB_ATOM_NODE* reg)
 
 void release_fabric_registers(ATOMS_BY_ID registers)
 {
-    std::erase_if(registers, [](const auto& entry) { return !entry.second->is_live() || !entry.second->is_modifiable(); });
+    std::erase_if(registers,
+                  [](const auto& entry) { return !entry.second->is_live() || !entry.second->is_modifiable(); });
     std::vector<CDB_ATOM_NODE*> leaving;
     for (const auto& [id, reg] : registers) {
         if (!can_stay_in_fabric(reg))

@@ -101,8 +101,9 @@ bool RR_RUN::is_skipped() const
 {
     if (m_selected)
         return keeps_logic(*m_selected);
-    return m_recompiled.empty() && std::ranges::all_of(QHD_DESIGN::current().partitions(),
-                                                       [this](const QHD_PARTITION* each) { return keeps_logic(*each); });
+    return m_recompiled.empty() &&
+           std::ranges::all_of(QHD_DESIGN::current().partitions(),
+                               [this](const QHD_PARTITION* each) { return keeps_logic(*each); });
 }
 
 void RR_RUN::select_partition(const std::string& name)

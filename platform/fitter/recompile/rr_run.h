@@ -34,8 +34,8 @@ public:
     void commit_partition();
     void commit();
 
-    /// A cell goes where the one that it replaces stood, or elsewhere in that tile; it stays unplaced if the tile has no
-    /// room. The other cells go near their neighbours.
+    /// A cell goes where the one that it replaces stood, or elsewhere in that tile; it stays unplaced if the tile has
+    /// no room. The other cells go near their neighbours.
     void place_new_cells() const;
     /// Notes that the design now has the logic of the source.
     void finalize() const;

@@ -64,9 +64,10 @@ public:
     {
         if (outcomes.empty())
             return;
-        auto& table = RDB_REPORT::get_report(REPORT_LABEL::FIT)
-                          .get_main_folder()
-                          .create_table<RDB_TCL_TABLE_OBJECT>(SPAM_FACTORY::REPORT_TITLE, {"Port", "Source", "Connected"});
+        auto& table =
+            RDB_REPORT::get_report(REPORT_LABEL::FIT)
+                .get_main_folder()
+                .create_table<RDB_TCL_TABLE_OBJECT>(SPAM_FACTORY::REPORT_TITLE, {"Port", "Source", "Connected"});
         for (const auto& [port, is_connected] : outcomes) {
             const std::string& source = m_source_by_port.at(port->get_id());
             table.add_row({port->get_string_hpath(), source, is_connected ? "Yes" : "No"});
@@ -91,7 +92,8 @@ private:
                 throw USER_ERROR("{}:{}: a tap is a port and a source", file, number);
             const auto port = tappable.find(words[0]);
             if (port == tappable.end())
-                throw USER_ERROR("{}:{}: {} is no input of a partition or output of the device", file, number, words[0]);
+                throw USER_ERROR("{}:{}: {} is no input of a partition or output of the device", file, number,
+                                 words[0]);
             if (!m_source_by_port.emplace(port->second->get_id(), words[1]).second)
                 throw USER_ERROR("{}:{}: {} is tapped twice", file, number, words[0]);
             taps.push_back({port->second, words[1]});
