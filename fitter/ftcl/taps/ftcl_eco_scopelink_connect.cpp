@@ -72,16 +72,15 @@ bool is_in_debug_partition(const std::string& source_name)
            QHD_DESIGN::current().get_partition_of(source->get_my_node()).is_debug();
 }
 
-/// What drives an input within its own netlist, behind any fabric registers.
+/// What drives the first of the fabric registers before an input, within that register's own netlist.
 const CDB_ATOM_NODE* find_local_driver(const CDB_ATOM_ITERM* iterm)
 {
-    while (const CDB_ATOM_OTERM* source = iterm ? iterm->get_source(CDB_TRAVERSE::LOCAL) : nullptr) {
-        if (!CUT_ATOM_UTIL::is_hipi_marked_reg(source->get_my_node()))
-            return source->get_my_node();
-        iterm = source->get_my_node()->get_input_term_by_type(INPUT_PORT::D);
+    while (iterm && iterm->get_source() && CUT_ATOM_UTIL::is_hipi_marked_reg(iterm->get_source()->get_my_node())) {
+        iterm = iterm->get_source()->get_my_node()->get_input_term_by_type(INPUT_PORT::D);
         ftcl_debug_print("-> iterm: %s", ftcl_eco_iterm_name(iterm));
     }
-    return nullptr;
+    const CDB_ATOM_OTERM* source = iterm ? iterm->get_source(CDB_TRAVERSE::LOCAL) : nullptr;
+    return source ? source->get_my_node() : nullptr;
 }
 
 /// The analyzer's checksum bus is never given up on a guess.

@@ -64,8 +64,8 @@ TEST_P(TapRetry, ATapThatCannotBeMadeDoesNotCostTheOthers)
     const MSG_DEBUG_CAPTURE debug("FTCL");
     EXPECT_EQ(fit.tcl("load_package eco; eco init_design; eco process_slk {dbg|t[0]/core|walled,dbg|t[1]/core|good}"),
               "1");
-    EXPECT_TRUE(
-        debug.contains(is_unroutable ? "ITER001 had 1 new failing iterms" : "ITER001 had 0 new failing iterms"));
+    EXPECT_TRUE(debug.contains(is_unroutable ? "ITER001 had 1 new failing iterms" : "ITER001 had 0 new failing iterms"))
+        << debug.text();
     EXPECT_TRUE(debug.contains("make_connections try=1"));
     EXPECT_TRUE(debug.contains("made 1 of 2"));
     EXPECT_EQ(fit.atom("dbg|p0")->get_source_of(INPUT_PORT::D), nullptr);
