@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 INSTALL_PACKAGES ?= yes
 CIRCUITS ?= examples
+FUZZ_SECONDS ?= 600
 # The tests that `make sanitize` also runs under the thread sanitizer.
 THREADED_TESTS ?= thread|parallel|parasitic|periphery
 
@@ -15,7 +16,7 @@ compile = { test -f build/$(1)/build.ninja || cmake --preset $(1); } && \
           cmake --build build/$(1) --parallel $(JOBS) $(if $(2),--target $(2))
 run_tests = ctest --test-dir build/$(1) --parallel $(JOBS) --output-on-failure --no-tests=error $(2)
 
-.PHONY: build run test bench sanitize lint check-format format docs install clean help packages
+.PHONY: build run test bench sanitize fuzz lint check-format format docs install clean help packages
 
 build: packages ## Build build/release/bin/vormlin_fit and the libraries
 	@$(call compile,release,vormlin_fit)
@@ -39,6 +40,12 @@ sanitize: packages ## Run the tests under ASan and UBSan, and the threaded ones 
 	@$(call compile,sanitize-threads)
 	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp" \
 	    $(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
+
+fuzz: build ## Run the BLIF and snapshot readers under libFuzzer for FUZZ_SECONDS each
+	@$(call compile,fuzz)
+	@mkdir -p build/fuzz/corpus && cd build/fuzz/corpus && "$(FIT)" -t "$(CURDIR)/tests/fuzz/seeds.tcl"
+	@cd build/fuzz && for reader in blif snapshot; do \
+	    bin/fuzz_$$reader -max_total_time=$(FUZZ_SECONDS) -timeout=30 corpus/$$reader || exit; done
 
 lint: check-format ## Check the format, and run clang-tidy
 	@cmake --preset lint >/dev/null

@@ -1,0 +1,47 @@
+// Any snapshot is either refused as damaged, or gives a design. The input is a whole file, but its digest is made
+// right, or no change would get past it.
+#include "platform/project/design_checksum.h"
+#include "platform/project/storage/design_image.h"
+#include "platform/project/storage/sealed_file.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int HEADER_LINES = 3;
+// A larger device is sound, and only slow to make.
+constexpr int64_t MAX_TILE_TRACKS = 10 * 10 * 24;
+
+std::string_view without_header(std::string_view file)
+{
+    for (int line = 0; line < HEADER_LINES; ++line)
+        file.remove_prefix(file.find('\n') + 1);
+    return file;
+}
+
+bool is_slow_to_make(const DEV_PARAMETERS& device)
+{
+    try {
+        dev_check_parameters(device);
+    } catch (const USER_ERROR&) {
+        return false;
+    }
+    return int64_t{device.width} * device.height * device.tracks > MAX_TILE_TRACKS;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const FIO_PATH path = std::filesystem::temp_directory_path() / fmt::format("vormlin_fuzz_{}.snapshot", getpid());
+    qhd_write_sealed_bytes(path, "snapshot", without_header({reinterpret_cast<const char*>(data), size}));
+    try {
+        const QHD_DESIGN_IMAGE image = qhd_read_image(path);
+        if (!is_slow_to_make(image.device))
+            qhd_design_checksum(qhd_restore_design(image)->get_chip());
+    } catch (const USER_ERROR&) {
+    } catch (const QHD_DAMAGE&) {
+    }
+    std::filesystem::remove(path);
+    return 0;
+}

@@ -1,0 +1,38 @@
+# Seeded choices, and a record of the calls that they led to.
+
+proc below {limit} {
+    expr {int(rand() * $limit)}
+}
+
+proc percent {share} {
+    expr {[below 100] < $share}
+}
+
+proc one_of {choices} {
+    lindex $choices [below [llength $choices]]
+}
+
+# One key of a dictionary of weights.
+proc weighted {weights} {
+    set rest [below [tcl::mathop::+ {*}[dict values $weights]]]
+    dict for {choice weight} $weights {
+        if {[incr rest -$weight] < 0} {
+            return $choice
+        }
+    }
+}
+
+proc start_run {seed} {
+    # Neighbouring seeds of Tcl's generator begin alike.
+    expr {srand($seed * 7919 + 1)}
+    below 1
+    set ::record [open calls.tcl w]
+    fconfigure $::record -buffering line
+}
+
+# Makes a call and answers its result. The call is first appended to calls.tcl, so that after a crash
+# `vormlin_fit -t calls.tcl` does the same again.
+proc call {args} {
+    puts $::record [list catch $args]
+    uplevel #0 $args
+}

@@ -1,0 +1,206 @@
+# Calls every command and every `eco` subcommand with fitting, unfitting and hostile words, in every state of the
+# process. Any answer will do, but the process must live, and no word may be evaluated.
+#
+#     vormlin_fit -t random_commands.tcl SEED CALLS        (in an empty directory)
+
+set here [file dirname [file normalize [info script]]]
+source $here/chance.tcl
+source $here/command_catalog.tcl
+lassign $argv seed wanted_calls
+
+set CALLS_PER_ROUND 60
+set STATES {no_project 1 no_design 2 stage 1 bench 2 eco 10}
+set RUNS_SCRIPTS {capture_messages foreach_in_collection}
+
+set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
+    %s%s%n {{0}{1}} * ? ( {[} - -- -nonsense | u| / : , ,, a: a/ {g:DATAA[99999999999]} {g/DATAA[-1]} \n \0 \u00e9\u4e16 \
+    [string repeat x 5000] [string repeat ( 5000] [string repeat ! 5000]A]
+set WORDS(extreme) {-1 -2147483648 2147483647 2147483648 4294967295 4294967296 99999999999999999999 1e308 -1e308 nan inf
+    0x 0xffffffffffffffffff 1.5}
+set WORDS(file) {out.txt folder/out.txt . /dev/full /dev/null /proc/nowhere/out.txt missing.txt design.blif design.sdc
+    edits.tcl}
+set WORDS(port) {DATAA DATAB DATAC DATAF DATAH D CLK ENA SCLR CLRN Q COMBOUT CIN COUT SUMOUT A C0 E INCLK OUTCLK WE
+    RADDR[0] RADDR[13] PORTADATAIN DATAOUT AX[0] I O}
+set WORDS(value) {on off true false setup hold A&B !A|(B^C) 0x8 0110 clk u p ff lut new new[1] u|new {(100, 200)} 8x8
+    PARTITION LOCATION REGION default debug eco fitx final placed routed}
+set WORDS(node) {g r r0 h two u|k u a y word small product fast gated total q[1] n[exit] new}
+set WORDS(iterm) {g:DATAA r:D r:CLK}
+set WORDS(oterm) {g r}
+set WORDS(site) {FF_X3_Y4_N1}
+
+# The kinds of word that suit an option, by a pattern for its name.
+set KINDS_BY_NAME {
+    {file|blif|script|path|dir} file
+    {port} port
+    {loc|region|box} location
+    {gid|rid|<u?int>|count|num|period|delay|seed|tracks|^-?[xyz]\M} number
+    {from|to|node|name|atom|src|dst|source|dest|target|object|pattern} node
+}
+set ANY_KIND {node 5 iterm 3 oterm 1 keyword 5 number 3 location 3 port 1 value 2 file 1}
+
+proc coordinate {} {
+    expr {[percent 90] ? [below 12] : [one_of $::WORDS(extreme)]}
+}
+
+proc location {} {
+    lassign [list [coordinate] [coordinate] [coordinate] [coordinate]] x y x2 y2
+    one_of [list X${x}Y$y X${x}Y$y "X$x Y$y" "X$x Y$y X$x2 Y$y2" X${x}_Y${y}_X${x2}_Y$y2 GID:[word number] \
+        FF_X${x}_Y${y}_N$x2 [one_of $::WORDS(site)] unplaced]
+}
+
+proc word {kind} {
+    switch $kind {
+        any {word [weighted $::ANY_KIND]}
+        odd {one_of $::WORDS([one_of {hostile hostile extreme}])}
+        location location
+        number {expr {[percent 15] ? [one_of $::WORDS(extreme)] : [below [one_of {3 12 300 20000 300000}]]}}
+        keyword {one_of [expr {[percent 80] ? $::near_keywords : $::all_keywords}]}
+        default {one_of $::WORDS($kind)}
+    }
+}
+
+# Mostly a word of the kind.
+proc word_for {kind} {
+    word [weighted [dict merge {odd 2 any 1} [list $kind 17]]]
+}
+
+proc value_for {flag placeholder} {
+    if {![string match <* $placeholder] && [percent 90]} {
+        return [one_of [split $placeholder |]]
+    }
+    dict for {pattern kind} $::KINDS_BY_NAME {
+        if {[regexp -- $pattern "$flag $placeholder"]} {
+            return [word_for $kind]
+        }
+    }
+    word_for [one_of {any value}]
+}
+
+proc words_for_command {options} {
+    set words {}
+    set optional_share [one_of {10 30 60}]
+    foreach option $options {
+        lassign $option flag placeholder is_required
+        if {[percent [expr {$is_required ? 96 : $optional_share}]]} {
+            lappend words {*}$flag
+            if {$placeholder ne ""} {
+                lappend words [value_for $flag $placeholder]
+            }
+        }
+    }
+    while {[percent 4]} {
+        set words [linsert $words [below [llength $words]] [word_for any]]
+    }
+    return $words
+}
+
+proc words_for_subcommand {} {
+    set count [weighted {0 2 1 8 2 10 3 5 4 2 5 1 6 1 8 1}]
+    set words [list [word_for [one_of {node node iterm iterm oterm any any}]]]
+    while {[llength $words] < $count} {
+        lappend words [word_for [one_of {any keyword}]]
+    }
+    lrange $words 0 $count-1
+}
+
+# The targets come up in shuffled order, all of them before any comes again.
+proc next_call {} {
+    if {$::deck eq ""} {
+        set ::deck [concat [dict keys $::commands] [dict keys $::subcommands]]
+    }
+    set at [below [llength $::deck]]
+    set target [lindex $::deck $at]
+    set ::deck [lreplace $::deck $at $at]
+    if {[dict exists $::commands $target]} {
+        return [list $target {*}[words_for_command [dict get $::commands $target]]]
+    }
+    set ::near_keywords [dict get $::subcommands $target]
+    list {*}$target {*}[words_for_subcommand]
+}
+
+proc make_project {} {
+    call file copy -force $::here/mixed.blif design.blif
+    call project_new p -blif design.blif -family [one_of {48 48 28 15 50}]
+    call set_assignment -to u PARTITION [one_of {default default debug imported}]
+    call create_clock -period [one_of {1.2 10}] clk
+    call run_fit
+    call project_close
+    call file copy p.vormlin pristine
+    foreach {name text} {
+        design.sdc "create_clock -period 2 clk"
+        edits.tcl "make_connection -from a -to g -port DATAB"
+    } {
+        call exec echo $text > $name
+    }
+}
+
+proc learn_names {} {
+    call project_open p
+    call eco load_design
+    foreach id [eco get_info node_ids] {
+        lappend ::WORDS(node) [eco get_info node_name $id]
+        lappend ::WORDS(iterm) {*}[eco get_info iterms $id]
+        lappend ::WORDS(oterm) {*}[eco get_info oterms $id]
+        lappend ::WORDS(site) [eco get_info location_name $id]
+    }
+}
+
+proc enter_state {state} {
+    catch {call eco end_batch_mode}
+    catch {call project_close}
+    call file delete -force p.vormlin
+    call file copy pristine p.vormlin
+    if {$state ne "no_project"} {
+        call project_open p
+    }
+    switch $state {
+        stage {catch {call create_fitter_netlist -stage [one_of {plan place route retime finalize}]}}
+        bench {catch {call fitx_load_stage -stage [one_of {plan place route}]}}
+        eco {
+            call eco load_design
+            call eco set_auto_legalize [one_of {on off}]
+        }
+    }
+}
+
+proc is_editing {} {
+    expr {![catch {eco check_design_loaded}]}
+}
+
+proc run_round {state} {
+    enter_state $state
+    for {set left $::CALLS_PER_ROUND} {$left > 0 && $::calls < $::wanted_calls} {incr left -1} {
+        set words [next_call]
+        set ::was_evaluated false
+        catch {call {*}$words}
+        incr ::calls
+        if {$::was_evaluated && [lindex $words 0] ni $::RUNS_SCRIPTS} {
+            error "a word was evaluated: $words"
+        }
+        # A few more calls meet what the design left behind.
+        if {$state eq "eco" && $left > 8 && ![is_editing]} {
+            set left 8
+        }
+    }
+}
+
+start_run $seed
+set found [scan_sources [file dirname [file dirname $here]]]
+foreach package [dict get $found packages] {
+    call load_package $package
+}
+set commands [list_commands]
+set subcommands [dict get $found subcommands]
+set all_keywords [lsort -unique [dict get $found keywords]]
+set near_keywords $all_keywords
+set deck {}
+set calls 0
+
+call rename exit real_exit
+call proc exit args {set ::was_evaluated true}
+make_project
+learn_names
+while {$calls < $wanted_calls} {
+    run_round [weighted $STATES]
+}
+puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands"
