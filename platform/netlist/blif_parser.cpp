@@ -201,7 +201,7 @@ private:
         for (size_t input = 0; input < inputs; ++input)
             add_pin(DATA_PORTS[input], words[input]);
         add_pin("COMBOUT", words.back());
-        m_cover.emplace();
+        m_cover = COVER{};
     }
 
     void read_conn(WORDS words)

@@ -28,6 +28,7 @@ proc start_run {seed} {
     below 1
     set ::record [open calls.tcl w]
     fconfigure $::record -buffering line
+    call source [file dirname [info script]]/../support/process.tcl
 }
 
 # Makes a call and answers its result. The call is first appended to calls.tcl, so that after a crash
@@ -35,4 +36,15 @@ proc start_run {seed} {
 proc call {args} {
     puts $::record [list catch $args]
     uplevel #0 $args
+}
+
+# Makes the project "p" on a device of any family.
+proc new_project {circuit} {
+    set family [one_of {48 48 28 15 50}]
+    set text [read_file $circuit]
+    if {$family in {15 50}} {
+        # These have no fabric registers.
+        set text [string map {".param PHYS_IMPL 401" {}} $text]
+    }
+    call project_new p -blif [call write_file design.blif $text] -family $family
 }

@@ -1,11 +1,6 @@
 # What there is to call. Nothing is listed by hand, so that a new command is covered from the start: the commands and
 # their options come from the interpreter, and what it cannot list comes from the tables in the sources.
 
-proc read_source {name} {
-    set channel [open $name]
-    try {read $channel} finally {close $channel}
-}
-
 proc first_groups {pattern text} {
     lmap {- group} [regexp -all -inline -- $pattern $text] {set group}
 }
@@ -27,7 +22,7 @@ proc keywords_in {text} {
 proc scan_sources {root} {
     set found {packages {} keywords {} subcommands {}}
     foreach file [concat [sources_below $root/fitter] [sources_below $root/host]] {
-        set text [read_source $file]
+        set text [read_file $file]
         dict lappend found packages {*}[first_groups {ATCL_PACKAGE \w+\(\s*"(\w+)"} $text]
         foreach {table prefix} {SUBCOMMANDS eco INFO_KEYS {eco get_info}} {
             foreach rows [first_groups "${table} l_\\w+?\\\{(.*?)\\\};" $text] {

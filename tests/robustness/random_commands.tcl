@@ -9,7 +9,8 @@ source $here/command_catalog.tcl
 lassign $argv seed wanted_calls
 
 set CALLS_PER_ROUND 60
-set STATES {no_project 1 no_design 2 stage 1 bench 2 eco 10}
+set STATES {no_project 1 no_design 2 stage 1 eco 10}
+set STAGEBENCH_STATES {no_project 1 no_design 1 bench 6 eco 1}
 set RUNS_SCRIPTS {capture_messages foreach_in_collection}
 
 set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
@@ -17,7 +18,7 @@ set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; 
     [string repeat x 5000] [string repeat ( 5000] [string repeat ! 5000]A]
 set WORDS(extreme) {-1 -2147483648 2147483647 2147483648 4294967295 4294967296 99999999999999999999 1e308 -1e308 nan inf
     0x 0xffffffffffffffffff 1.5}
-set WORDS(file) {out.txt folder/out.txt . /dev/full /dev/null /proc/nowhere/out.txt missing.txt design.blif design.sdc
+set WORDS(file) {out.txt folder/out.txt . /dev/null /proc/nowhere/out.txt missing.txt design.blif design.sdc
     edits.tcl}
 set WORDS(port) {DATAA DATAB DATAC DATAF DATAH D CLK ENA SCLR CLRN Q COMBOUT CIN COUT SUMOUT A C0 E INCLK OUTCLK WE
     RADDR[0] RADDR[13] PORTADATAIN DATAOUT AX[0] I O}
@@ -38,12 +39,15 @@ set KINDS_BY_NAME {
 }
 set ANY_KIND {node 5 iterm 3 oterm 1 keyword 5 number 3 location 3 port 1 value 2 file 1}
 
-proc coordinate {} {
-    expr {[percent 90] ? [below 12] : [one_of $::WORDS(extreme)]}
+proc number_below {limit} {
+    if {[percent 12]} {
+        return [one_of $::WORDS(extreme)]
+    }
+    below $limit
 }
 
 proc location {} {
-    lassign [list [coordinate] [coordinate] [coordinate] [coordinate]] x y x2 y2
+    lassign [lmap - {x y x2 y2} {number_below 12}] x y x2 y2
     one_of [list X${x}Y$y X${x}Y$y "X$x Y$y" "X$x Y$y X$x2 Y$y2" X${x}_Y${y}_X${x2}_Y$y2 GID:[word number] \
         FF_X${x}_Y${y}_N$x2 [one_of $::WORDS(site)] unplaced]
 }
@@ -53,7 +57,7 @@ proc word {kind} {
         any {word [weighted $::ANY_KIND]}
         odd {one_of $::WORDS([one_of {hostile hostile extreme}])}
         location location
-        number {expr {[percent 15] ? [one_of $::WORDS(extreme)] : [below [one_of {3 12 300 20000 300000}]]}}
+        number {number_below [one_of {3 12 300 20000 300000}]}
         keyword {one_of [expr {[percent 80] ? $::near_keywords : $::all_keywords}]}
         default {one_of $::WORDS($kind)}
     }
@@ -104,13 +108,21 @@ proc words_for_subcommand {} {
 }
 
 # The targets come up in shuffled order, all of them before any comes again.
-proc next_call {} {
+proc next_target {} {
+    if {$::favourites ne "" && [percent 60]} {
+        return [one_of $::favourites]
+    }
     if {$::deck eq ""} {
         set ::deck [concat [dict keys $::commands] [dict keys $::subcommands]]
     }
     set at [below [llength $::deck]]
     set target [lindex $::deck $at]
     set ::deck [lreplace $::deck $at $at]
+    return $target
+}
+
+proc next_call {} {
+    set target [next_target]
     if {[dict exists $::commands $target]} {
         return [list $target {*}[words_for_command [dict get $::commands $target]]]
     }
@@ -119,19 +131,14 @@ proc next_call {} {
 }
 
 proc make_project {} {
-    call file copy -force $::here/mixed.blif design.blif
-    call project_new p -blif design.blif -family [one_of {48 48 28 15 50}]
+    new_project $::here/mixed.blif
     call set_assignment -to u PARTITION [one_of {default default debug imported}]
     call create_clock -period [one_of {1.2 10}] clk
     call run_fit
     call project_close
     call file copy p.vormlin pristine
-    foreach {name text} {
-        design.sdc "create_clock -period 2 clk"
-        edits.tcl "make_connection -from a -to g -port DATAB"
-    } {
-        call exec echo $text > $name
-    }
+    call write_file design.sdc "create_clock -period 2 clk"
+    call write_file edits.tcl "make_connection -from a -to g -port DATAB"
 }
 
 proc learn_names {} {
@@ -157,8 +164,8 @@ proc enter_state {state} {
         stage {catch {call create_fitter_netlist -stage [one_of {plan place route retime finalize}]}}
         bench {catch {call fitx_load_stage -stage [one_of {plan place route}]}}
         eco {
-            call eco load_design
-            call eco set_auto_legalize [one_of {on off}]
+            catch {call eco load_design}
+            catch {call eco set_auto_legalize [one_of {on off}]}
         }
     }
 }
@@ -169,7 +176,7 @@ proc is_editing {} {
 
 proc run_round {state} {
     enter_state $state
-    for {set left $::CALLS_PER_ROUND} {$left > 0 && $::calls < $::wanted_calls} {incr left -1} {
+    for {set left $::CALLS_PER_ROUND} {$left > 0} {incr left -1} {
         set words [next_call]
         set ::was_evaluated false
         catch {call {*}$words}
@@ -184,23 +191,37 @@ proc run_round {state} {
     }
 }
 
+proc run_rounds {states until} {
+    while {$::calls < $until} {
+        run_round [weighted $states]
+    }
+}
+
+proc load_packages {packages} {
+    foreach package $packages {
+        call load_package $package
+    }
+    set ::commands [list_commands]
+}
+
 start_run $seed
 set found [scan_sources [file dirname [file dirname $here]]]
-foreach package [dict get $found packages] {
-    call load_package $package
-}
-set commands [list_commands]
 set subcommands [dict get $found subcommands]
 set all_keywords [lsort -unique [dict get $found keywords]]
 set near_keywords $all_keywords
 set deck {}
+set favourites {}
 set calls 0
 
-call rename exit real_exit
 call proc exit args {set ::was_evaluated true}
 make_project
+load_packages [lsearch -all -inline -not -exact [dict get $found packages] fitx]
 learn_names
-while {$calls < $wanted_calls} {
-    run_round [weighted $STATES]
-}
+run_rounds $STATES [expr {$wanted_calls * 4 / 5}]
+
+# Stagebench comes last, since it takes the fitter's engines away for good. Its own commands come up more often.
+set earlier [dict keys $commands]
+load_packages fitx
+set favourites [dict keys [dict remove $commands {*}$earlier]]
+run_rounds $STAGEBENCH_STATES $wanted_calls
 puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands"

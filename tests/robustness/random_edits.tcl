@@ -7,7 +7,6 @@
 
 set here [file dirname [file normalize [info script]]]
 source $here/chance.tcl
-source $here/../support/process.tcl
 source $here/../support/fit.tcl
 lassign $argv seed wanted_edits circuit
 
@@ -42,7 +41,7 @@ set CHANGING_EDITS {
     {add_node new_[below 1000] [one_of {lut ff vcc gnd}]}
     {invert_lutmask [node]}
     {invert_lutmask_input [iterm]}
-    {set_powers_up [register] [one_of {high low}]}
+    {set_powers_up [register] [one_of {0 1}]}
     {move_to_hipi [register] backward}
     {move_to_ale [register] [one_of {forward backward}]}
 }
@@ -51,13 +50,14 @@ proc node {} {
     one_of [eco get_info node_ids]
 }
 
-# Mostly a node for which the test holds.
+# A node for which the test holds; empty if none turns up.
 proc node_passing {test} {
     for {set tries 0} {$tries < 50} {incr tries} {
         set node [node]
-        if $test break
+        if $test {
+            return $node
+        }
     }
-    return $node
 }
 
 proc node_where {key} {
@@ -89,9 +89,11 @@ proc expect_checksum {checksum occasion} {
 # A report that selects paths is made by a new analysis, and one that does not by the incremental timer.
 proc expect_current_slacks {} {
     foreach check {-setup -hold} {
-        lassign [lmap selection {{} {-from_clock *}} {
-            set table [capture_messages {report_timing $check -npaths 0 -detail summary {*}$selection}]
-            lsort [lmap {- slack end} [regexp -all -inline -line {^; (\S+) +; \S+ +; (\S+)} $table] {list $end $slack}]
+        lassign [lmap selection {{} {-to *}} {
+            report_timing $check -npaths 0 -detail summary -panel_name Slacks {*}$selection
+            lsort [lmap row [lrange [get_report_panel -report timing Slacks] 1 end] {
+                list [lindex $row 2] [lindex $row 0]
+            }]
         }] incremental full
         if {$incremental ne $full} {
             error "the incremental $check slacks are\n$incremental\nand not\n$full"
@@ -140,7 +142,7 @@ proc run_spell {edits} {
 }
 
 proc load_circuit {circuit} {
-    call project_new p -blif $circuit -family [one_of {48 48 28 15 50}]
+    new_project $circuit
     if {$circuit eq "$::here/mixed.blif"} {
         call set_assignment -to u PARTITION default
     }

@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
+#include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
 
@@ -36,6 +37,15 @@ bool has_sink(const CDB_RE_ROUTING& routing, RECORD_ID record)
             return true;
     }
     return false;
+}
+
+// Some terminals, such as a pad's, have no pin and are wired only inside their block.
+bool is_out_of_reach(const CDB_ATOM_ITERM* sink)
+{
+    const auto is_on_device = [](const CDB_ATOM_NODE* atom) { return atom->is_placed() && !atom->is_port(); };
+    const CDB_ATOM_OTERM* driver = route_driver_of(sink);
+    return driver && is_on_device(driver->get_my_node()) && is_on_device(sink->get_my_node()) &&
+           !route_passes_through(sink) && !route_is_needed(sink) && !U2B2_PORT_MAP_DB::is_fed_internally(sink);
 }
 
 STATUS status_of(VODAZ::IR_FAILURE failure)
@@ -281,6 +291,8 @@ void VCM_PENDING_WORK::route(const VCM_IMPLEMENT_ARGS& args, VCM_RESULT& result)
         if (sink && route_is_needed(sink) && needs_work(sink)) {
             sinks.push_back(sink);
             result.status = check_route_of(sink);
+        } else if (sink && is_out_of_reach(sink)) {
+            result.status = STATUS::NO_ROUTE;
         }
     }
     if (!result.is_ok())
