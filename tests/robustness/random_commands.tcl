@@ -11,6 +11,13 @@ lassign $argv seed wanted_calls
 set CALLS_PER_ROUND 60
 set STATES {no_project 1 no_design 2 stage 1 eco 10}
 set STAGEBENCH_STATES {no_project 1 no_design 1 bench 6 eco 1}
+# Calls that are mixed in while a design is edited, so that the others meet new, unplaced and deleted nodes.
+set STIRS {
+    {eco legalize} {eco legalize} {eco place_all} {eco undo} {eco undo [below 6]} {eco unplace_node [word node]}
+    {eco remove_node [word node]} {eco disconnect [word iterm]} {eco connect [word oterm] [word iterm]}
+    {eco add_node new [one_of {lut ff hipi vcc wirelut clk_pulse}]} {eco add_node new duplicate [word node]}
+    {eco move_to_hipi [word node] [one_of {forward backward convert}]} {eco add_wirelut [word iterm] new}
+}
 set RUNS_SCRIPTS {capture_messages foreach_in_collection}
 
 set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
@@ -57,6 +64,7 @@ proc word {kind} {
         any {word [weighted $::ANY_KIND]}
         odd {one_of $::WORDS([one_of {hostile hostile extreme}])}
         location location
+        node - iterm - oterm {one_of [expr {[percent 75] ? $::focus($kind) : $::WORDS($kind)}]}
         number {number_below [one_of {3 12 300 20000 300000}]}
         keyword {one_of [expr {[percent 80] ? $::near_keywords : $::all_keywords}]}
         default {one_of $::WORDS($kind)}
@@ -122,6 +130,9 @@ proc next_target {} {
 }
 
 proc next_call {} {
+    if {[is_editing] && [percent 25]} {
+        return [eval list [one_of $::STIRS]]
+    }
     set target [next_target]
     if {[dict exists $::commands $target]} {
         return [list $target {*}[words_for_command [dict get $::commands $target]]]
@@ -152,6 +163,19 @@ proc learn_names {} {
     }
 }
 
+# A round keeps to a few nodes, so that its calls bear on each other.
+proc choose_focus {} {
+    set ::focus(node) [list new {*}[lmap - {1 2 3} {one_of [lrange $::WORDS(node) 0 [one_of {15 50 end}]]}]]
+    foreach {kind ports} {iterm {new:D new:DATAA new:CLK} oterm new} {
+        set ::focus($kind) $ports
+        foreach terminal $::WORDS($kind) {
+            if {[lindex [split $terminal /] 0] in $::focus(node)} {
+                lappend ::focus($kind) $terminal
+            }
+        }
+    }
+}
+
 proc enter_state {state} {
     catch {call eco end_batch_mode}
     catch {call project_close}
@@ -171,11 +195,13 @@ proc enter_state {state} {
 }
 
 proc is_editing {} {
-    expr {![catch {eco check_design_loaded}]}
+    capture_messages {set is_refused [catch {eco check_design_loaded}]}
+    expr {!$is_refused}
 }
 
 proc run_round {state} {
     enter_state $state
+    choose_focus
     for {set left $::CALLS_PER_ROUND} {$left > 0} {incr left -1} {
         set words [next_call]
         set ::was_evaluated false
