@@ -31,6 +31,12 @@ bool is_slow_to_make(const DEV_PARAMETERS& device)
 
 } // namespace
 
+// In place of the project's database, which would bring the rest of the platform with it.
+QHD_DESIGN* QHD_DESIGN::get()
+{
+    return nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const FIO_PATH path = std::filesystem::temp_directory_path() / fmt::format("vormlin_fuzz_{}.snapshot", getpid());

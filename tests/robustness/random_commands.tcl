@@ -21,7 +21,7 @@ set STIRS {
 set RUNS_SCRIPTS {capture_messages foreach_in_collection}
 
 set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
-    %s%s%n {{0}{1}} * ? ( {[} - -- -nonsense | u| / : , ,, a: a/ {g:DATAA[99999999999]} {g/DATAA[-1]} \n \0 \u00e9\u4e16 \
+    %s%s%n {{0}{1}} * ? ( {[} - -- -nonsense | u| / : , ,, a: a/ a||b |a {g:DATAA[99999999999]} {g/DATAA[-1]} \n \0 \u00e9\u4e16 \
     [string repeat x 5000] [string repeat ( 5000] [string repeat ! 5000]A]
 set WORDS(extreme) {-1 -2147483648 2147483647 2147483648 4294967295 4294967296 99999999999999999999 1e308 -1e308 nan inf
     0x 0xffffffffffffffffff 1.5}
@@ -31,6 +31,9 @@ set WORDS(port) {DATAA DATAB DATAC DATAF DATAH D CLK ENA SCLR CLRN Q COMBOUT CIN
     RADDR[0] RADDR[13] PORTADATAIN DATAOUT AX[0] I O}
 set WORDS(value) {on off true false setup hold A&B !A|(B^C) 0x8 0110 clk u p ff lut new new[1] u|new {(100, 200)} 8x8
     PARTITION LOCATION REGION default debug eco fitx final placed routed}
+set WORDS(stage) {plan place route retime finalize}
+set WORDS(clock) {clk fast gated}
+set WORDS(check) {setup hold}
 set WORDS(node) {g r r0 h two u|k u a y word small product fast gated total q[1] n[exit] new}
 set WORDS(iterm) {g:DATAA r:D r:CLK}
 set WORDS(oterm) {g r}
@@ -39,10 +42,31 @@ set WORDS(site) {FF_X3_Y4_N1}
 # The kinds of word that suit an option, by a pattern for its name.
 set KINDS_BY_NAME {
     {file|blif|script|path|dir} file
-    {port} port
+    {stage} stage
+    {port|term} port
     {loc|region|box} location
-    {gid|rid|<u?int>|count|num|period|delay|seed|tracks|^-?[xyz]\M} number
+    {clock} clock
+    {^-(w|d|src|dst)?[xyzi]\d?\M|levels|idx|speedgrade|rate|cid} small
+    {id\M|<u?int>|count|num|period|delay|seed|tracks|_value|refclk|uncertainty} number
     {from|to|node|name|atom|src|dst|source|dest|target|object|pattern} node
+}
+# The same for the subcommands that get nowhere unless several words fit, by a pattern for the subcommand.
+set KINDS_BY_SUBCOMMAND {
+    {move_node|place_node|report_legal} {node location small small small}
+    {place_ff} {node small small location small}
+    {swap_|report_connections_src_dest} {node node}
+    {\mconnect|move_port_map} {oterm iterm keyword}
+    {add_node} {value keyword node}
+    {add_wirelut} {iterm value location oterm}
+    {rotate_} {iterm port keyword}
+    {_budget|single_db|priority} {iterm number number keyword}
+    {set_(pulse|powers|bypass)} {node small}
+    {dump_lab|reroute_lab} {small small keyword}
+    {report_connections_.*port} {node port}
+    {_slack| slack} {check iterm}
+    {delay|common_wire} {iterm iterm}
+    {routing_(fan|dests)|describe_} {number}
+    { at$} {keyword location}
 }
 set ANY_KIND {node 5 iterm 3 oterm 1 keyword 5 number 3 location 3 port 1 value 2 file 1}
 
@@ -65,6 +89,7 @@ proc word {kind} {
         odd {one_of $::WORDS([one_of {hostile hostile extreme}])}
         location location
         node - iterm - oterm {one_of [expr {[percent 75] ? $::focus($kind) : $::WORDS($kind)}]}
+        small {number_below [one_of {2 10}]}
         number {number_below [one_of {3 12 300 20000 300000}]}
         keyword {one_of [expr {[percent 80] ? $::near_keywords : $::all_keywords}]}
         default {one_of $::WORDS($kind)}
@@ -106,7 +131,12 @@ proc words_for_command {options} {
     return $words
 }
 
-proc words_for_subcommand {} {
+proc words_for_subcommand {subcommand} {
+    dict for {pattern kinds} $::KINDS_BY_SUBCOMMAND {
+        if {[regexp -- $pattern $subcommand] && [percent 75]} {
+            return [lmap kind [lrange $kinds 0 [one_of {1 2 end}]] {word_for $kind}]
+        }
+    }
     set count [weighted {0 2 1 8 2 10 3 5 4 2 5 1 6 1 8 1}]
     set words [list [word_for [one_of {node node iterm iterm oterm any any}]]]
     while {[llength $words] < $count} {
@@ -138,13 +168,14 @@ proc next_call {} {
         return [list $target {*}[words_for_command [dict get $::commands $target]]]
     }
     set ::near_keywords [dict get $::subcommands $target]
-    list {*}$target {*}[words_for_subcommand]
+    list {*}$target {*}[words_for_subcommand $target]
 }
 
 proc make_project {} {
     new_project $::here/mixed.blif
     call set_assignment -to u PARTITION [one_of {default default debug imported}]
     call create_clock -period [one_of {1.2 10}] clk
+    call set_assignment ENABLE_INTERMEDIATE_SNAPSHOTS ON
     call run_fit
     call project_close
     call file copy p.vormlin pristine
@@ -185,8 +216,8 @@ proc enter_state {state} {
         call project_open p
     }
     switch $state {
-        stage {catch {call create_fitter_netlist -stage [one_of {plan place route retime finalize}]}}
-        bench {catch {call fitx_load_stage -stage [one_of {plan place route}]}}
+        stage {catch {call create_fitter_netlist -stage [word stage]}}
+        bench {catch {call fitx_load_stage -stage [word stage]}}
         eco {
             catch {call eco load_design}
             catch {call eco set_auto_legalize [one_of {on off}]}
@@ -197,6 +228,18 @@ proc enter_state {state} {
 proc is_editing {} {
     capture_messages {set is_refused [catch {eco check_design_loaded}]}
     expr {!$is_refused}
+}
+
+# Whatever has become of the design, it may be stored only in a form that can be read.
+proc expect_readable_commit {} {
+    if {[is_editing]} {
+        foreach subcommand {place_all legalize commit_design} {
+            catch {call eco $subcommand}
+        }
+    }
+    if {[catch {call design_checksum} fault] && [string match "*is damaged*" $fault]} {
+        error $fault
+    }
 }
 
 proc run_round {state} {
@@ -215,6 +258,7 @@ proc run_round {state} {
             set left 8
         }
     }
+    expect_readable_commit
 }
 
 proc run_rounds {states until} {

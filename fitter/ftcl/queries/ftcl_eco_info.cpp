@@ -1,6 +1,7 @@
 #include "fitter/ftcl/queries/ftcl_eco_info.h"
 
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 
 #include <fstream>
@@ -51,5 +52,8 @@ bool ftcl_eco_write_query_file(std::string_view path, std::string_view content)
     std::ofstream file{std::string(path)};
     file << content;
     file.close();
-    return file.good() || ftcl_eco_refuse("Error: cannot write file %s", path);
+    if (file.good())
+        return true;
+    ftcl_eco_post_error("ECO: Cannot write file %s.", path);
+    return ftcl_eco_refuse("Error: cannot write file %s", path);
 }
