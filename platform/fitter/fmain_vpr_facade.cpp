@@ -2,6 +2,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/core/settings.h"
+#include "platform/device/dev_device.h"
 #include "platform/engines/placer/placer.h"
 #include "platform/engines/router/vodaz.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
@@ -148,6 +149,17 @@ bool route_and_repair_hold()
     return true;
 }
 
+bool can_site_fabric_registers()
+{
+    if (chip().get_device().has_fabric_registers())
+        return true;
+    const std::vector<CDB_ATOM_NODE*> atoms = env().get_atom_netlist()->nodes();
+    const auto found = std::ranges::find_if(atoms, &CDB_ATOM_NODE::is_route_register);
+    if (found != atoms.end())
+        msg_error("{} is a fabric register, and this device family has none", (*found)->get_string_hpath());
+    return found == atoms.end();
+}
+
 void sweep_dangling_lcells()
 {
     std::vector<CDB_ATOM_NODE*> pending = env().get_atom_netlist()->nodes();
@@ -177,6 +189,8 @@ public:
 
     bool place() override
     {
+        if (!can_site_fabric_registers())
+            return false;
         place_mark_global_clocks();
         const PLACE_RESULT result =
             place_design({.seed = env().get_cmp()->get_seed(),

@@ -279,7 +279,7 @@ private:
     void read_cname(WORDS words)
     {
         if (cell().is_subckt)
-            cell().name = words[0];
+            cell().name = checked_name(words[0]);
     }
 
     void read_attr(WORDS words)
@@ -316,7 +316,14 @@ private:
     }
 
     void add_pin(std::string_view formal, std::string_view net_name) { cell().pins.push_back({formal, net(net_name)}); }
-    BLIF_NET_ID net(std::string_view name) { return model().use_net(name, line()); }
+    std::string_view checked_name(std::string_view name) const
+    {
+        if (name.starts_with('|') || name.ends_with('|') || name.find("||") != std::string_view::npos)
+            fail("\"{}\" has an empty level: | joins the levels of a name", name);
+        return name;
+    }
+
+    BLIF_NET_ID net(std::string_view name) { return model().use_net(checked_name(name), line()); }
     int line() const { return m_reader.line(); }
 
     template <class... ARGS>

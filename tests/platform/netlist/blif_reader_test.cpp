@@ -144,6 +144,7 @@ TEST(BlifReader, NamesTheLineOfEachFault)
         {".names y\n.latch a y", 5, "driven twice: here and on line 4"},
         {".names y\n.names a", 5, "driven twice: here and on line 2"},
         {".inputs a", 4, "listed twice"},
+        {".inputs u||b", 4, "empty level"},
         {".names a a a a \\\n a a a y", 4, "7 inputs"},
         {".names a y\n11 1", 5, "cover row"},
         {".names a y\nx 1", 5, "cover row"},
