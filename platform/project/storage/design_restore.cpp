@@ -14,7 +14,7 @@ using IMAGE = QHD_DESIGN_IMAGE;
 
 // Tables are sized by the next atom id, and walks recurse by level.
 constexpr uint32_t MAX_ATOM_IDS = 1U << 24;
-constexpr int MAX_NAME_DEPTH = 2000;
+constexpr int MAX_NAME_DEPTH = 5000; // more than the longest name of a BLIF file has
 
 template <typename E>
 bool is_known(E value)
