@@ -17,19 +17,38 @@ proc fit_blif {text args} {
     return $posted
 }
 
+# The name of each register of a BLIF file, and whether it powers up high.
+proc registers_of {blif} {
+    lsort [lmap line [regexp -all -inline -line {^\.latch[^#\n]*} [string map {"\\\n" " "} [read_file $blif]]] {
+        set words [regexp -all -inline {\S+} $line]
+        list [lindex $words 2] [expr {[llength $words] in {4 6} && [lindex $words end] eq "1"}]
+    }]
+}
+
+# What one of ABC's checks says of reference.blif and fitted.blif: 1, 0, or its output if it reaches no verdict.
+proc ask_abc {check} {
+    catch {exec timeout 300 berkeley-abc -q "$check reference.blif fitted.blif" 2>@1} said
+    if {[string match "*NOT EQUIVALENT*" $said]} {
+        return 0
+    }
+    # ABC only warns of an undriven net, and ties it low.
+    expr {[string match "*Networks are equivalent*" $said] && ![string match "*Warning*" $said] ? 1 : "$check: $said"}
+}
+
 # Whether ABC proves the design, as write_blif gives it, equal to a BLIF file from power-up: 1 or 0. It is an error
 # when ABC reaches no verdict.
 proc same_logic {{reference source.blif}} {
     write_blif fitted.blif
     file copy -force $reference reference.blif
-    set sequential [regexp -line {^\.latch} [read_file reference.blif][read_file fitted.blif]]
-    set said [exec berkeley-abc -q "[expr {$sequential ? "dsec" : "cec"}] reference.blif fitted.blif" 2>@1]
-    if {[string match "*NOT EQUIVALENT*" $said]} {
-        return 0
+    set registers [registers_of reference.blif]
+    set has_same_registers [expr {$registers eq [registers_of fitted.blif]}]
+    # Comparing register by register is quick, but a difference between registers may never reach an output.
+    set answer [expr {$has_same_registers ? [ask_abc cec] : ""}]
+    if {$answer ne "1" && ($registers ne "" || !$has_same_registers)} {
+        set answer [ask_abc dsec]
     }
-    # ABC only warns of an undriven net, and ties it low.
-    if {[string match "*Networks are equivalent*" $said] && ![string match "*Warning*" $said]} {
-        return 1
+    if {$answer ni {0 1}} {
+        error "ABC reached no verdict: $answer"
     }
-    error "ABC reached no verdict: $said"
+    return $answer
 }
