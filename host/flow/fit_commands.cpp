@@ -107,8 +107,8 @@ const ATCL_GLOBAL_COMMANDS l_commands({
      "Fits the project's design, and stores the snapshot of the last stage.",
      {stage_option("from", "First stage; it starts from the snapshot of the stage before"),
       stage_option("to", "Last stage"),
-      atcl_list("with",
-                "Optional steps: reload_constraints, u2b2_packing, bsyn, global_route, fixup_iter, fastforward")}},
+      atcl_list("with", "Optional steps: reload_constraints, u2b2_packing, physical_mac_merge, bsyn, "
+                        "global_route, fixup_iter, fastforward")}},
     {"create_fitter_netlist",
      create_fitter_netlist,
      "Loads a snapshot to work on, in place of any that is loaded. It runs no stage.",

@@ -1,5 +1,6 @@
 #include "host/flow/fit_stages.h"
 
+#include "fitter/fdrgn/dsp/fdrgn_mac_merge_physical_op.h"
 #include "fitter/fdrgn/netlist/fdrgn_register_packer.h"
 #include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
@@ -11,6 +12,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/packing/fsac_ram_enable_conversion_util.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/io_insertion.h"
 #include "platform/project/qhd_design.h"
@@ -34,17 +36,31 @@ void convert_ram_enables()
         utility->perform_ram_enable_conversion();
 }
 
-// A trial placement leaves the early locations that physical resynthesis goes by. Its sites are given up again.
+// Leaves the early locations that physical transformations go by. The sites are given up again.
+void make_trial_placement(const FITCC_ENV* env)
+{
+    const CDB_JOURNAL::SESSION session;
+    const CHECKPOINT_ID before = CDB_JOURNAL::get().get_checkpoint();
+    place_design({.seed = env->get_cmp()->get_seed(), .timing_driven = env->tdc_is_on()});
+    CDB_JOURNAL::get().restore(before);
+}
+
 bool resynthesize_physically()
 {
     FITCC_ENV* env = FITCC_ENV::get_env();
-    {
-        const CDB_JOURNAL::SESSION session;
-        const CHECKPOINT_ID before = CDB_JOURNAL::get().get_checkpoint();
-        place_design({.seed = env->get_cmp()->get_seed(), .timing_driven = env->tdc_is_on()});
-        CDB_JOURNAL::get().restore(before);
-    }
+    make_trial_placement(env);
     return FDRGN_RESYN_WRAPPER::run(env->get_cmp(), env, true);
+}
+
+bool merge_macs_physically()
+{
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    make_trial_placement(env);
+    const bool ok = FDRGN_MAC_MERGE_PHYSICAL_OP(env).do_transformation();
+    // Resynthesis would take early locations for a sign that it comes too late.
+    for (CDB_ATOM_NODE* atom : env->get_atom_netlist()->modifiable_nodes())
+        atom->set_eplace_location({});
+    return ok;
 }
 
 bool plan()
@@ -60,6 +76,12 @@ bool place(const FIT_STEPS& steps)
         return false;
     if (steps.contains(FIT_STEP::U2B2_PACKING) && !FDRGN_REGISTER_PACKER::do_packing_with_u2b2(FITCC_ENV::get_env()))
         return false;
+    std::optional<CFG_OVERRIDE> no_logical_mac_merge;
+    if (steps.contains(FIT_STEP::PHYSICAL_MAC_MERGE)) {
+        no_logical_mac_merge.emplace("use_physical_mac_merge", "on");
+        if (!merge_macs_physically())
+            return false;
+    }
     if (cfg_is_on("watm_resyn_physical") && !resynthesize_physically())
         return false;
     if (!fdrgn_place())

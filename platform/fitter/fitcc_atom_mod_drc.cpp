@@ -2,6 +2,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_mac_unified_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 namespace {
@@ -33,6 +34,22 @@ AMM_REASONS FITCC_ATOM_MOD_DRC::get_reasons_against(const CDB_ATOM_NODE* atom, A
     note(AMM_REASON::VIRTUAL_IO, atom->test_bit(ATOM_BIT::VIRTUAL_IO));
     note(AMM_REASON::LOCKED_TO_SITE, loses_site && location.is_specified_exactly());
     return reasons;
+}
+
+bool FITCC_ATOM_MOD_DRC::atoms_are_compatible_for_merge(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) const
+{
+    if (a->get_parent_netlist() != b->get_parent_netlist() || a->get_type() != b->get_type())
+        return false;
+    const PLACE_CONSTRAINTS& constraints = m_chip.get_constraints();
+    const std::optional<size_t> a_region = constraints.get(a->get_id()).region;
+    const std::optional<size_t> b_region = constraints.get(b->get_id()).region;
+    if (a_region && b_region && a_region != b_region)
+        return false;
+    const BBOX a_box = constraints.get_locked_for_set(a->get_id(), CONSTRAINT_SOURCE::EFFECTIVE_LOCATION).box;
+    const BBOX b_box = constraints.get_locked_for_set(b->get_id(), CONSTRAINT_SOURCE::EFFECTIVE_LOCATION).box;
+    if (a_box.is_valid() && b_box.is_valid() && !a_box.intersection(b_box).is_valid())
+        return false;
+    return !a->is_mac() || CUT_MAC_UNIFIED_UTIL::can_share_a_block(a, b);
 }
 
 std::vector<std::string> FITCC_ATOM_MOD_DRC::describe(AMM_REASONS reasons)

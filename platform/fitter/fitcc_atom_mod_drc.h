@@ -24,6 +24,8 @@ public:
     {
         return get_reasons_against(atom, operation).none();
     }
+    /// Whether the two may become one atom: they lie in one partition, and one place can meet the constraints of both.
+    bool atoms_are_compatible_for_merge(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) const;
     /// One sentence for each reason.
     static std::vector<std::string> describe(AMM_REASONS reasons);
 

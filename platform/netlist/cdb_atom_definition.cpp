@@ -1,6 +1,7 @@
 #include "platform/netlist/cdb_atom_definition.h"
 
 #include "platform/core/enums/atom_mode.h"
+#include "platform/core/enums/mac_mode.h"
 #include "platform/core/internal_error.h"
 
 #include <algorithm>
@@ -45,6 +46,14 @@ constexpr CDB_PARAMETER_DEFINITION number(PARAM parameter)
 constexpr CDB_PARAMETER_DEFINITION coefficient(PARAM parameter)
 {
     return {parameter, 0, -(1 << 26), (1 << 27) - 1};
+}
+constexpr CDB_PARAMETER_DEFINITION port_width(PARAM parameter, int pins)
+{
+    return {parameter, -1, -1, pins};
+}
+constexpr CDB_PARAMETER_DEFINITION clock_number(PARAM parameter)
+{
+    return {parameter, 0, 0, 4};
 }
 
 // Every kind has these.
@@ -135,7 +144,15 @@ constexpr CDB_PARAMETER_DEFINITION l_ram_parameters[] = {
     flag(PARAM::RAM_OUTPUT_REGISTER),
 };
 
-// DSP block of two multipliers: RESULTA = AX * (AY + AZ) and RESULTB = BX * (BY + BZ), from registered operands.
+// DSP block. It has one multiplier of 27 by 27 bits in mode M27X27, and two of 18 by 19 bits in any other.
+// - A multiplier gives X * Y, or X * (Y +- Z) with its pre-adder. X may be the coefficient that COEFSEL picks.
+// - An operand's bits above its port's width are 0, so a signed one is right only once it has been extended.
+// - RESULTB is the second product. RESULTA and CHAINOUT are the first, negated by NEGATE, plus CHAININ (minus it with
+//   SUB), plus the previous result while ACCUMULATE is high and LOADCONST is low.
+// - With USES_SCAN the first Y is SCANIN, whose sign the block extends itself, and the second Y is the first. Each Y
+//   moves on through the scan register; the last one in use leaves at SCANOUT.
+// - The register with clock number n takes ENA[n-1] and CLK[n-1], or CLK[0] if that is unconnected. CLRN[1] clears the
+//   results, and CLRN[0] the others.
 constexpr CDB_INPUT_DEFINITION l_mac_inputs[] = {
     input(IN::DSP_MULT0_X, "AX", CAPTURED, 27),
     input(IN::DSP_MULT0_Y, "AY", CAPTURED, 27),
@@ -162,13 +179,55 @@ constexpr CDB_OUTPUT_DEFINITION l_mac_outputs[] = {
     link_output(OUT::DSP_CASCADE_OUT, "CHAINOUT", 64),
 };
 constexpr CDB_PARAMETER_DEFINITION l_mac_parameters[] = {
-    flag(PARAM::DSP_MULT0_USES_SCAN),     flag(PARAM::DSP_MULT1_USES_SCAN),     flag(PARAM::DSP_MULT0_X_SIGNED),
-    flag(PARAM::DSP_MULT1_X_SIGNED),      coefficient(PARAM::DSP_MULT0_COEF_0), coefficient(PARAM::DSP_MULT0_COEF_1),
-    coefficient(PARAM::DSP_MULT0_COEF_2), coefficient(PARAM::DSP_MULT0_COEF_3), coefficient(PARAM::DSP_MULT0_COEF_4),
-    coefficient(PARAM::DSP_MULT0_COEF_5), coefficient(PARAM::DSP_MULT0_COEF_6), coefficient(PARAM::DSP_MULT0_COEF_7),
-    coefficient(PARAM::DSP_MULT1_COEF_0), coefficient(PARAM::DSP_MULT1_COEF_1), coefficient(PARAM::DSP_MULT1_COEF_2),
-    coefficient(PARAM::DSP_MULT1_COEF_3), coefficient(PARAM::DSP_MULT1_COEF_4), coefficient(PARAM::DSP_MULT1_COEF_5),
-    coefficient(PARAM::DSP_MULT1_COEF_6), coefficient(PARAM::DSP_MULT1_COEF_7),
+    {PARAM::DSP_MODE, enum_number(MAC_MODE::CDB_MAC_MODE_M18X18_FULL), 0, enum_number(MAC_MODE::FOUR_MULTIPLIERS)},
+    {PARAM::CGA_ENUM_OPERAND_SOURCE_MAX, 1, 0, 1},
+    {PARAM::DSP_MULT1_X_SOURCE, 1, 0, 1},
+    port_width(PARAM::DSP_AX_WIDTH, 27),
+    port_width(PARAM::DSP_AY_WIDTH, 27),
+    port_width(PARAM::DSP_AZ_WIDTH, 26),
+    port_width(PARAM::DSP_BX_WIDTH, 18),
+    port_width(PARAM::DSP_BY_WIDTH, 19),
+    port_width(PARAM::DSP_BZ_WIDTH, 18),
+    port_width(PARAM::DSP_SCANIN_WIDTH, 27),
+    port_width(PARAM::DSP_SCANOUT_WIDTH, 27),
+    port_width(PARAM::DSP_RESULTB_WIDTH, 37),
+    clock_number(PARAM::DSP_AX_CLOCK),
+    clock_number(PARAM::DSP_AY_CLOCK),
+    clock_number(PARAM::DSP_AZ_CLOCK),
+    clock_number(PARAM::DSP_COEFSELA_CLOCK),
+    clock_number(PARAM::DSP_BX_CLOCK),
+    clock_number(PARAM::DSP_BY_CLOCK),
+    clock_number(PARAM::DSP_BZ_CLOCK),
+    clock_number(PARAM::DSP_COEFSELB_CLOCK),
+    clock_number(PARAM::DSP_SCAN_DELAY_CLOCK),
+    {PARAM::DSP_RESULT_CLOCK, -1, -1, 4},
+    flag(PARAM::DSP_CLEAR_TYPE),
+    flag(PARAM::DSP_MULT0_Y_SIGNED),
+    flag(PARAM::DSP_MULT1_Y_SIGNED),
+    flag(PARAM::DSP_MULT0_PREADDER),
+    flag(PARAM::DSP_MULT1_PREADDER),
+    flag(PARAM::DSP_MULT0_PREADDER_SUBTRACT),
+    flag(PARAM::DSP_MULT1_PREADDER_SUBTRACT),
+    flag(PARAM::DSP_MULT0_USES_SCAN),
+    flag(PARAM::DSP_MULT1_USES_SCAN),
+    flag(PARAM::DSP_MULT0_X_SIGNED),
+    flag(PARAM::DSP_MULT1_X_SIGNED),
+    coefficient(PARAM::DSP_MULT0_COEF_0),
+    coefficient(PARAM::DSP_MULT0_COEF_1),
+    coefficient(PARAM::DSP_MULT0_COEF_2),
+    coefficient(PARAM::DSP_MULT0_COEF_3),
+    coefficient(PARAM::DSP_MULT0_COEF_4),
+    coefficient(PARAM::DSP_MULT0_COEF_5),
+    coefficient(PARAM::DSP_MULT0_COEF_6),
+    coefficient(PARAM::DSP_MULT0_COEF_7),
+    coefficient(PARAM::DSP_MULT1_COEF_0),
+    coefficient(PARAM::DSP_MULT1_COEF_1),
+    coefficient(PARAM::DSP_MULT1_COEF_2),
+    coefficient(PARAM::DSP_MULT1_COEF_3),
+    coefficient(PARAM::DSP_MULT1_COEF_4),
+    coefficient(PARAM::DSP_MULT1_COEF_5),
+    coefficient(PARAM::DSP_MULT1_COEF_6),
+    coefficient(PARAM::DSP_MULT1_COEF_7),
 };
 
 // A whole DSP block as one multiplier: RESULTA takes AX * AY at the rising edge of CLK when ENA is high.

@@ -4,9 +4,11 @@
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cut_atom_util.h"
+#include "platform/netlist/cut_mac_unified_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -188,16 +190,119 @@ void describe_port(const CDB_ATOM_NODE& atom, TDB_CELL& cell)
         cell.arcs.push_back({ARC::LAUNCH, 0, output->get_slot(), 0});
 }
 
-/// Every other kind follows from the roles of its ports. It is one unit with at most one keeper; only a MAC is two, so
-/// that one multiplier may feed the other.
-class UNIT_DESCRIBER {
+/// A keeper stands for the registers of one multiplier that share a clock number. The multipliers are kept apart, so
+/// that one may feed the other.
+class MAC_DESCRIBER {
 public:
-    UNIT_DESCRIBER(const CDB_ATOM_NODE& atom, int unit, TDB_CELL& cell)
-        : m_atom(atom),
-          m_definition(CDB_ATOM_DEFINITION::of(atom.get_type())),
-          m_delays(delays_of(atom)),
-          m_unit(unit),
-          m_cell(cell)
+    MAC_DESCRIBER(const CDB_ATOM_NODE& mac, TDB_CELL& cell) : m_mac(mac), m_delays(delays_of(mac)), m_cell(cell) {}
+
+    void describe()
+    {
+        ORIGINS scan = inputs_of({IN::DSP_SCAN_IN});
+        for (m_multiplier = 0; m_multiplier < MAC::get_num_of_mult_elements(&m_mac); ++m_multiplier)
+            scan = describe_multiplier(scan);
+        drive(OUT::DSP_SCAN_OUT, scan);
+    }
+
+private:
+    using MAC = CUT_MAC_UNIFIED_UTIL;
+
+    /// The inputs and keepers from which a value comes without passing a register.
+    struct ORIGINS {
+        std::set<int> inputs;
+        std::set<int> keepers;
+
+        void add(const ORIGINS& other)
+        {
+            inputs.insert(other.inputs.begin(), other.inputs.end());
+            keepers.insert(other.keepers.begin(), other.keepers.end());
+        }
+    };
+
+    /// Answers what it passes on along the scan chain.
+    ORIGINS describe_multiplier(const ORIGINS& scan)
+    {
+        const CUT_MULTIPLIER_PORTS& ports = CUT_MULTIPLIERS[m_multiplier];
+        const bool is_first = m_multiplier == 0;
+        const bool uses_scan = m_mac.get_parameter(is_first ? ATOM_PARAMETER::DSP_MULT0_USES_SCAN
+                                                            : ATOM_PARAMETER::DSP_MULT1_USES_SCAN) != 0;
+        const ORIGINS y =
+            registered(uses_scan ? scan : inputs_of({ports.y}), MAC::get_input_port_clock(&m_mac, ports.y));
+
+        ORIGINS sum = y;
+        for (const IN port : {ports.x, ports.z, ports.select})
+            sum.add(registered(inputs_of({port}), MAC::get_input_port_clock(&m_mac, port)));
+        if (is_first)
+            sum.add(inputs_of(
+                {IN::DSP_CASCADE_IN, IN::DSP_ACCUMULATE, IN::DSP_LOAD_CONSTANT, IN::DSP_NEGATE, IN::DSP_SUBTRACT}));
+        const ORIGINS result = registered(sum, MAC::get_output_port_clock(&m_mac));
+        drive(ports.result, result);
+        if (is_first)
+            drive(OUT::DSP_CASCADE_OUT, result);
+        return registered(y, MAC::get_input_port_clock(&m_mac, ports.y, 1));
+    }
+
+    ORIGINS inputs_of(std::initializer_list<IN> ports) const
+    {
+        ORIGINS origins;
+        for (const CDB_ATOM_ITERM* input : m_mac.iterms())
+            if (input->get_source() && std::find(ports.begin(), ports.end(), input->get_port_type()) != ports.end())
+                origins.inputs.insert(input->get_slot());
+        return origins;
+    }
+
+    ORIGINS registered(const ORIGINS& data, int clock)
+    {
+        if (clock == 0)
+            return data;
+        const int keeper = keeper_of(clock);
+        for (const int input : data.inputs)
+            if (m_captures.emplace(input, keeper).second)
+                m_cell.arcs.push_back({ARC::CAPTURE, input, keeper, m_delays.setup});
+        return {{}, {keeper}};
+    }
+
+    int keeper_of(int clock)
+    {
+        std::optional<int>& keeper = m_keepers[m_multiplier][clock - 1];
+        if (keeper)
+            return *keeper;
+        keeper = m_cell.keepers++;
+        if (const CDB_ATOM_ITERM* input = MAC::get_clock_iterm(&m_mac, clock); input && input->get_source())
+            m_cell.arcs.push_back({ARC::CLOCK, input->get_slot(), *keeper, 0});
+        if (const CDB_ATOM_ITERM* input = MAC::get_enable_iterm(&m_mac, clock); input && input->get_source())
+            m_cell.arcs.push_back({ARC::CAPTURE, input->get_slot(), *keeper, m_delays.setup});
+        const ARC clear_arc = MAC::has_synchronous_clears(&m_mac) ? ARC::CAPTURE : ARC::ASYNC;
+        for (const int clear : inputs_of({IN::CLRN}).inputs)
+            m_cell.arcs.push_back({clear_arc, clear, *keeper, m_delays.setup});
+        return *keeper;
+    }
+
+    void drive(OUT port, const ORIGINS& origins)
+    {
+        for (const CDB_ATOM_OTERM* output : m_mac.oterms()) {
+            if (output->get_port_type() != port)
+                continue;
+            for (const int input : origins.inputs)
+                m_cell.arcs.push_back({ARC::CELL, input, output->get_slot(), m_delays.through});
+            for (const int keeper : origins.keepers)
+                m_cell.arcs.push_back({ARC::LAUNCH, keeper, output->get_slot(), m_delays.clock_to_output});
+        }
+    }
+
+    const CDB_ATOM_NODE& m_mac;
+    CELL_DELAYS m_delays;
+    TDB_CELL& m_cell;
+    int m_multiplier = 0;
+    std::optional<int> m_keepers[std::size(CUT_MULTIPLIERS)][MAC::CLOCKS];
+    std::set<std::pair<int, int>> m_captures;
+};
+
+/// Every other kind follows from the roles of its ports, and has at most one keeper.
+class ROLE_DESCRIBER {
+public:
+    ROLE_DESCRIBER(const CDB_ATOM_NODE& atom, TDB_CELL& cell)
+        : m_atom(atom), m_definition(CDB_ATOM_DEFINITION::of(atom.get_type())), m_delays(delays_of(atom)), m_cell(cell)
     {
     }
 
@@ -209,14 +314,13 @@ public:
                 add_to_outputs(ARC::CELL, clock->get_slot(), m_delays.through);
             return;
         }
-        const bool is_bypassed =
-            m_atom.is_ff() ? m_atom.get_parameter(ATOM_PARAMETER::BYPASS) != 0 : m_atom.is_mac() && !clock;
+        const bool is_bypassed = m_atom.is_ff() && m_atom.get_parameter(ATOM_PARAMETER::BYPASS) != 0;
         // With an enable, the next state of a bypassed register still depends on its state.
-        const bool has_state = is_bypassed ? m_atom.is_ff() && m_atom.get_source_of(IN::ENA) : clock || m_atom.is_ff();
+        const bool has_state = is_bypassed ? m_atom.get_source_of(IN::ENA) != nullptr : clock || m_atom.is_ff();
         if (has_state)
             add_keeper(clock);
         for (const CDB_ATOM_ITERM* input : m_atom.iterms())
-            if (input->get_source() && serves_unit(input->get_port_type()))
+            if (input->get_source())
                 add_input(*input, is_bypassed, has_state);
     }
 
@@ -239,19 +343,10 @@ private:
         return first;
     }
 
-    bool serves_unit(INPUT_PORT port) const
-    {
-        if (!m_atom.is_mac() || is_any(port, IN::ENA, IN::CLRN))
-            return true;
-        return is_any(port, IN::DSP_MULT1_X, IN::DB_DATA_BY, IN::DSP_MULT1_Z, IN::DSP_MULT1_COEF_SELECT) ==
-               (m_unit == 1);
-    }
-
     void add_to_outputs(ARC kind, int from, PICOSECONDS delay)
     {
         for (const CDB_ATOM_OTERM* output : m_atom.oterms())
-            if ((output->get_port_type() == OUT::DSP_MULT1_RESULT) == (m_unit == 1))
-                m_cell.arcs.push_back({kind, from, output->get_slot(), delay});
+            m_cell.arcs.push_back({kind, from, output->get_slot(), delay});
     }
 
     void add_keeper(const CDB_ATOM_ITERM* clock)
@@ -275,7 +370,6 @@ private:
     const CDB_ATOM_NODE& m_atom;
     const CDB_ATOM_DEFINITION& m_definition;
     CELL_DELAYS m_delays;
-    int m_unit;
     int m_keeper = 0;
     TDB_CELL& m_cell;
 };
@@ -298,9 +392,10 @@ void tdb_describe_cell(const CDB_ATOM_NODE& atom, TDB_CELL& cell)
         describe_lut(atom, cell);
     } else if (atom.is_port()) {
         describe_port(atom, cell);
+    } else if (atom.is_mac()) {
+        MAC_DESCRIBER(atom, cell).describe();
     } else {
-        for (int unit = 0; unit < (atom.is_mac() ? 2 : 1); ++unit)
-            UNIT_DESCRIBER(atom, unit, cell).describe();
+        ROLE_DESCRIBER(atom, cell).describe();
     }
 }
 

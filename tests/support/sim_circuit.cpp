@@ -2,6 +2,7 @@
 
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "tests/support/sim_mac.h"
 
 #include <stdexcept>
 #include <unordered_map>
@@ -55,11 +56,8 @@ private:
         case ATOM_TYPE::FF: return compile_register();
         case ATOM_TYPE::LUTRAM: return compile_lutram();
         case ATOM_TYPE::RAM: return compile_ram();
-        case ATOM_TYPE::MAC:
-            compile_multiplier(IN::DSP_MULT1_X, IN::DB_DATA_BY, IN::DSP_MULT1_Z, OUT::DSP_MULT1_RESULT);
-            [[fallthrough]];
-        case ATOM_TYPE::DSP_PRIME:
-            return compile_multiplier(IN::DSP_MULT0_X, IN::DSP_MULT0_Y, IN::DSP_MULT0_Z, OUT::DSP_MULT0_RESULT);
+        case ATOM_TYPE::MAC: return compile_mac();
+        case ATOM_TYPE::DSP_PRIME: return compile_prime_multiplier();
         case ATOM_TYPE::CLOCK_GATE: return compile_clock_gate();
         case ATOM_TYPE::PERIPHERY_BLOCK: return compile_periphery_block();
         default: return add_buffer(out(kind().outputs.front().port), in(kind().inputs.front().port));
@@ -204,15 +202,21 @@ private:
         });
     }
 
-    /// Unsigned, and one cycle late on the first clock.
-    void compile_multiplier(IN x_port, IN y_port, IN z_port, OUT result_port)
+    void compile_mac()
+    {
+        const SIM_TERMINALS terminals{[this](IN port, int bit) { return in(port, bit); },
+                                      [this](OUT port, int bit) { return out(port, bit); }};
+        sim_compile_mac(*m_atom, terminals, m_circuit);
+    }
+
+    void compile_prime_multiplier()
     {
         std::vector<int> result;
-        for (int bit = 0; bit < kind().find_output_port(result_port)->width; ++bit)
-            result.push_back(out(result_port, bit));
-        add_process(in(IN::CLK), [result, x = bus(x_port), y = bus(y_port), z = bus(z_port),
+        for (int bit = 0; bit < kind().find_output_port(OUT::DSP_MULT0_RESULT)->width; ++bit)
+            result.push_back(out(OUT::DSP_MULT0_RESULT, bit));
+        add_process(in(IN::CLK), [result, x = bus(IN::DSP_MULT0_X), y = bus(IN::DSP_MULT0_Y),
                                   enable = in(IN::ENA)](SIM_WIRES wires, SIM_UPDATES& updates) {
-            const uint64_t product = number_of(x, wires) * (number_of(y, wires) + number_of(z, wires));
+            const uint64_t product = number_of(x, wires) * number_of(y, wires);
             for (size_t bit = 0; enable(wires) && bit < result.size(); ++bit)
                 updates.emplace_back(result[bit], product >> bit & 1);
         });

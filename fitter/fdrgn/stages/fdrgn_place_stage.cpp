@@ -1,6 +1,8 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
 #include "fitter/fdrgn/delay_chains/fdrgn_pll_delay_chains_op.h"
+#include "fitter/fdrgn/dsp/fdrgn_mac_merge_op.h"
+#include "fitter/fdrgn/dsp/fdrgn_mac_sign_extension.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "fitter/fdrgn/periphery/fdrgn_periphery_to_core_placement.h"
@@ -52,6 +54,18 @@ bool is_mac_merge_allowed()
 {
     const HDB_OPTION* mode = HDB_OPTION::get_option(PROJECT_OPTION::DSP_MERGE_MODE);
     return !mode || mode->get_enum_value() == OPTION_VALUE::OFF;
+}
+
+bool merge_macs(FITCC_ENV* env)
+{
+    const GEN_PROFILE_SCOPE scope("FDRGN", "MAC Merge Op");
+    return FDRGN_MAC_MERGE_OP(env, false).work();
+}
+
+bool sign_extend_macs(FITCC_ENV* env)
+{
+    const GEN_PROFILE_SCOPE scope("FDRGN", "MAC Sign Extension");
+    return FDRGN_MAC_SIGN_EXTENSION(env).work();
 }
 
 bool check_mac_locations(const FITCC_ENV* env)
@@ -134,10 +148,12 @@ bool FDRGN_EXPERT::process_delay_chains_post_fpp()
 bool FDRGN_EXPERT::run_mac_ops()
 {
     const bool is_allowed = is_mac_merge_allowed();
-    if (is_allowed && !cfg_is_on("fitcc_mac_location_check_skip"))
+    bool ok = !is_allowed || cfg_is_on("fitcc_mac_merge_skip") || merge_macs(m_env);
+    ok = ok && (cfg_is_on("fsac_mac_width_adjust_skip") || sign_extend_macs(m_env));
+    if (ok && is_allowed && !cfg_is_on("fitcc_mac_location_check_skip"))
         return check_mac_locations(m_env);
     fdrgn_debug_print("skipping FSAC_MAC_LOCATION_CHECK('last')");
-    return true;
+    return ok;
 }
 
 bool FDRGN_EXPERT::run_resyn()

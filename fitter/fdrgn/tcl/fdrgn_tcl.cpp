@@ -2,6 +2,7 @@
 #include "fitter/fdrgn/tcl/fdrgn_tcl.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "fitter/fdrgn/dsp/fdrgn_mac_sign_extension.h"
 #include "fitter/fdrgn/hold/fdrgn_spar.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
@@ -57,8 +58,7 @@ int run_only(const ATCL_ARGS& args, std::string_view scope_name, std::string_vie
 
 int do_dsp_sign_ext(ATCL_ARGS& args)
 {
-    require_fit();
-    return args.ok();
+    return FDRGN_MAC_SIGN_EXTENSION(require_fit()).work() ? args.ok() : TCL_ERROR;
 }
 
 int do_ram_op(ATCL_ARGS& args)

@@ -157,6 +157,9 @@ TEST_F(SLACKS, cells_are_timed_by_what_they_do)
          DIRECT - 510},
         {"one multiplier into the other", ".subckt mac AX[0]=a RESULTA[0]=v BX[0]=v RESULTB[0]=w\n.latch w y re clk 0",
          STA_CHECK::SETUP, DIRECT - 2 * (1900 + 250)},
+        {"operand register on its own clock",
+         ".subckt mac AX[0]=a CLK[0]=clk !CLK[1]=clk RESULTA[0]=y\n.param DSP_AX_CLOCK 2", STA_CHECK::SETUP,
+         DIRECT - 5000 + SETUP - 160},
         {"loop", ".names a w w\n11 1\n.latch w y re clk 0", STA_CHECK::SETUP, DIRECT - 440},
     };
     for (const CASE& each : cases) {

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/core/enums/mac_mode.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+/// The ports that make up one of the two multipliers of a MAC.
+struct CUT_MULTIPLIER_PORTS {
+    INPUT_PORT x;
+    INPUT_PORT y;
+    INPUT_PORT z;
+    INPUT_PORT select;
+    OUTPUT_PORT result;
+};
+
+inline constexpr CUT_MULTIPLIER_PORTS CUT_MULTIPLIERS[] = {
+    {INPUT_PORT::DSP_MULT0_X, INPUT_PORT::DSP_MULT0_Y, INPUT_PORT::DSP_MULT0_Z, INPUT_PORT::DSP_MULT0_COEF_SELECT,
+     OUTPUT_PORT::DSP_MULT0_RESULT},
+    {INPUT_PORT::DSP_MULT1_X, INPUT_PORT::DB_DATA_BY, INPUT_PORT::DSP_MULT1_Z, INPUT_PORT::DSP_MULT1_COEF_SELECT,
+     OUTPUT_PORT::DSP_MULT1_RESULT},
+};
+
+struct CUT_OPERAND_SOURCES {
+    bool x_is_coefficient;
+    bool y_is_preadder;
+};
+
+/// The configuration of a MAC atom, by port and by multiplier. cdb_atom_definition.cpp tells what it computes.
+///
+/// A register's clock is a number from 1, which stands for a clock and an enable; 0 means that there is no register.
+/// Devices with one clock a block know the same number as the register's enable.
+class CUT_MAC_UNIFIED_UTIL {
+public:
+    static constexpr int CLOCKS = 4;
+    static constexpr int ENABLES = 3;
+    static constexpr int SELECT_BITS = 3;
+    static constexpr int NARROW_RESULT_BITS = 37;
+
+    static MAC_MODE get_basic_mode(const CDB_ATOM_NODE* mac);
+    static void set_basic_mode(CDB_ATOM_NODE* mac, MAC_MODE mode);
+    static int get_num_of_mult_elements(const CDB_ATOM_NODE* mac);
+    /// The share of a DSP block that it needs.
+    static double get_usage_estimation(const CDB_ATOM_NODE* mac);
+
+    /// The bits that the multiplier reads in the atom's mode; 0 for a port that is no operand there.
+    static int get_input_port_natural_width(const CDB_ATOM_NODE* mac, INPUT_PORT port);
+    /// The width that was set, or else that of the connections.
+    static int get_input_port_width(const CDB_ATOM_NODE* mac, INPUT_PORT port);
+    static void set_input_port_width(CDB_ATOM_NODE* mac, INPUT_PORT port, int width);
+    static int get_output_port_width(const CDB_ATOM_NODE* mac, OUTPUT_PORT port);
+    static void set_output_port_width(CDB_ATOM_NODE* mac, OUTPUT_PORT port, int width);
+    static bool is_output_port_used(const CDB_ATOM_NODE* mac, OUTPUT_PORT port);
+
+    /// Z and the scan input have the sign of their Y.
+    static bool is_signed_input_port(const CDB_ATOM_NODE* mac, INPUT_PORT port);
+    static void set_signed_input_port(CDB_ATOM_NODE* mac, INPUT_PORT port, bool is_signed);
+
+    /// Stage 1 of a Y port is the scan register behind it.
+    static int get_input_port_clock(const CDB_ATOM_NODE* mac, INPUT_PORT port, int stage = 0);
+    static void set_input_port_clock(CDB_ATOM_NODE* mac, INPUT_PORT port, int clock);
+    /// The results share it.
+    static int get_output_port_clock(const CDB_ATOM_NODE* mac);
+    static void set_output_port_clock(CDB_ATOM_NODE* mac, int clock);
+    static bool is_clock_in_use(const CDB_ATOM_NODE* mac, int clock);
+    /// The inputs behind a clock number; null where there is none.
+    static CDB_ATOM_ITERM* get_clock_iterm(const CDB_ATOM_NODE* mac, int clock);
+    static CDB_ATOM_ITERM* get_enable_iterm(const CDB_ATOM_NODE* mac, int clock);
+    static bool has_synchronous_clears(const CDB_ATOM_NODE* mac);
+
+    static CUT_OPERAND_SOURCES get_operand_sources(const CDB_ATOM_NODE* mac, int multiplier);
+    static void set_operand_sources(CDB_ATOM_NODE* mac, int multiplier, CUT_OPERAND_SOURCES sources);
+    static bool is_preadder_used(const CDB_ATOM_NODE* mac) { return get_operand_sources(mac, 0).y_is_preadder; }
+    static bool is_coefficient_used(const CDB_ATOM_NODE* mac) { return get_operand_sources(mac, 0).x_is_coefficient; }
+    static bool is_preadder_subtract(const CDB_ATOM_NODE* mac, int multiplier);
+    static void set_preadder_subtract(CDB_ATOM_NODE* mac, int multiplier, bool subtracts);
+    static ATOM_PARAMETER get_coefficient_parameter(int multiplier, int index);
+
+    /// Whether one block can be wired to do what two single multipliers do, as far as their results, clears and scan
+    /// link go. The order does not matter.
+    static bool can_share_a_block(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b);
+};
+
+/// Whether two inputs see the same signal. A missing input is like an unconnected one.
+bool iterms_are_identical(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b);
+/// Whether they are fed by two registers that always hold the same value.
+bool iterms_are_from_different_but_equivalent_registers(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b);

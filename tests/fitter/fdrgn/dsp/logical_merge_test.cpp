@@ -1,0 +1,248 @@
+#include "fitter/fdrgn/dsp/fdrgn_dsp_floorplan_check.h"
+#include "fitter/fdrgn/dsp/fdrgn_mac_merge_op.h"
+#include "fitter/fdrgn/dsp/fdrgn_qdsp_merge_util.h"
+#include "platform/core/files.h"
+#include "platform/fitter/pflow_env.h"
+#include "platform/reports/rdb_report.h"
+#include "platform/reports/rdb_text.h"
+#include "tests/fitter/fdrgn/dsp/dsp_design.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+namespace {
+
+bool merge()
+{
+    return FDRGN_MAC_MERGE_OP(TEST_FIT::env(), false).work();
+}
+
+class DENSE_MAC_MERGE : public testing::Test {
+    CFG_OVERRIDE m_density{"fdrgn_mac_merge_for_density", "on"};
+};
+
+TEST_F(DENSE_MAC_MERGE, AFitMergesAMacWithItsConsumer)
+{
+    const char* const full_signed_x = "CLK[0]=clk AX[17]=r MULT0_X_SIGNED:1 RESULTA[36]=sign AY[4]=m0_p[1]";
+    for (const FAMILY family : {FAMILY::VH_15, FAMILY::QZ, FAMILY::KR}) {
+        DSP_FIT fit(DSP_DESIGN().mac().mac(full_signed_x), family);
+        fit.tcl(fmt::format("set_assignment -to m0 REGION {{X{0} Y7 X{0} Y9}}; set_assignment -to m1 LOCATION X{0}_Y7",
+                            fit.dsp_column()));
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        ASSERT_THAT(fit.dsp_names(), SizeIs(1));
+        EXPECT_EQ(fit.chip().get_device().get_xy(fit.atom(fit.dsp_names()[0])->get_location_index()),
+                  (XY{fit.dsp_column(), 7}));
+        EXPECT_THAT(fit.debug.text(),
+                    HasSubstr("FDRGN_MAC_MERGE: MAC Merging finished with 1 MAC atoms (down from 2)"));
+        EXPECT_THAT(fit.faults(), IsEmpty());
+        EXPECT_TRUE(fit.keeps_function());
+        const RDB_TABLE_OBJECT* table =
+            RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().find_table(FITCC_RDB_TABLE::TITLE);
+        ASSERT_TRUE(table);
+        EXPECT_THAT(table->get_rows(), testing::Contains(testing::IsSupersetOf({"m0", "MERGED", "m1"})));
+    }
+}
+
+TEST(MAC_MERGE, MergesOnlyAsManyAsLocationsAreShort)
+{
+    for (const auto& [limit, blocks] : {std::pair("-1", 4), {"3", 3}, {"2", 2}, {"1", 4}, {"0", 4}}) {
+        const CFG_OVERRIDE setting("fdrgn_max_dsp_locations_to_use", limit);
+        DSP_FIT fit(DSP_DESIGN().macs(4));
+        const bool fits = limit != std::string("1");
+        EXPECT_EQ(merge(), fits) << limit;
+        EXPECT_EQ(fit.messages.count("FDRGN_FSV_MAC_TOO_MANY_MAC_BLOCKS"), !fits) << limit;
+        EXPECT_THAT(fit.dsp_names(), SizeIs(blocks)) << limit;
+        EXPECT_TRUE(fit.keeps_function()) << limit;
+    }
+}
+
+TEST_F(DENSE_MAC_MERGE, FollowsTheRulesOfEachFamily)
+{
+    const std::string coefficients =
+        "CGA_ENUM_OPERAND_SOURCE_MAX:0 COEFSELA[0]=e COEFSELA[1]=f COEFSELA[2]=r COEFSELA_CLOCK:1 ";
+    std::string table;
+    for (int index = 0; index < 8; ++index)
+        table += fmt::format("MULT0_COEF_{}:{} ", index, 7 * index - 20);
+    const struct {
+        const char* name;
+        std::string first;
+        std::string second;
+        std::string_view merges_on;
+    } cases[] = {
+        {"operand clock", "AX_CLOCK:1", "CLK[1]=clk2 AX_CLOCK:2 AY_CLOCK:1", "15 48"},
+        {"operand enable", "", "ENA[1]=f AX_CLOCK:2", "15 28 48"},
+        {"one enable under two numbers", "", "ENA[1]=f ENA[2]=f AX_CLOCK:2 AY_CLOCK:3", "15 28 48"},
+        {"enabled beside always enabled", "ENA[0]=e", "ENA[0]=e ENA[1]=f AX_CLOCK:2 AY_CLOCK:3", "15 28 48"},
+        {"no enable left", "ENA[1]=e ENA[2]=r AX_CLOCK:2 AY_CLOCK:3", "ENA[1]=f AX_CLOCK:2", ""},
+        {"result enable", "", "ENA[0]=e", ""},
+        {"result clock", "", "CLK[1]=clk2 RESULT_CLOCK:2", ""},
+        {"no result register", "", "RESULT_CLOCK:0", ""},
+        {"same clears", "CLRN[0]=r CLRN[1]=f", "CLRN[0]=r CLRN[1]=f AX_CLOCK:1", "15 28 48"},
+        {"other clear", "", "CLRN[1]=r", ""},
+        {"clear type", "", "CLEAR_TYPE:1", "15"},
+        {"type of a clear in use", "CLRN[1]=r", "CLRN[1]=r CLEAR_TYPE:1", ""},
+        {"coefficients", coefficients + "MULT0_COEF_3:5", coefficients + table + "MULT0_X_SIGNED:1", "15 28 48"},
+        {"coefficients and none", "", coefficients, ""},
+        {"pre-adders", "AZ[1]=e MULT0_PREADDER:1 MULT0_PREADDER_SUBTRACT:1",
+         "AZ[2]=f AZ_CLOCK:1 MULT0_PREADDER:1 MULT0_PREADDER_SUBTRACT:1", "15 28 48"},
+        {"accumulator", "", "ACCUMULATE=e", ""},
+        {"accumulator tied off", "", "ACCUMULATE=$false", "15 28 48"},
+        {"wide", "MODE:9", "MODE:9", ""},
+    };
+    for (const FAMILY family : {FAMILY::VH_15, FAMILY::QZ, FAMILY::KR}) {
+        for (const auto& each : cases) {
+            SCOPED_TRACE(fmt::format("{} on {}", each.name, enum_name(family)));
+            DSP_FIT fit(DSP_DESIGN().mac("CLK[0]=clk " + each.first).mac("CLK[0]=clk " + each.second), family);
+            const SIMULATOR before(fit.top());
+            ASSERT_TRUE(merge());
+            const bool merges = each.merges_on.find(std::to_string(enum_number(family))) != std::string_view::npos;
+            EXPECT_THAT(fit.dsp_names(), SizeIs(merges ? 1 : 2));
+            EXPECT_TRUE(same_behaviour(before, fit.top(), merges ? 60 : 1));
+        }
+    }
+}
+
+DSP_DESIGN reversed_filter(std::string_view settings = {})
+{
+    return DSP_DESIGN().tap(3, 4, settings).tap(2, 4, settings).tap(1, 4, settings).tap(0, 4, settings);
+}
+
+TEST(MAC_MERGE, AScanChainKeepsEveryOtherTapEvenWithRoomToSpare)
+{
+    for (const auto& [family, settings] : {std::pair(FAMILY::VH_50, ""), {FAMILY::KR, "SCAN_DELAY_CLOCK:1"}}) {
+        DSP_FIT fit(reversed_filter(settings), family);
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        EXPECT_THAT(fit.dsp_names(), ElementsAre("m1", "m3"));
+        EXPECT_THAT(fit.faults(), IsEmpty());
+        EXPECT_TRUE(fit.keeps_function());
+    }
+}
+
+TEST(MAC_MERGE, AScanLinkThatIsNotTheWholeOperandStays)
+{
+    for (const char* settings : {"AY[4]=e", "MULT0_Y_SIGNED:1"}) {
+        DSP_FIT fit(DSP_DESIGN().tap(0, 2, settings).tap(1, 2));
+        EXPECT_TRUE(merge());
+        EXPECT_THAT(fit.dsp_names(), SizeIs(2)) << settings;
+    }
+}
+
+TEST(MAC_MERGE, ScanChainsCanBeLeftAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto count_blocks = [] {
+        cfg_set_off("fdrgn_mac_merge_enable_scanchains");
+        const DSP_FIT fit(reversed_filter());
+        std::_Exit(merge() ? static_cast<int>(fit.dsp_names().size()) : 0);
+    };
+    EXPECT_EXIT(count_blocks(), testing::ExitedWithCode(4), "");
+}
+
+TEST(MAC_MERGE, AChainEndsAtARingOrAtOtherLogic)
+{
+    DSP_FIT fit(DSP_DESIGN()
+                    .mac("CLK[0]=clk CHAININ[0]=b CHAINOUT[0]=a")
+                    .mac("CLK[0]=clk CHAININ[0]=a CHAINOUT[0]=b")
+                    .mac("SCANIN[0]=q"));
+    EXPECT_TRUE(merge());
+    EXPECT_THAT(fit.dsp_names(), SizeIs(3));
+}
+
+TEST(MAC_MERGE, NamesTheMacsThatFitNowhere)
+{
+    DSP_FIT fit(DSP_DESIGN().macs(12));
+    for (const std::string& name : fit.dsp_names())
+        fit.lock(name, BBOX::at({1, 1}));
+    const std::string before = fit.checksum();
+    EXPECT_FALSE(merge());
+    EXPECT_EQ(fit.checksum(), before);
+    const MSG_POST& error = fit.messages.messages().back();
+    EXPECT_EQ(error.text(), "Cannot place the following 12 DSP cells -- a legal placement which satisfies all the DSP "
+                            "requirements could not be found");
+    ASSERT_THAT(error.sub_messages(), SizeIs(11));
+    EXPECT_EQ(error.sub_messages().back().text(), "And 2 more similar nodes (full list omitted for brevity)");
+}
+
+/// Checks a cascade on a device of tall blocks with a register row, which the generator does not make.
+bool check_cascade(int register_row)
+{
+    FDRGN_DSP_DEVICE device = DSP_FIT::device();
+    device.dsp_block_height = 2;
+    device.address_register_row = register_row;
+    device.locations.clear();
+    for (int y = 0; y < DSP_FIT::DEVICE_SIZE; y += 2)
+        device.locations.push_back({5, y});
+
+    const FDRGN_QDSP_MERGE_UTIL_KR merge_util(TEST_FIT::env());
+    FDRGN_DSP_FLOORPLAN floorplan(TEST_FIT::env(), device, merge_util);
+    floorplan.add_chain(*floorplan.macs().front(), floorplan.walk_down_chain(*floorplan.macs().front()));
+    for (size_t index = 0; index < floorplan.macs().size(); ++index)
+        floorplan.cells()[index].first = floorplan.macs()[index];
+    return fdrgn_check_floorplan(floorplan);
+}
+
+TEST(DSP_FLOORPLAN, AChainMustFitOnOneSideOfTheRegisterRow)
+{
+    DSP_FIT fit(DSP_DESIGN().cascade(5));
+    EXPECT_TRUE(check_cascade(14));
+    EXPECT_FALSE(check_cascade(9));
+    EXPECT_THAT(fit.messages.text(), HasSubstr("The following DSP blocks form a DSP chain of length 5. Maximum allowed "
+                                               "DSP chain length on the current device is 4."));
+}
+
+TEST(DSP_FLOORPLAN, AChainMustFitItsRegion)
+{
+    DSP_FIT fit(DSP_DESIGN().cascade(3));
+    fit.confine(fit.dsp_names(), {"north", {{0, 16, 9, 19}, {3, 10, 7, 15}}});
+    EXPECT_TRUE(check_cascade(3));
+    EXPECT_FALSE(check_cascade(14));
+    const MSG_POST& error = fit.messages.messages().back();
+    EXPECT_THAT(error.text(), testing::ContainsRegex("requires 3 contiguous .* region north, .* has length 2"));
+    ASSERT_THAT(error.locations(), SizeIs(1));
+    EXPECT_EQ(error.locations()[0].label, "DSP locations in Corral region \"north\"");
+    EXPECT_THAT(error.locations()[0].areas, ElementsAre(testing::FieldsAre(5, 10, 5, 19)));
+
+    fit.confine({"m0", "m1"}, {"tiny", {{5, 0, 5, 1}}});
+    EXPECT_FALSE(check_cascade(3));
+    EXPECT_EQ(fit.messages.count("FDRGN_FSV_MAC_CHAIN_SPANS_MULTIPLE_CRG"), 1);
+    EXPECT_THAT(fit.messages.messages().back().text(),
+                testing::ContainsRegex("require 2 DSP .* tiny which only contains 1 "));
+}
+
+TEST(MAC_MERGE, EstimatesWithoutTouchingTheDesign)
+{
+    DSP_FIT fit(DSP_DESIGN().macs(3).mac("CLK[0]=clk2").prime());
+    const std::string before = fit.checksum();
+    const std::pair<std::vector<std::string>, uint64_t> cases[] = {
+        {{"q"}, 0}, {{"m0", "m1"}, 1}, {{"m0", "m1", "m2"}, 2}, {{"m0", "m3"}, 2}, {{"m0", "m4", "m3", "m1"}, 3}};
+    for (const auto& [names, expected] : cases) {
+        std::vector<CDB_ATOM_NODE*> atoms{nullptr};
+        for (const std::string& name : names)
+            atoms.push_back(fit.atom(name));
+        EXPECT_EQ(PFLOW_ENV::get()->get_mac_merge_estimator()->estimate(atoms), expected)
+            << testing::PrintToString(names);
+    }
+    EXPECT_EQ(fit.checksum(), before);
+}
+
+TEST_F(DENSE_MAC_MERGE, DumpsTheFloorplan)
+{
+    const CFG_OVERRIDE debug("fdrgn_mac_merge_debug", "on");
+    DSP_FIT fit(DSP_DESIGN().macs(2));
+    const auto first = index_of(fit.atom("m0")->get_id());
+    const auto second = index_of(fit.atom("m1")->get_id());
+    fit.lock("m0", BBOX::at({fit.dsp_column(), 5}));
+    fit.lock("m1", BBOX::at({fit.dsp_column(), 5}));
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(
+        fio_read_file("fdrgn_mac_placement_dump.echo"),
+        fmt::format("[\n\t{{\n\t\t\"id\" : {1},\n\t\t\"name\" : \"m0\",\n\t\t\"loc\" : [{0}, 5, 0]\n\t}}\n\t,\n"
+                    "\t{{\n\t\t\"id\" : {2},\n\t\t\"name\" : \"m1\",\n\t\t\"loc\" : [{0}, 5, 1]\n\t}}\n\t{{ }}\n]\n",
+                    fit.dsp_column(), first, second));
+    EXPECT_THAT(fio_read_file("fdrgn_mac_merge_info.echo"),
+                testing::EndsWith(fmt::format("MAC merges -----\n\n{}\t{}\n\n", first, second)));
+}
+
+} // namespace
