@@ -10,6 +10,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A death test starts the executable anew where its parent started, and tells no listener. This leads it to the
+// directory of its case.
+constexpr const char* SCRATCH_VARIABLE = "VORMLIN_TEST_SCRATCH";
+
 class SCRATCH_DIRECTORY : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
@@ -17,6 +21,7 @@ class SCRATCH_DIRECTORY : public testing::EmptyTestEventListener {
         ASSERT_NE(mkdtemp(name.data()), nullptr) << "cannot create " << name;
         m_scratch = name;
         fs::current_path(m_scratch);
+        setenv(SCRATCH_VARIABLE, m_scratch.c_str(), 1);
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -35,6 +40,8 @@ class SCRATCH_DIRECTORY : public testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
+    if (const char* scratch = std::getenv(SCRATCH_VARIABLE))
+        fs::current_path(scratch);
     testing::UnitTest::GetInstance()->listeners().Append(new SCRATCH_DIRECTORY);
     return RUN_ALL_TESTS();
 }
