@@ -30,12 +30,18 @@ set KEEPING_EDITS {
     {move_to_ale [register]}
     {remove_bypass_ff [node_where is_bypassed]}
     {remove_all_bypass_ff}
+    {remove_internal_bypass_ff [node_where is_bypassed]}
+    {add_node copy_[below 1000] duplicate [node]}
+    {insert_clk_pulse clk}
+    {reroute_lab {*}[regexp -all -inline {\d+} [eco get_info xy [register]]]}
     {taint [node]}
 }
 set CHANGING_EDITS {
     {connect [oterm] [iterm] [one_of {{} force force,invert}]}
     {connect [oterm] [iterm] force}
     {disconnect [iterm]}
+    {set_bypass [register] [one_of {true false}]}
+    {rotate_lm_input [one_of [eco get_info iterms two]] [one_of {A B C0 D0 E C1 D1 F}]}
     {disconnect_tlp [iterm]}
     {remove_node [node]}
     {add_node new_[below 1000] [one_of {lut ff vcc gnd}]}
