@@ -86,10 +86,7 @@ std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip)
     return digest_in_any_order(std::move(digests));
 }
 
-std::string qhd_partition_checksum(const CDB_ATOM_NETLIST& netlist)
+std::string qhd_atom_checksum(const CDB_ATOM_NODE* atom)
 {
-    std::vector<std::string> digests;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL))
-        digests.push_back(digest_atom(atom));
-    return digest_in_any_order(std::move(digests));
+    return digest_atom(atom);
 }

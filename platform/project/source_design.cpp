@@ -11,10 +11,10 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/assignments.h"
-#include "platform/project/design_checksum.h"
 #include "platform/project/init_files.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/routing_splitter.h"
+#include "platform/project/source_digest.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
 #include "platform/timing/tdb_manager.h"
@@ -57,7 +57,7 @@ void read_partitions(QHD_DESIGN& design, const QHD_PROJECT& project)
         qhd_load_init_file(design, file);
 
     for (const QHD_PARTITION* partition : design.partitions())
-        design.set_model(qhd_source_model_of(*partition), qhd_partition_checksum(*partition->get_netlist()));
+        design.set_model(qhd_source_model_of(*partition), QHD_SOURCE_DIGEST(*partition->get_netlist()).get_text());
 }
 
 /// All that a netlist's neighbours in the hierarchy rely on: its ports, its boxes and theirs.

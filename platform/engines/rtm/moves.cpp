@@ -4,6 +4,7 @@
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/rtm_env.h"
 #include "platform/netlist/cut_lcell_util.h"
+#include "platform/netlist/retimed_mark.h"
 
 #include <algorithm>
 #include <bit>
@@ -158,6 +159,7 @@ RTM_MOVES::ATOMS RTM_MOVES::move_forward(const ATOMS& cone, RTM_REGISTER_HOME ho
 
 CDB_ATOM_NODE* RTM_MOVES::step_forward(CDB_ATOM_NODE* lut) const
 {
+    mark_retimed(lut);
     const std::vector<CDB_ATOM_ITERM*> inputs = driven_inputs_of(lut);
     ATOMS old_registers;
     LEVELS levels = constant_levels_of(lut);
@@ -202,6 +204,8 @@ CDB_ATOM_NODE* RTM_MOVES::find_register_on(const CDB_ATOM_ITERM* input, const CD
 RTM_MOVES::ATOMS RTM_MOVES::move_backward(CDB_ATOM_NODE* reg, RTM_REGISTER_HOME home) const
 {
     CDB_ATOM_NODE* lut = rtm_driver_of(rtm_data_of(reg));
+    // Before it is copied: a change of the original would have to reach the copy too.
+    mark_retimed(lut);
     if (output_of(lut)->has_fanout_greater_than(1, CDB_TRAVERSE::LOCAL)) {
         const CDB_ATOM_NODE* original = lut;
         lut = m_env.get_atom_mod_utility()->duplicate_atom(lut);

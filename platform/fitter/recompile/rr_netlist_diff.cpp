@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/cut_lut_function.h"
+#include "platform/netlist/retimed_mark.h"
 #include "platform/project/qhd_design.h"
 
 #include <algorithm>
@@ -101,10 +102,31 @@ bool is_tap(const CDB_ATOM_NODE* box, const CDB_ATOM_ITERM* wanted)
            !(wanted && wanted->get_source(CDB_TRAVERSE::LOCAL));
 }
 
+/// The atoms that feed these within their netlist, themselves included, up to and including those that end the walk.
+template <class ENDS>
+std::vector<const CDB_ATOM_NODE*> collect_cone(std::vector<const CDB_ATOM_NODE*> cone, const ENDS& ends_walk)
+{
+    const size_t roots = cone.size();
+    std::unordered_set<const CDB_ATOM_NODE*> seen(cone.begin(), cone.end());
+    for (size_t next = 0; next < cone.size(); ++next) {
+        if (next >= roots && ends_walk(cone[next]))
+            continue;
+        for (const CDB_ATOM_ITERM* iterm : cone[next]->iterms()) {
+            const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::LOCAL);
+            if (source && seen.insert(source->get_my_node()).second)
+                cone.push_back(source->get_my_node());
+        }
+    }
+    return cone;
+}
+
 } // namespace
 
-RR_NETLIST_DIFF::RR_NETLIST_DIFF(CDB_ATOM_NETLIST& fitted, const CDB_ATOM_NETLIST& wanted) : m_fitted(fitted)
+RR_NETLIST_DIFF::RR_NETLIST_DIFF(CDB_ATOM_NETLIST& fitted, const CDB_ATOM_NETLIST& wanted,
+                                 std::vector<const CDB_ATOM_NODE*> edited)
+    : m_fitted(fitted)
 {
+    spread_edits(std::move(edited));
     pair_by_name(wanted);
     const std::vector<CDB_ATOM_NODE*> wanted_atoms = wanted.nodes(CDB_TRAVERSE::LOCAL);
     for (const CDB_ATOM_NODE* atom : wanted_atoms) {
@@ -141,6 +163,8 @@ void RR_NETLIST_DIFF::pair_by_name(const CDB_ATOM_NETLIST& wanted)
         unpaired.emplace(key_of(atom), atom);
 
     for (CDB_ATOM_NODE* atom : m_fitted.nodes(CDB_TRAVERSE::LOCAL)) {
+        if (is_retimed(atom))
+            continue;
         if (const auto namesake = unpaired.extract(key_of(atom))) {
             m_fitted_by_wanted.emplace(namesake.mapped(), atom);
             m_wanted_by_fitted.emplace(atom, namesake.mapped());
@@ -151,17 +175,61 @@ void RR_NETLIST_DIFF::pair_by_name(const CDB_ATOM_NETLIST& wanted)
     }
 }
 
+void RR_NETLIST_DIFF::spread_edits(std::vector<const CDB_ATOM_NODE*> edited)
+{
+    while (!edited.empty()) {
+        const CDB_ATOM_NODE* atom = edited.back();
+        edited.pop_back();
+        if (!m_affected.insert(atom).second)
+            continue;
+        // What drove an output of the device in the source now drives its buffer.
+        const CDB_ATOM_OTERM* pad = atom->is(ATOM_TYPE::PIN) ? atom->get_source_of(INPUT_PORT::D) : nullptr;
+        if (pad && pad->get_my_node()->is_io_pad())
+            m_affected.insert(CUT_ATOM_IO::get_output_buffer(pad->get_my_node()));
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+            for (const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::LOCAL)) {
+                if (!sink->get_my_node()->is_ff())
+                    edited.push_back(sink->get_my_node());
+            }
+        }
+    }
+}
+
+// Retimed logic cannot be compared cell by cell. But the fit made it from the logic that lies between the same cells in
+// the source, so it is right for as long as no edit has touched that.
+bool RR_NETLIST_DIFF::keeps_retiming(const CDB_ATOM_NODE* fitted)
+{
+    const auto is_landmark = [this](const CDB_ATOM_NODE* atom) { return !atom->is_ff() && find_wanted(atom); };
+    const std::vector<const CDB_ATOM_NODE*> present = collect_cone({fitted}, is_landmark);
+    if (std::ranges::none_of(present, is_retimed))
+        return false;
+
+    std::vector<const CDB_ATOM_NODE*> roots;
+    std::unordered_set<const CDB_ATOM_NODE*> landmarks;
+    for (const CDB_ATOM_NODE* atom : present) {
+        if (atom != fitted && is_landmark(atom))
+            landmarks.insert(find_wanted(atom));
+        else if (const CDB_ATOM_NODE* namesake = find_wanted(atom))
+            roots.push_back(namesake);
+    }
+    const auto goal = collect_cone(roots, [&](const CDB_ATOM_NODE* atom) { return landmarks.contains(atom); });
+    if (std::ranges::any_of(goal, [this](const CDB_ATOM_NODE* atom) { return m_affected.contains(atom); }))
+        return false;
+    m_covered.insert(goal.begin(), goal.end());
+    return true;
+}
+
 void RR_NETLIST_DIFF::compare(CDB_ATOM_NODE* fitted, const CDB_ATOM_NODE* wanted)
 {
     if (CUT_ATOM_UTIL::can_be_in_core(wanted)) {
-        if (!is_same_cell(fitted, wanted, 0))
+        if (!is_same_cell(fitted, wanted, 0) && !keeps_retiming(fitted))
             add_new_cell(wanted);
         return;
     }
     if (!is_configured_alike(fitted, wanted))
         m_unsupported.push_back(wanted);
     for (const auto& [fitted_input, wanted_input] : pair_inputs(fitted, wanted)) {
-        if (is_same_input(fitted_input, wanted_input, 0) || is_tap(fitted, wanted_input))
+        if (is_same_input(fitted_input, wanted_input, 0) || is_tap(fitted, wanted_input) || keeps_retiming(fitted))
             continue;
         m_rewirings.push_back({fitted, fitted_input, wanted_input});
         require_driver_of(wanted_input);

@@ -10,7 +10,8 @@
 ///
 /// Cells are paired by name, and a pair is equal when both compute the same from the same signals. The comparison looks
 /// through what a fit does to a signal on its way: wire LUTs, bypassed registers, copies and exchanged LUT inputs.
-/// Logic that the fit restructured or retimed counts as changed, and comes back as the source has it.
+/// Retimed logic stays wherever the source has not changed. Other logic that the fit restructured counts as changed,
+/// and comes back as the source has it.
 class RR_NETLIST_DIFF {
 public:
     /// An input of an atom that cannot be replaced: a port, a box or a periphery cell. Either side may be null.
@@ -20,8 +21,9 @@ public:
         const CDB_ATOM_ITERM* wanted;
     };
 
-    /// Both netlists take their names from one tree.
-    RR_NETLIST_DIFF(CDB_ATOM_NETLIST& fitted, const CDB_ATOM_NETLIST& wanted);
+    /// Both netlists take their names from one tree. `edited` are the wanted atoms that the source of the fit did
+    /// not have like this.
+    RR_NETLIST_DIFF(CDB_ATOM_NETLIST& fitted, const CDB_ATOM_NETLIST& wanted, std::vector<const CDB_ATOM_NODE*> edited);
 
     CDB_ATOM_NETLIST& get_fitted() const { return m_fitted; }
     /// The fitted atom of that name and kind, or null.
@@ -39,7 +41,9 @@ public:
 
 private:
     void pair_by_name(const CDB_ATOM_NETLIST& wanted);
+    void spread_edits(std::vector<const CDB_ATOM_NODE*> edited);
     void compare(CDB_ATOM_NODE* fitted, const CDB_ATOM_NODE* wanted);
+    bool keeps_retiming(const CDB_ATOM_NODE* fitted);
     void add_new_cell(const CDB_ATOM_NODE* wanted);
     void require_driver_of(const CDB_ATOM_ITERM* wanted);
 
@@ -56,6 +60,8 @@ private:
     std::map<std::pair<ATOM_ID, ATOM_ID>, bool> m_known_copies;
     /// Wanted cells whose work the fitted netlist does under another name, or without a cell.
     std::unordered_set<const CDB_ATOM_NODE*> m_covered;
+    /// Wanted atoms that were edited, or lie behind an edit with no register between.
+    std::unordered_set<const CDB_ATOM_NODE*> m_affected;
     std::unordered_set<const CDB_ATOM_NODE*> m_is_new;
     std::vector<const CDB_ATOM_NODE*> m_new_cells;
     std::vector<REWIRING> m_rewirings;

@@ -12,7 +12,6 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/assignments.h"
-#include "platform/project/design_checksum.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/source_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -28,6 +27,12 @@ RR_RUN* l_run = nullptr;
 void end_run()
 {
     delete std::exchange(l_run, nullptr);
+}
+
+std::string_view fitted_digest_of(const QHD_PARTITION& partition)
+{
+    const std::string* digest = QHD_DESIGN::current().find_model(qhd_source_model_of(partition));
+    return digest ? *digest : std::string_view();
 }
 
 bool has_location_assignments()
@@ -80,7 +85,8 @@ RR_RUN::RR_RUN()
     m_source = blif_read_file(QHD_PROJECT::current().get_source_path(), QHD_DESIGN::current().get_name_root(), paths);
 
     const auto list = [this](const CDB_ATOM_NETLIST& netlist) {
-        m_source_by_instance[netlist.get_namespace().get_root()] = {&netlist, qhd_partition_checksum(netlist)};
+        m_source_by_instance.emplace(netlist.get_namespace().get_root(),
+                                     PARTITION_SOURCE{&netlist, QHD_SOURCE_DIGEST(netlist)});
     };
     list(*m_source.top);
     for (const std::unique_ptr<CDB_ATOM_NETLIST>& netlist : m_source.partitions)
@@ -93,8 +99,7 @@ bool RR_RUN::keeps_logic(const QHD_PARTITION& partition) const
     if (std::ranges::count(QHD_PROJECT::current().get_preserved_partitions(), partition.get_name()) > 0)
         return true;
     const auto source = m_source_by_instance.find(partition.get_instance_name());
-    const std::string* fitted_digest = QHD_DESIGN::current().find_model(qhd_source_model_of(partition));
-    return source != m_source_by_instance.end() && fitted_digest && *fitted_digest == source->second.digest;
+    return source != m_source_by_instance.end() && fitted_digest_of(partition) == source->second.digest.get_text();
 }
 
 bool RR_RUN::is_skipped() const
@@ -132,7 +137,8 @@ void RR_RUN::diff_netlist()
     const auto source = m_source_by_instance.find(selected().get_instance_name());
     if (source == m_source_by_instance.end())
         throw USER_ERROR("{} is no longer a partition; that takes a full fit", selected().get_name());
-    m_diff.emplace(*selected().get_netlist(), *source->second.netlist);
+    m_diff.emplace(*selected().get_netlist(), *source->second.netlist,
+                   source->second.digest.find_changes_since(fitted_digest_of(selected())));
 }
 
 const RR_NETLIST_DIFF& RR_RUN::get_diff() const
@@ -240,5 +246,5 @@ void RR_RUN::finalize() const
 {
     for (const QHD_PARTITION* partition : m_recompiled)
         QHD_DESIGN::current().set_model(qhd_source_model_of(*partition),
-                                        m_source_by_instance.at(partition->get_instance_name()).digest);
+                                        m_source_by_instance.at(partition->get_instance_name()).digest.get_text());
 }

@@ -4,6 +4,7 @@
 #include "platform/fitter/recompile/rr_netlist_diff.h"
 #include "platform/fitter/recompile/rr_netlist_patch.h"
 #include "platform/netlist/blif_reader.h"
+#include "platform/project/source_digest.h"
 
 class QHD_PARTITION;
 
@@ -45,7 +46,7 @@ private:
 
     struct PARTITION_SOURCE {
         const CDB_ATOM_NETLIST* netlist;
-        std::string digest;
+        QHD_SOURCE_DIGEST digest;
     };
 
     RR_RUN();
