@@ -88,7 +88,7 @@ TEST(PeripheryTransfers, AUibRegisterEndsInTheFabricRegisterBeforeItsPort)
 TEST(PortTranslation, ANamedPortGetsItsPinOnlyByTranslation)
 {
     TEST_FIT fit(transfer_design(".attr PORT_NAME:D[0] datain[17]"), {.family = FAMILY::VH_50});
-    fit.tcl("set_setting fdrgn_perform_port_translation off");
+    const CFG_OVERRIDE by_hand("fdrgn_perform_port_translation", "off");
     ASSERT_TRUE(fit.run_to(FIT_STAGE::PLACE));
     const CDB_ATOM_ITERM* port = fit.atom("block")->get_input_term_by_type(INPUT_PORT::D);
     EXPECT_EQ(U2B2_PORT_MAP_DB::get_pin(port), GID::NONE);
@@ -99,6 +99,37 @@ TEST(PortTranslation, ANamedPortGetsItsPinOnlyByTranslation)
     const GID pin = routing.get_gid(routing.get_parent(routing.find(port)));
     EXPECT_EQ(routing.get_dygr_route_info().decode_block_port(pin)->name, "datain[17]");
     EXPECT_THAT(fit.faults(), IsEmpty());
+}
+
+TEST(PortTranslation, EachFamilyThatHasNamesTranslatesThemDuringTheFit)
+{
+    for (const FAMILY family : {FAMILY::QZ, FAMILY::VH_50, FAMILY::VH_15, FAMILY::KR}) {
+        SCOPED_TRACE(enum_number(family));
+        TEST_FIT fit(transfer_design(".attr PORT_NAME:D[0] datain[17]\n.attr PORT_NAME:Q[0] dataout[5]"),
+                     {.family = family});
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        const CDB_ATOM_NODE* block = fit.atom("block");
+        const auto name_of = [&](GID pin) {
+            return fit.chip().get_device().get_route_info().decode_block_port(pin)->name;
+        };
+        EXPECT_EQ(name_of(U2B2_PORT_MAP_DB::get_pin(block->get_input_term_by_type(INPUT_PORT::D))) == "datain[17]" &&
+                      name_of(U2B2_PORT_MAP_DB::get_pin(block->get_single_oterm())) == "dataout[5]",
+                  family != FAMILY::KR);
+        EXPECT_THAT(fit.faults(), IsEmpty());
+        EXPECT_TRUE(fit.keeps_function());
+    }
+}
+
+TEST(PortTranslation, AnUnknownNameFailsTheFitUnlessTheAtomIsForTesting)
+{
+    for (const FAMILY family : {FAMILY::QZ, FAMILY::VH_15}) {
+        for (const std::string test_mark : {"", "\n.attr TE_TEST_ATOM 1"}) {
+            TEST_FIT fit(transfer_design(".attr PORT_NAME:D[0] nosuch" + test_mark), {.family = family});
+            EXPECT_EQ(fit.run_to(FIT_STAGE::FINALIZE) && fit.faults().empty(), !test_mark.empty())
+                << enum_number(family);
+            EXPECT_EQ(fit.messages.contains("The block of block has no port nosuch"), test_mark.empty());
+        }
+    }
 }
 
 TEST(ClockCleanup, OnlyALowPowerClockLosesItsStubs)
