@@ -5,6 +5,8 @@
 #include "platform/placement/chains.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
+#include <ostream>
+
 A2C_INTERFACE* A2C_INTERFACE::get_or_create_instance()
 {
     if (!CDB_CHIP_DB_ENTRY::get())
@@ -26,6 +28,16 @@ std::optional<A2C_INTERFACE::ENTRY> A2C_INTERFACE::find(const CDB_ATOM_NODE* ato
 {
     const auto found = m_entries.find(atom->get_id());
     return found == m_entries.end() ? std::nullopt : std::optional(found->second);
+}
+
+void A2C_INTERFACE::debug_dump(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (const std::optional<ENTRY> entry = find(atom))
+            out << atom->get_string_hpath() << " cluster " << entry->cluster << " z " << entry->z << '\n';
+        for (const auto& [key, value] : atom->metadata())
+            out << atom->get_string_hpath() << ' ' << key << " = " << value << '\n';
+    }
 }
 
 void A2C_INTERFACE::add_chain(const std::vector<CDB_ATOM_NODE*>& chain)

@@ -3,9 +3,11 @@
 #include "platform/netlist/cdb_observer.h"
 #include "platform/placement/block_legality.h"
 
+#include <iosfwd>
 #include <optional>
 #include <unordered_map>
 
+class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 
 /// The atom-to-cell mapping: groups of atoms that belong into one LAB, each on a given place. An atom is in one
@@ -26,6 +28,9 @@ public:
     /// By z.
     const std::vector<PLACED_ATOM>& get_cluster_of_atoms(size_t cluster) const { return m_clusters[cluster]; }
     std::optional<ENTRY> find(const CDB_ATOM_NODE* atom) const;
+
+    /// A line for each atom that has a cluster, and for each of its marks.
+    void debug_dump(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const;
 
 private:
     void add_chain(const std::vector<CDB_ATOM_NODE*>& chain);

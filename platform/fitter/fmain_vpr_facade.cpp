@@ -10,6 +10,7 @@
 #include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/hold_fixup.h"
+#include "platform/fitter/packing/frams.h"
 #include "platform/fitter/packing/sector_clock_gates.h"
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -191,6 +192,9 @@ public:
     {
         if (!can_site_fabric_registers())
             return false;
+        // Where a LUTRAM's data register belongs on its input mux, only the plan stage can make new LUTRAMs.
+        if (!chip().get_device().has_trait(FAMILY_TRAIT::LUTRAM_DATA_IN_HIPI))
+            FRAMS().perform_lutram_conversion();
         place_mark_global_clocks();
         const PLACE_RESULT result =
             place_design({.seed = env().get_cmp()->get_seed(),

@@ -29,9 +29,3 @@ inline void fitcc_flush_collected_reports() {}
 
 /// The timer needs no notice that timing data were rebuilt, or that a report begins or ends.
 inline void cmp_notify_timing(bool /*is_rebuilt*/) {}
-
-/// Retiming-aware timing analysis, as the developer run of the retime stage drives it.
-struct TDC_RACAD {
-    void run(bool /*router_mode*/) const {}
-    void finish() const {}
-};

@@ -9,10 +9,6 @@ struct FSAC_FF_POWER_UP_OP {
     void work(POWER_UP_STEP /*step*/) const {}
 };
 
-struct FSAC_PRE_FIT_NETLIST_ADJUST_OP {
-    bool work() const { return true; }
-};
-
 struct FSAC_GLOBAL_ASGN_OP {
     bool work() const { return true; }
 };
@@ -28,11 +24,6 @@ struct FSAC_PROGRAMMABLE_CLOCK_SKEW_OP {
     void work(CLOCK_SKEW_OPERATION /*operation*/) const {}
 };
 
-/// An unconnected address bit reads as ground.
-struct FSAC_ADD_GROUND_ADDRESS_LINES_TO_RAM_OP {
-    bool work() const { return true; }
-};
-
 /// Every memory slice has a data pin of its own.
 struct FSAC_RAM_DUP_DATA_OP {
     bool work() const { return true; }
@@ -43,12 +34,10 @@ struct FITCC_USER_ATOM_DUP {
     bool work() const { return true; }
 };
 
-/// The source says which memories are LUTRAMs, and power is not modelled.
-struct FRAMS {
-    bool perform_lutram_conversion() const { return true; }
+/// Power is not modelled.
+struct FRAMS_POWER_OPTIMIZATION {
     static bool perform_ram_power_opt() { return true; }
 };
-struct FRAMS_MTF : FRAMS {};
 
 /// A logic element takes logic cells as they are.
 struct LALE_ATOM_CONVERTER_KR {

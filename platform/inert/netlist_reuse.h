@@ -12,14 +12,12 @@ public:
     void set_has_unrouted_postfit_scopelink_connections(bool /*has*/) {}
 };
 
-/// A route runs straight through a partition boundary, so no port needs a wire LUT.
-class FITCC_QHD_WIRELUT {
+/// A route runs straight through a partition boundary, so no port needs a wire LUT for that.
+class FITCC_QHD_PORT_WIRELUTS {
 public:
     static bool insert_wireluts() { return true; }
     static bool insert_wirelut_to_complete_dangling_output_ports_in_design() { return true; }
     static bool insert_wirelut_to_complete_dangling_input_ports_in_design() { return true; }
-    static bool insert_wirelut_for_hipi_lutram_parent_partition_in_design() { return true; }
-    static bool insert_wirelut_for_hipi_lutram_child_partition_in_design() { return true; }
     static bool constrain_wireluts() { return true; }
     static void backannotate_wireluts() {}
 };

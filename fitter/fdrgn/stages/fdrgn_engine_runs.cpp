@@ -9,6 +9,7 @@
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_incremental_utility.h"
+#include "platform/fitter/fitcc_qhd_wirelut.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/fmain_vpr_facade.h"
 #include "platform/fitter/packing/io_clock_budget.h"

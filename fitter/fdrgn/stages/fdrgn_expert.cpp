@@ -6,6 +6,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/fitter/a2c_interface.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/fitter/fit_api.h"
 #include "platform/inert/housekeeping.h"
@@ -53,6 +54,7 @@ FDRGN_EXPERT::FDRGN_EXPERT(CMP_FACADE* cmp, FITCC_ENV* env, int initial_error_co
     m_is_eco_compile = m_env->get_eco()->is_eco_compile();
     m_skip_vpr = m_is_eco_compile && m_env->get_eco()->eco_skip_vpr();
     load_fit_api();
+    MSG_ASSERT_TEXT(A2C_INTERFACE::get_or_create_instance(), "Could not create A2C interface");
     choose_hold_repair();
 }
 

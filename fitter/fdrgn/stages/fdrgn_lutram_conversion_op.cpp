@@ -4,7 +4,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_env.h"
-#include "platform/inert/netlist_passes.h"
+#include "platform/fitter/packing/frams.h"
 
 namespace {
 

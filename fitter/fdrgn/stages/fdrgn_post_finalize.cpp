@@ -9,8 +9,8 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/fitter/fitcc_design.h"
+#include "platform/fitter/fitcc_qhd_wirelut.h"
 #include "platform/inert/netlist_passes.h"
-#include "platform/inert/netlist_reuse.h"
 #include "platform/inert/programming_data.h"
 #include "platform/project/qhd_design.h"
 

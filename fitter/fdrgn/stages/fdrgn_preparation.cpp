@@ -16,6 +16,7 @@
 #include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/legality_checks.h"
+#include "platform/fitter/packing/fsac_netlist_adjust_ops.h"
 #include "platform/inert/housekeeping.h"
 #include "platform/inert/netlist_passes.h"
 #include "platform/netlist/cdb_atom_blackbox.h"

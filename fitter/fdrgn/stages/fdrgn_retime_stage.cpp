@@ -20,6 +20,8 @@
 #include "platform/inert/periphery.h"
 #include "platform/project/qhd_database.h"
 #include "platform/timing/tdb_manager.h"
+#include "platform/timing/tdc_accessories.h"
+#include "platform/timing/tdc_incr.h"
 
 namespace {
 
@@ -197,16 +199,18 @@ void FDRGN_EXPERT::do_debug_racad() const
 {
     fdrgn_debug_print("before do_debug_racad cookie: %llu", m_design->get_cookie());
     TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
+    TDC_INCR::print_fmax_across_loaded_corners("Pre-DEBUG-RACAD");
 
-    const TDC_RACAD racad;
+    TDC_SKEW_SCHEDULER racad;
+    racad.collect_registers();
     const int additional_runs = std::max(0, cfg_get_int_value("fdrgn_debug_run_additional_racad_calls"));
     for (int run = 0; run <= additional_runs; ++run) {
         const double start = gen_get_current_time_seconds();
-        racad.run(cfg_is_on("fdrgn_debug_run_racad_router_mode"));
-        if (run == additional_runs)
-            racad.finish();
-        fdrgn_debug_print("%s elapsed time = %s", run == 0 ? "DEBUG-RACAD" : "DEBUG-RACAD-" + std::to_string(run),
-                          fdrgn_elapsed_since(start));
+        const std::string label = run == 0 ? "DEBUG-RACAD" : "DEBUG-RACAD-" + std::to_string(run);
+        racad.annotate_skews();
+        TDC_INCR::print_fmax_across_loaded_corners(label);
+        fdrgn_debug_print("%s elapsed time = %s", label, fdrgn_elapsed_since(start));
     }
+    tdc_get_accessories()->drop_annotations();
     fdrgn_debug_print("after do_debug_racad cookie: %llu", m_design->get_cookie());
 }

@@ -9,6 +9,7 @@
 #include "platform/fitter/cut_atom_dumper.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
+#include "platform/inert/partial_reconfiguration.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -32,7 +33,9 @@ bool is_hard_block(const CDB_ATOM_NODE* atom)
 bool joins_read_only_atoms(const CDB_ATOM_ITERM* iterm)
 {
     const CDB_ATOM_OTERM* source = iterm->get_source();
-    return !iterm->get_my_node()->is_modifiable() && (!source || !source->get_my_node()->is_modifiable());
+    const CDB_ATOM_NODE* driver = source ? source->get_my_node() : nullptr;
+    return (!iterm->get_my_node()->is_modifiable() || QPR::WIRELUTS::is_pr_input_wirelut(iterm->get_my_node())) &&
+           (!driver || !driver->is_modifiable() || QPR::WIRELUTS::is_pr_output_wirelut(driver));
 }
 
 // The chip's records that lie below an element of a preserved partition's routing.

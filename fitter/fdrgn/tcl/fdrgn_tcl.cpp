@@ -14,6 +14,7 @@
 #include "platform/fitter/bsyn.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fmain_env.h"
+#include "platform/fitter/packing/fsac_netlist_adjust_ops.h"
 #include "platform/inert/fitter_utilities.h"
 #include "platform/inert/netlist_passes.h"
 #include "platform/tcl/args.h"

@@ -11,6 +11,7 @@
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
+#include "platform/fitter/a2c_interface.h"
 #include "platform/fitter/cut_atom_dumper.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
@@ -172,6 +173,13 @@ bool write_dump(const std::string& file, const std::ostringstream& text)
     }
 }
 
+bool dump_directives(const std::string& file)
+{
+    std::ostringstream text;
+    A2C_INTERFACE::get_or_create_instance()->debug_dump(*FITCC_ENV::get_env()->get_atom_netlist(), text);
+    return write_dump(file, text);
+}
+
 int dump_routing(ATCL_ARGS& args)
 {
     if (!ftcl_eco_require_environment())
@@ -184,7 +192,8 @@ int debug_dump(ATCL_ARGS& args)
     if (!ftcl_eco_require_environment())
         return TCL_ERROR;
     const std::string& base = ftcl_eco_arg(args, 1);
-    return args.ok(ftcl_eco_dump_netlist(base + ".netlist") && ftcl_eco_dump_routing(base + ".rt"));
+    return args.ok(ftcl_eco_dump_netlist(base + ".netlist") && ftcl_eco_dump_routing(base + ".rt") &&
+                   dump_directives(base + ".directives"));
 }
 
 template <void (&SWITCH)(std::string_view)>

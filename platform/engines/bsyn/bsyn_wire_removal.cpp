@@ -1,3 +1,4 @@
+#include "platform/device/dev_device.h"
 #include "platform/engines/bsyn/bsyn_passes.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/cut_lcell_util.h"
@@ -29,6 +30,16 @@ bool is_bypassed_wire(const CDB_ATOM_NODE* atom)
            rests_at(INPUT_PORT::ENA, true) && rests_at(INPUT_PORT::SCLR, false) && rests_at(INPUT_PORT::CLRN, true);
 }
 
+/// Without the cell, a register would feed a LUTRAM's data input from elsewhere than that input's own mux.
+bool parts_register_from_lutram(const CDB_ATOM_ITERM* input, const std::vector<CDB_ATOM_ITERM*>& sinks)
+{
+    return CDB_CHIP_DB_ENTRY::get()->get_device().has_trait(FAMILY_TRAIT::LUTRAM_DATA_IN_HIPI) &&
+           CUT_HIPI_UTIL::is_ff_atom_a_simple_ff(input->get_source()->get_my_node()) &&
+           std::ranges::any_of(sinks, [](const CDB_ATOM_ITERM* sink) {
+               return sink->get_my_node()->is_lutram() && sink->is_used_as(INPUT_PORT::PORTADATAIN);
+           });
+}
+
 /// Hands the sinks of a cell that only passes `input` on to that input's source.
 bool try_to_remove(BSYN_SESSION& session, const CDB_ATOM_ITERM* input, PICOSECONDS hold_guard)
 {
@@ -39,6 +50,8 @@ bool try_to_remove(BSYN_SESSION& session, const CDB_ATOM_ITERM* input, PICOSECON
         return false;
 
     const std::vector<CDB_ATOM_ITERM*> sinks = output->fanout();
+    if (parts_register_from_lutram(input, sinks))
+        return false;
     const auto bridge = [&](VCM_IMPLEMENT_ARGS&) {
         for (CDB_ATOM_ITERM* sink : output->fanout(CDB_TRAVERSE::LOCAL)) {
             sink->connect_to(input->get_source(CDB_TRAVERSE::LOCAL));

@@ -92,6 +92,15 @@ TEST(Preparation, ARomLosesItsDataRegisterAndAWritableLutramKeepsIt)
     EXPECT_TRUE(fit.keeps_function());
 }
 
+TEST(Preparation, AFamilyWithoutFabricRegistersPutsThemIntoLogicElements)
+{
+    TEST_FIT fit(".model top\n.inputs clk a\n.outputs y\n.subckt dff D=a CLK=clk Q=y\n.param PHYS_IMPL 401\n.end\n",
+                 {.family = FAMILY::VH_50});
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    EXPECT_THAT(fit.faults(), IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+}
+
 TEST(PlaceStage, RefusesARawIopllUnlessAllowed)
 {
     for (const bool allowed : {false, true}) {

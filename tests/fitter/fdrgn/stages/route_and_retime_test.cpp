@@ -70,6 +70,20 @@ TEST(RetimeStage, StoresTheRetimersViewAsTheFastForwardSnapshot)
     EXPECT_EQ(QHD_DESIGN::current().get_current_snapshot(), SNAPSHOT::RETIMED);
 }
 
+TEST(RetimeStage, TheRacadRunReportsAndLeavesDesignAndTimingAlone)
+{
+    const CFG_OVERRIDE racad("fdrgn_debug_run_racad_instead_of_retime", "on");
+    const CFG_OVERRIDE once_more("fdrgn_debug_run_additional_racad_calls", "1");
+    TEST_FIT fit(CIRCUIT);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    const auto state = [&] { return fit.checksum() + fit.tcl("list [worst_slack setup] [worst_slack hold]"); };
+    const std::string before = state();
+
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+    EXPECT_TRUE(fit.messages.contains("DEBUG-RACAD-1"));
+    EXPECT_EQ(state(), before);
+}
+
 TEST(FanoutLimits, AnInputMuxWithoutAFabricParentHasALimitOfItsOwn)
 {
     TEST_FIT fit(CIRCUIT);
