@@ -193,7 +193,7 @@ public:
         if (!can_site_fabric_registers())
             return false;
         // Where a LUTRAM's data register belongs on its input mux, only the plan stage can make new LUTRAMs.
-        if (!chip().get_device().has_trait(FAMILY_TRAIT::LUTRAM_DATA_IN_HIPI))
+        if (env().get_base_family_code() != FAMILY::KR)
             FRAMS().perform_lutram_conversion();
         place_mark_global_clocks();
         const PLACE_RESULT result =

@@ -33,7 +33,7 @@ bool is_bypassed_wire(const CDB_ATOM_NODE* atom)
 /// Without the cell, a register would feed a LUTRAM's data input from elsewhere than that input's own mux.
 bool parts_register_from_lutram(const CDB_ATOM_ITERM* input, const std::vector<CDB_ATOM_ITERM*>& sinks)
 {
-    return CDB_CHIP_DB_ENTRY::get()->get_device().has_trait(FAMILY_TRAIT::LUTRAM_DATA_IN_HIPI) &&
+    return CDB_CHIP_DB_ENTRY::get()->get_device().get_family_enum() == FAMILY::KR &&
            CUT_HIPI_UTIL::is_ff_atom_a_simple_ff(input->get_source()->get_my_node()) &&
            std::ranges::any_of(sinks, [](const CDB_ATOM_ITERM* sink) {
                return sink->get_my_node()->is_lutram() && sink->is_used_as(INPUT_PORT::PORTADATAIN);
