@@ -60,18 +60,23 @@ void read_partitions(QHD_DESIGN& design, const QHD_PROJECT& project)
         design.set_model(qhd_source_model_of(*partition), QHD_SOURCE_DIGEST(*partition->get_netlist()).get_text());
 }
 
-/// All that a netlist's neighbours in the hierarchy rely on: its ports, its boxes and theirs.
+/// All that a netlist's neighbours in the hierarchy rely on: its ports, its boxes and theirs. Those that
+/// were made for taps are not the source's, and the tap flow makes again what it lacks.
 std::set<std::string> interface_of(const CDB_ATOM_NETLIST& netlist)
 {
+    const auto is_for_tap = [](const auto* named) {
+        return named->get_instance_name()->test_flag(HDB_INSTANCE_NAME_FLAG::FITTER_CREATED);
+    };
     std::set<std::string> ports;
     for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL)) {
-        if (atom->is(ATOM_TYPE::BOUNDARY_PORT))
+        if (atom->is(ATOM_TYPE::BOUNDARY_PORT) && !is_for_tap(atom))
             ports.insert(atom->get_string_hpath());
         if (const CDB_ATOM_BLACKBOX* box = atom->as_box()) {
             ports.insert(atom->get_string_hpath());
             for (const CDB_ATOM_ITERM* iterm : atom->iterms())
                 ports.insert(fmt::format("{}|{}", atom->get_string_hpath(), box->get_port_name(iterm)));
             for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+                if (!is_for_tap(oterm))
                 ports.insert(fmt::format("{}|{}", atom->get_string_hpath(), box->get_port_name(oterm)));
         }
     }
