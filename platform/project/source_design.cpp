@@ -77,7 +77,7 @@ std::set<std::string> interface_of(const CDB_ATOM_NETLIST& netlist)
                 ports.insert(fmt::format("{}|{}", atom->get_string_hpath(), box->get_port_name(iterm)));
             for (const CDB_ATOM_OTERM* oterm : atom->oterms())
                 if (!is_for_tap(oterm))
-                ports.insert(fmt::format("{}|{}", atom->get_string_hpath(), box->get_port_name(oterm)));
+                    ports.insert(fmt::format("{}|{}", atom->get_string_hpath(), box->get_port_name(oterm)));
         }
     }
     return ports;
