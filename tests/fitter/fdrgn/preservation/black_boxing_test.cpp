@@ -195,7 +195,7 @@ TEST_F(BLACK_BOXING, RefusalsLeaveTheDesignAlone)
         EXPECT_TRUE(attempt());
         EXPECT_FALSE(fdrgn_bbic_is_active());
         EXPECT_EQ(m_project.checksum(), checksum);
-        EXPECT_EQ(m_messages.messages().empty() ? "" : m_messages.messages().front().name(), message);
+        EXPECT_EQ(m_messages.messages().empty() ? "" : m_messages.messages().back().name(), message);
     };
     const auto plain = [] { return initialize(); };
 
