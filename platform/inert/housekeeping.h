@@ -24,7 +24,7 @@ struct MEM_MANAGER {
 /// Cookies go to the debug channel only.
 inline void gen_log_cookie(std::string_view /*label*/, uint64_t /*cookie*/) {}
 
-/// The reports on ignored assignments, incremental compilation and rapid recompile have no rows in this flow.
+/// The reports on incremental compilation and rapid recompile have no rows in this flow.
 inline void fitcc_flush_collected_reports() {}
 
 /// The timer needs no notice that timing data were rebuilt, or that a report begins or ends.

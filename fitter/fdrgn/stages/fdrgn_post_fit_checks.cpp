@@ -5,6 +5,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
+#include "platform/fitter/fitcc_ignored_assignments_report.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/legality_checks.h"
 #include "platform/inert/fitter_utilities.h"
@@ -57,6 +58,7 @@ void flush_reports(bool run_checks)
         CIO::report_io_rules();
     if (const FITCC_LUT_RAM_UTILITY* utility = FMAIN_ENV::get_lut_ram_utility())
         utility->flush_reports();
+    FITCC_IGNORED_ASSIGNMENTS_REPORT::flush();
     fitcc_flush_collected_reports();
 }
 
