@@ -7,18 +7,17 @@
 
 inline constexpr int QGL_INVALID_ID = -1;
 
-// Ordered trees in one pool of nodes. A node keeps its id until it is removed; removed ids are used again.
+// Ordered trees in one pool of nodes. Ids count from 0 in order of creation.
 // The roots are siblings of each other: they are the children of NONE.
 template <typename VALUE>
 class QGL_FOREST {
 public:
     static constexpr int NONE = QGL_INVALID_ID;
 
-    int size() const { return id_limit() - m_free_count; }
+    int size() const { return id_limit(); }
     bool empty() const { return size() == 0; }
-    // Every id is below this; some of those may be free.
+    // Every id is below this.
     int id_limit() const { return static_cast<int>(m_nodes.size()); }
-    bool is_free(int id) const { return m_nodes[id].previous == FREE; }
     void clear() { *this = QGL_FOREST(); }
 
     VALUE& operator[](int id) { return m_nodes[id].value; }
@@ -28,7 +27,6 @@ public:
     int parent(int id) const { return m_nodes[id].parent; }
     int first_child(int id) const { return id == NONE ? m_roots.first : m_nodes[id].children.first; }
     int next_sibling(int id) const { return m_nodes[id].next; }
-    int previous_sibling(int id) const { return m_nodes[id].previous; }
     bool is_leaf(int id) const { return first_child(id) == NONE; }
 
     std::vector<int> roots() const { return children(NONE); }
@@ -61,8 +59,8 @@ public:
     // A new child that stands before the child `before`, or last.
     int add_child(int parent_id, VALUE value, int before = NONE)
     {
-        const int id = allocate();
-        m_nodes[id] = NODE{std::move(value)};
+        const int id = id_limit();
+        m_nodes.push_back(NODE{std::move(value)});
         link(id, parent_id, before);
         return id;
     }
@@ -72,16 +70,6 @@ public:
     {
         unlink(id);
         link(id, new_parent, NONE);
-    }
-
-    void remove_subtree(int top)
-    {
-        const std::vector<int> ids = preorder(top);
-        unlink(top);
-        for (int id : ids) {
-            m_nodes[id] = NODE{.previous = FREE, .next = std::exchange(m_first_free, id)};
-            ++m_free_count;
-        }
     }
 
     // Sorts the roots, and the children of every node, by value.
@@ -118,8 +106,6 @@ public:
     }
 
 private:
-    static constexpr int FREE = -2;
-
     struct CHILDREN {
         int first = NONE;
         int last = NONE;
@@ -128,8 +114,8 @@ private:
     struct NODE {
         VALUE value{};
         CHILDREN children{};
-        int previous = NONE; // FREE in a free node
-        int next = NONE;     // in a free node, the next free node
+        int previous = NONE;
+        int next = NONE;
         int parent = NONE;
     };
 
@@ -142,16 +128,6 @@ private:
         while (id != top && next_sibling(id) == NONE)
             id = parent(id);
         return id == top ? NONE : next_sibling(id);
-    }
-
-    int allocate()
-    {
-        if (m_first_free == NONE) {
-            m_nodes.emplace_back();
-            return id_limit() - 1;
-        }
-        --m_free_count;
-        return std::exchange(m_first_free, m_nodes[m_first_free].next);
     }
 
     void link(int id, int parent_id, int before)
@@ -174,6 +150,4 @@ private:
 
     std::vector<NODE> m_nodes;
     CHILDREN m_roots;
-    int m_first_free = NONE;
-    int m_free_count = 0;
 };

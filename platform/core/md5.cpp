@@ -4,6 +4,8 @@
 
 #include <md5.h>
 
+#include <algorithm>
+
 QTL_MD5::QTL_MD5() : m_context(std::make_unique<MD5_CTX>())
 {
     MD5Init(m_context.get());
@@ -22,4 +24,13 @@ std::string QTL_MD5::hex_digest() const
     MD5_CTX copy = *m_context;
     char digest[MD5_DIGEST_STRING_LENGTH];
     return MD5End(&copy, digest);
+}
+
+std::string QTL_MD5::of_unordered(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    QTL_MD5 digest;
+    for (const std::string& text : texts)
+        digest.add_value(text.size()).add(text);
+    return digest.hex_digest();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 struct MD5Context;
 
@@ -14,6 +15,9 @@ public:
     ~QTL_MD5();
 
     static std::string of(std::string_view bytes) { return QTL_MD5().add(bytes).hex_digest(); }
+
+    // The same for every order of the texts.
+    static std::string of_unordered(std::vector<std::string> texts);
 
     QTL_MD5& add(std::string_view bytes);
 

@@ -77,15 +77,7 @@ std::optional<MSG_POST_TYPE> MSG_INDEX::type_of(unsigned id) const
 
 bool MSG_INDEX::is_suppressed(unsigned id) const
 {
-    return m_suppressed.contains(id) || is_listed(id, cfg_get_value("msg_suppress"));
-}
-
-void MSG_INDEX::suppress(unsigned id, bool suppressed)
-{
-    if (suppressed)
-        m_suppressed.insert(id);
-    else
-        m_suppressed.erase(id);
+    return is_listed(id, cfg_get_value("msg_suppress"));
 }
 
 MSG_ID_REGISTRAR::MSG_ID_REGISTRAR(std::span<const MSG_DEFINITION> catalog) : m_catalog(catalog)

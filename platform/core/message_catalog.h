@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 
 // One row of a module's catalog. The name begins with the severity letter: E, W or I.
@@ -42,15 +41,13 @@ public:
     std::optional<MSG_POST_TYPE> type_of(unsigned id) const;
     const std::map<unsigned, MSG_POST_TYPE>& registered() const { return m_types; }
 
-    // Suppressed by `suppress`, or listed in the setting msg_suppress ("21763,20874").
+    // Listed in the setting msg_suppress ("21763,20874").
     bool is_suppressed(unsigned id) const;
-    void suppress(unsigned id, bool suppressed = true);
 
 private:
     friend class MSG_ID_REGISTRAR;
 
     std::map<unsigned, MSG_POST_TYPE> m_types;
-    std::set<unsigned> m_suppressed;
 };
 
 // Keeps a module's ids in the default index while it lives. An id that is already there is an internal error.

@@ -35,7 +35,6 @@ public:
     const std::string& text() const { return m_text; }
     const std::vector<MSG_POST>& sub_messages() const { return m_sub_messages; }
     const std::vector<MSG_GEN_LOC_NODE_LIST>& locations() const { return m_locations; }
-    const std::string& text_location() const { return m_text_location; }
 
     void set_type(MSG_POST_TYPE type) { m_type = type; }
     void add_msg(MSG_POST sub_message);

@@ -70,11 +70,6 @@ int cfg_get_int_value(std::string_view key, int default_value)
     return get_parsed(key, default_value, gen_parse_number<int>, "an integer");
 }
 
-double cfg_get_double_value(std::string_view key, double default_value)
-{
-    return get_parsed(key, default_value, gen_parse_number<double>, "a number");
-}
-
 float cfg_get_float_value(std::string_view key, float default_value)
 {
     return get_parsed(key, default_value, gen_parse_number<float>, "a number");

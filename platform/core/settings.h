@@ -6,14 +6,11 @@
 // Developer settings: a text for each key, where empty means unset. The default stands at the point of use.
 // A value that cannot be read as the type asked for gives one warning, and the default. Safe from any thread.
 
-using DRAVIK_BOOL = bool;
-
 std::string cfg_get_value(std::string_view key, std::string_view default_value = {});
 bool cfg_has_value(std::string_view key);
 // on, true, yes and 1 are on; off, false, no and 0 are off; case does not matter.
 bool cfg_is_on(std::string_view key, bool default_value = false);
 int cfg_get_int_value(std::string_view key, int default_value = 0);
-double cfg_get_double_value(std::string_view key, double default_value = 0);
 float cfg_get_float_value(std::string_view key, float default_value = 0);
 
 void cfg_set_value(std::string_view key, std::string_view value);

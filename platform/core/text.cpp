@@ -24,6 +24,17 @@ std::string gen_tolower(std::string_view text)
     return mapped(text, std::tolower);
 }
 
+std::string gen_tcl_quoted(std::string_view text)
+{
+    std::string word = "\"";
+    for (const char character : text) {
+        if (std::string_view("\\\"$[]").find(character) != std::string_view::npos)
+            word += '\\';
+        word += character;
+    }
+    return word + '"';
+}
+
 std::optional<bool> gen_parse_bool(std::string_view text)
 {
     const std::string word = gen_tolower(text);

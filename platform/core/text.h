@@ -7,6 +7,8 @@
 
 std::string gen_toupper(std::string_view text);
 std::string gen_tolower(std::string_view text);
+// One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
+std::string gen_tcl_quoted(std::string_view text);
 
 // The number that the whole text spells, or nothing: no blanks, nothing after it, and in the range of the type.
 template <typename NUMBER>
@@ -16,6 +18,15 @@ std::optional<NUMBER> gen_parse_number(std::string_view text)
         text.remove_prefix(1);
     NUMBER number{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
+}
+
+// The same for an integer in any radix, without a plus sign or a prefix.
+template <typename INTEGER>
+std::optional<INTEGER> gen_parse_digits(std::string_view text, int radix)
+{
+    INTEGER number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, radix);
     return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
 }
 

@@ -94,7 +94,6 @@ constexpr int RAM_SLICES = 40;
 constexpr int RAM_SLICE_PORTS = 2;
 constexpr int RAM_SHARED_INPUTS = 64;
 constexpr int RAM_DATA_INPUTS = RAM_SLICES * RAM_SLICE_PORTS + RAM_SHARED_INPUTS;
-constexpr int RAM_DATA_OUTPUTS = RAM_SLICES * RAM_SLICE_PORTS;
 constexpr int RAM_CLOCKS = 4;
 
 /// DATA_INPUT and DATA_OUTPUT of one port of the slice at z.

@@ -31,7 +31,7 @@ public:
     size_t size() const { return m_blocks.size(); }
     bool contains(XY tile) const { return tile.x >= 0 && tile.x < m_width && tile.y >= 0 && tile.y < m_height; }
     /// Numbers the tiles of the grid from 0, for side tables.
-    size_t get_tile_number(XY tile) const { return static_cast<size_t>(tile.x * m_height + tile.y); }
+    size_t get_tile_number(XY tile) const { return static_cast<size_t>(tile.x) * m_height + tile.y; }
 
     const DYGR_PLACE_BLOCK* get_block(GID gid) const
     {

@@ -60,12 +60,6 @@ public:
         return {m_x + (get_direction() == DIRECTION::LEFT ? m_length : 0),
                 m_y + (get_direction() == DIRECTION::DOWN ? m_length : 0)};
     }
-    /// Where a signal leaves a wire: the end opposite its mux.
-    XY get_far_end() const
-    {
-        return {m_x + (get_direction() == DIRECTION::RIGHT ? m_length : 0),
-                m_y + (get_direction() == DIRECTION::UP ? m_length : 0)};
-    }
 
     /// A fabric register can sit on it; the register's location is then this element's gid.
     bool is_hipi_site() const { return m_is_hipi_site; }

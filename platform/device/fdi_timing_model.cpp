@@ -19,14 +19,6 @@ const FDI_TIMING_MODEL& FDI_TIMING_MODEL::get_timing_model(TDB_CORNER corner)
     return MODELS[index_of(corner)];
 }
 
-const FDI_TIMING_MODEL* FDI_TIMING_MODEL::find(std::string_view name)
-{
-    for (const FDI_TIMING_MODEL& model : MODELS)
-        if (model.name == name)
-            return &model;
-    return nullptr;
-}
-
 PICOSECONDS fdi_element_delay(const DYGR_ROUTE_ELEMENT& element, int children)
 {
     return element.get_base_delay() + children * element.get_load_delay();

@@ -29,8 +29,6 @@ public:
     static constexpr int FASTEST_SPEED = 47;
 
     static const FDI_TIMING_MODEL& get_timing_model(TDB_CORNER corner);
-    /// By a name such as "1_slow_900mv_100c"; null when there is none.
-    static const FDI_TIMING_MODEL* find(std::string_view name);
 
     TDB_CORNER corner;
     std::string_view name;

@@ -50,12 +50,6 @@ void erase_stale_branches(CDB_ATOM_ITERM* iterm)
     }
 }
 
-HDB_INSTANCE_NAME* name_beside(const CDB_ATOM_NODE* reference, std::string_view suffix)
-{
-    const HDB_INSTANCE_NAME* name = reference->get_instance_name();
-    return name->get_parent()->create_synthesized_name(name->get_unit_name() + std::string(suffix));
-}
-
 bool takes_the_signals_of(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other)
 {
     return std::all_of(other->iterms().begin(), other->iterms().end(), [atom](const CDB_ATOM_ITERM* theirs) {
@@ -103,7 +97,8 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY::create_atom(ATOM_TYPE type, HDB_INSTANCE_NA
 CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY::create_atom(ATOM_TYPE type, const CDB_ATOM_NODE* reference,
                                                  std::string_view suffix)
 {
-    return create_atom(type, name_beside(reference, suffix), reference->get_parent_netlist());
+    return create_atom(type, reference->get_instance_name()->create_sibling_name(suffix),
+                       reference->get_parent_netlist());
 }
 
 CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY::duplicate_atom(CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* name)

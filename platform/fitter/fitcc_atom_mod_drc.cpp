@@ -12,11 +12,6 @@ constexpr std::array REASON_TEXTS{"The node belongs to a read-only partition", "
                                   "The node is a port or a partition", "The node is a virtual I/O",
                                   "The node is assigned to one site"};
 
-bool is_dont_touch(const CDB_ATOM_NODE* atom)
-{
-    return atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0;
-}
-
 } // namespace
 
 AMM_REASONS FITCC_ATOM_MOD_DRC::get_reasons_against(const CDB_ATOM_NODE* atom, ATOM_MOD_OPERATION operation) const
@@ -29,7 +24,7 @@ AMM_REASONS FITCC_ATOM_MOD_DRC::get_reasons_against(const CDB_ATOM_NODE* atom, A
     AMM_REASONS reasons;
     const auto note = [&reasons](AMM_REASON reason, bool holds) { reasons.set(static_cast<size_t>(reason), holds); };
     note(AMM_REASON::READ_ONLY, !atom->is_modifiable());
-    note(AMM_REASON::DONT_TOUCH, is_dont_touch(atom));
+    note(AMM_REASON::DONT_TOUCH, atom->is_timing_dont_touch());
     note(AMM_REASON::NOT_A_CELL, !atom->needs_site());
     note(AMM_REASON::VIRTUAL_IO, atom->test_bit(ATOM_BIT::VIRTUAL_IO));
     note(AMM_REASON::LOCKED_TO_SITE, loses_site && location.is_specified_exactly());
@@ -65,7 +60,7 @@ void FITCC_ATOM_MOD_DRC::build_dont_touch_verification_sets()
 {
     m_dont_touch_atoms.clear();
     for (const CDB_ATOM_NODE* atom : m_chip.get_atom_netlist()->nodes())
-        if (is_dont_touch(atom))
+        if (atom->is_timing_dont_touch())
             m_dont_touch_atoms.emplace_back(atom->get_id(), atom->get_string_hpath());
 }
 

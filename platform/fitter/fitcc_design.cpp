@@ -64,7 +64,7 @@ void FITCC_DESIGN::break_connection_between_iterm_and_oterm(CDB_ATOM_ITERM* iter
 HDB_INSTANCE_NAME* FITCC_DESIGN::create_unique_synthesized_name(const HDB_INSTANCE_NAME* base,
                                                                 std::string_view suffix) const
 {
-    return base->get_parent()->create_synthesized_name(base->get_unit_name() + std::string(suffix));
+    return base->create_sibling_name(suffix);
 }
 
 const FMAIN_LOCATION_CONSTRAINT& FITCC_DESIGN::get_atom_location_constraint(ATOM_ID id) const

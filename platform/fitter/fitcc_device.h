@@ -25,12 +25,6 @@ public:
         return kind == DEVICE_ELEMENT::NONE ? std::vector<DEVICE_ELEMENT>{} : std::vector{kind};
     }
 
-    bool can_atom_type_and_mode_be_placed_at_location(const CDB_ATOM_NODE* atom, int x, int y, int z) const
-    {
-        const GID site = m_device.get_place_info().get_gid(DEVICE_ELEMENT::NONE, x, y, z);
-        return site != GID::NONE && place_site_suits(atom, site);
-    }
-
 private:
     const DEV_DEVICE& m_device;
 };

@@ -25,7 +25,7 @@ public:
 #define FMAIN_SLOT(TYPE, getter, setter)                                                                               \
     static TYPE* getter()                                                                                              \
     {                                                                                                                  \
-        return static_cast<TYPE*>(find(#getter));                                                                      \
+        return static_cast<decltype(getter())>(find(#getter));                                                         \
     }                                                                                                                  \
     static void setter(std::shared_ptr<TYPE> object)                                                                   \
     {                                                                                                                  \

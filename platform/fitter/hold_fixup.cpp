@@ -16,7 +16,7 @@ constexpr PICOSECONDS HOLD_MARGIN = 15;
 
 CDB_PORT_ROLE role_of(const CDB_ATOM_ITERM* iterm)
 {
-    return CDB_ATOM_DEFINITION::of(iterm->get_my_node()->get_type()).find_input_port(iterm->get_port_type())->role;
+    return iterm->get_definition()->role;
 }
 
 // How much delay the segment that ends at each input should gain.

@@ -18,11 +18,8 @@ constexpr size_t MAX_OBJECTS = 8'000'000;
 
 std::optional<int64_t> parse_hexadecimal(std::string_view digits)
 {
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return static_cast<int64_t>(value);
+    const std::optional<uint64_t> value = gen_parse_digits<uint64_t>(digits, 16);
+    return value ? std::optional(static_cast<int64_t>(*value)) : std::nullopt;
 }
 
 std::optional<int64_t> parse_value(const CDB_PARAMETER_DEFINITION& definition, std::string_view text)

@@ -109,6 +109,8 @@ public:
     uint64_t get_lutmask() const { return static_cast<uint64_t>(get_parameter(ATOM_PARAMETER::LUT_MASK)); }
     void set_lutmask(uint64_t mask) { set_parameter(ATOM_PARAMETER::LUT_MASK, static_cast<int64_t>(mask)); }
 
+    bool is_timing_dont_touch() const { return get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0; }
+
     bool test_bit(ATOM_BIT bit) const { return (m_bits >> static_cast<int>(bit) & 1) != 0; }
     void set_bit(ATOM_BIT bit, bool value = true);
     uint64_t get_bits() const { return m_bits; }

@@ -116,6 +116,11 @@ void CDB_ATOM_ITERM::join_fanout(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* after)
     ++source->m_fanout_count;
 }
 
+const CDB_INPUT_DEFINITION* CDB_ATOM_ITERM::get_definition() const
+{
+    return CDB_ATOM_DEFINITION::of(m_node->get_type()).find_input_port(m_port);
+}
+
 std::string_view CDB_ATOM_ITERM::get_wysiwyg_port_name() const
 {
     if (const CDB_ATOM_BLACKBOX* box = m_node->as_box())

@@ -12,6 +12,7 @@
 
 class CDB_ATOM_NODE;
 class HDB_INSTANCE_NAME;
+struct CDB_INPUT_DEFINITION;
 
 /// What an input really sees, through every partition boundary.
 struct CDB_SIGNAL {
@@ -33,6 +34,8 @@ public:
     /// Its position in `CDB_ATOM_NODE::iterms`, for side tables.
     int get_slot() const { return m_slot; }
     bool is_used_as(INPUT_PORT port) const { return m_port == port; }
+    /// Null when its kind of atom has no such port.
+    const CDB_INPUT_DEFINITION* get_definition() const;
     /// "DATAA", "CLK"; for a box, the name of the boundary port.
     std::string_view get_wysiwyg_port_name() const;
 

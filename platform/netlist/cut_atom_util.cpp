@@ -8,14 +8,9 @@
 
 namespace {
 
-const CDB_INPUT_DEFINITION* port_of(const CDB_ATOM_ITERM* iterm)
-{
-    return CDB_ATOM_DEFINITION::of(iterm->get_my_node()->get_type()).find_input_port(iterm->get_port_type());
-}
-
 bool has_role(const CDB_ATOM_ITERM* iterm, CDB_PORT_ROLE role)
 {
-    const CDB_INPUT_DEFINITION* port = port_of(iterm);
+    const CDB_INPUT_DEFINITION* port = iterm->get_definition();
     return port && port->role == role;
 }
 
@@ -53,7 +48,7 @@ bool CUT_ATOM_UTIL::is_iterm_async_clear(const CDB_ATOM_ITERM* iterm)
 
 bool CUT_ATOM_UTIL::floats_high(const CDB_ATOM_ITERM* iterm)
 {
-    const CDB_INPUT_DEFINITION* port = port_of(iterm);
+    const CDB_INPUT_DEFINITION* port = iterm->get_definition();
     return port && port->floats_high;
 }
 
@@ -95,7 +90,7 @@ CDB_ATOM_NODE* cdb_duplicate_atom(const CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* 
     MSG_ASSERT(atom->needs_site());
     if (!name) {
         const HDB_INSTANCE_NAME* original = atom->get_instance_name();
-        name = original->get_parent()->create_synthesized_name(original->get_unit_name() + "~DUPLICATE");
+        name = original->create_sibling_name("~DUPLICATE");
     }
 
     CDB_ATOM_NODE* copy = atom->get_parent_netlist()->create_node(atom->get_type(), name);

@@ -5,8 +5,6 @@
 
 #include <array>
 
-/// DATAA to DATAH are the inputs 0 to 7 of a logic cell.
-constexpr int LCELL_DATA_INPUTS = 8;
 constexpr INPUT_PORT lcell_data_port(int input)
 {
     return static_cast<INPUT_PORT>(enum_number(INPUT_PORT::DATAA) + input);
@@ -53,5 +51,3 @@ public:
     /// inversion would also exchange inputs.
     static CDB_LUTMASK get_lutmask_with_inverted_input(const CDB_ATOM_ITERM* iterm);
 };
-
-using CUT_LOGIC_MODULE_UTIL = CUT_LCELL_UTIL;

@@ -76,3 +76,8 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(std::string_view b
     while (find_in_descendants(numbered));
     return intern(numbered);
 }
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_sibling_name(std::string_view suffix) const
+{
+    return m_parent->create_synthesized_name(m_unit_name + std::string(suffix));
+}

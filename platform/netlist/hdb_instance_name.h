@@ -41,6 +41,8 @@ public:
     HDB_INSTANCE_NAME* intern(std::string_view path);
     /// A child that did not exist before: `base`, or else `base` with the first free number.
     HDB_INSTANCE_NAME* create_synthesized_name(std::string_view base);
+    /// Such a name beside this one, made from its unit name and `suffix`.
+    HDB_INSTANCE_NAME* create_sibling_name(std::string_view suffix) const;
 
     bool test_flag(uint32_t mask) const { return (m_flags & mask) != 0; }
     void set_flag(uint32_t mask) { m_flags |= mask; }

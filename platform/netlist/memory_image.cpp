@@ -18,20 +18,12 @@ constexpr size_t MAX_WIDTH = 4096;
 constexpr int DECIMAL = 10;
 constexpr int HEXADECIMAL = 16;
 
-template <class NUMBER>
-std::optional<NUMBER> read_number(std::string_view text, int radix)
-{
-    NUMBER number{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, radix);
-    return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
-}
-
 /// Digits of a radix that is a power of two, so a word may be of any length.
 std::optional<WORD> read_digits(std::string_view digits, int radix)
 {
     WORD word;
     for (size_t position = digits.size(); position-- > 0;) {
-        const std::optional<unsigned> digit = read_number<unsigned>(digits.substr(position, 1), radix);
+        const std::optional<unsigned> digit = gen_parse_digits<unsigned>(digits.substr(position, 1), radix);
         if (!digit)
             return std::nullopt;
         for (int weight = 1; weight < radix; weight *= 2)
@@ -44,7 +36,7 @@ std::optional<WORD> read_digits(std::string_view digits, int radix)
 std::optional<WORD> read_decimal(std::string_view text, size_t width)
 {
     const bool is_negative = text.starts_with('-');
-    const std::optional<uint64_t> magnitude = read_number<uint64_t>(text.substr(is_negative ? 1 : 0), DECIMAL);
+    const std::optional<uint64_t> magnitude = gen_parse_digits<uint64_t>(text.substr(is_negative ? 1 : 0), DECIMAL);
     if (!magnitude)
         return std::nullopt;
     const bool is_inverted = is_negative && *magnitude != 0;
@@ -131,7 +123,7 @@ private:
 
     size_t take_number(int radix, size_t min, size_t max)
     {
-        const std::optional<size_t> number = read_number<size_t>(m_token, radix);
+        const std::optional<size_t> number = gen_parse_digits<size_t>(m_token, radix);
         if (!number || *number < min || *number > max)
             fail_to_find(fmt::format("a number from {} to {}", min, max));
         advance();
@@ -230,7 +222,7 @@ struct HEX_RECORD {
     {
         std::vector<unsigned> bytes;
         for (size_t position = 1; position + 1 < line.size(); position += 2)
-            if (const std::optional<unsigned> byte = read_number<unsigned>(line.substr(position, 2), HEXADECIMAL))
+            if (const std::optional<unsigned> byte = gen_parse_digits<unsigned>(line.substr(position, 2), HEXADECIMAL))
                 bytes.push_back(*byte);
         if (!line.starts_with(':') || bytes.empty() || line.size() != 1 + 2 * bytes.size() ||
             bytes.size() != HEAD_BYTES + bytes[0] + 1 || (std::reduce(bytes.begin(), bytes.end()) & 0xFF) != 0)
@@ -265,7 +257,7 @@ CDB_MEMORY_IMAGE CDB_MEMORY_IMAGE::parse_hex(std::string_view text, std::string_
         if (record->kind == HEX_RECORD::END)
             return image;
         if (record->kind == HEX_RECORD::SEGMENT || record->kind == HEX_RECORD::UPPER_ADDRESS)
-            base = size_t{read_number<uint16_t>(record->digits, HEXADECIMAL).value_or(0)}
+            base = size_t{gen_parse_digits<uint16_t>(record->digits, HEXADECIMAL).value_or(0)}
                    << (record->kind == HEX_RECORD::SEGMENT ? 4 : 16);
         if (record->kind != HEX_RECORD::DATA)
             continue;

@@ -31,15 +31,6 @@ std::string describe_input(const CDB_ATOM_ITERM& iterm, CDB_TRAVERSE traverse)
                        signal.inverted, enum_number(iterm.get_global()));
 }
 
-std::string digest_in_any_order(std::vector<std::string>& texts)
-{
-    std::sort(texts.begin(), texts.end());
-    QTL_MD5 digest;
-    for (const std::string& text : texts)
-        digest.add_value(text.size()).add(text);
-    return digest.hex_digest();
-}
-
 std::string digest_atom(const CDB_ATOM_NODE& atom, CDB_TRAVERSE traverse)
 {
     std::vector<std::string> facts{
@@ -54,7 +45,7 @@ std::string digest_atom(const CDB_ATOM_NODE& atom, CDB_TRAVERSE traverse)
     for (const CDB_ATOM_ITERM* iterm : atom.iterms())
         if (iterm->is_connected())
             facts.push_back(describe_input(*iterm, traverse));
-    return digest_in_any_order(facts);
+    return QTL_MD5::of_unordered(std::move(facts));
 }
 
 } // namespace
@@ -64,7 +55,7 @@ std::string cdb_netlist_cookie(const CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE tra
     std::vector<std::string> digests;
     for (const CDB_ATOM_NODE* atom : netlist.nodes(traverse))
         digests.push_back(digest_atom(*atom, traverse));
-    return digest_in_any_order(digests);
+    return QTL_MD5::of_unordered(std::move(digests));
 }
 
 uint64_t cdb_netlist_cookie_number(const CDB_ATOM_NETLIST& netlist)

@@ -159,13 +159,6 @@ CDB_ATOM_NODE* PLACE_DB::get_atom(GID gid) const
     return m_index->first_on(gid);
 }
 
-std::vector<CDB_ATOM_NODE*> PLACE_DB::get_atoms_on(GID gid) const
-{
-    std::vector<CDB_ATOM_NODE*> atoms;
-    m_index->append_atoms_on(gid, atoms);
-    return atoms;
-}
-
 std::vector<CDB_ATOM_NODE*> PLACE_DB::get_atoms_in_bcm(GID block) const
 {
     const DYGR_PLACE_BLOCK* info = get_device().get_place_info().get_block(block);

@@ -26,8 +26,6 @@ public:
 
     /// If an illegal placement has put several atoms there, the one with the lowest id.
     CDB_ATOM_NODE* get_atom(GID gid) const;
-    /// All of them, by id.
-    std::vector<CDB_ATOM_NODE*> get_atoms_on(GID gid) const;
     /// Those on the sub-locations of a top-level block, by z.
     std::vector<CDB_ATOM_NODE*> get_atoms_in_bcm(GID block) const;
     /// Those of the tile's block, then the fabric registers on the tile's routing elements.

@@ -31,15 +31,6 @@ std::string describe_terminal(const TERMINAL* terminal)
                        terminal->get_literal_index());
 }
 
-std::string digest_in_any_order(std::vector<std::string> items)
-{
-    std::ranges::sort(items);
-    QTL_MD5 digest;
-    for (const std::string& item : items)
-        digest.add_value(item.size()).add(item);
-    return digest.hex_digest();
-}
-
 // Terminals that nothing uses are left out, since an edit may create one and leave it behind.
 std::string digest_atom(const CDB_ATOM_NODE* atom)
 {
@@ -55,7 +46,7 @@ std::string digest_atom(const CDB_ATOM_NODE* atom)
             facts.push_back(fmt::format("input {} {} {} {} {}", describe_terminal(iterm),
                                         describe_terminal(iterm->get_source(CDB_TRAVERSE::LOCAL)), iterm->is_vcc(),
                                         iterm->is_inverted(), enum_number(iterm->get_global())));
-    return digest_in_any_order(std::move(facts));
+    return QTL_MD5::of_unordered(std::move(facts));
 }
 
 std::string describe_record(const CDB_RE_ROUTING& routing, RECORD_ID id)
@@ -71,7 +62,7 @@ std::string digest_tree(const CDB_RE_ROUTING& routing, RECORD_ID root)
     for (RECORD_ID id : routing.subtree(root))
         steps.push_back((id == root ? "" : describe_record(routing, routing.get_parent(id))) + " > " +
                         describe_record(routing, id));
-    return digest_in_any_order(std::move(steps));
+    return QTL_MD5::of_unordered(std::move(steps));
 }
 
 } // namespace
@@ -83,7 +74,7 @@ std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip)
         digests.push_back(digest_atom(atom));
     for (RECORD_ID root : chip.get_routing().roots())
         digests.push_back(digest_tree(chip.get_routing(), root));
-    return digest_in_any_order(std::move(digests));
+    return QTL_MD5::of_unordered(std::move(digests));
 }
 
 std::string qhd_atom_checksum(const CDB_ATOM_NODE* atom)

@@ -151,8 +151,6 @@ public:
     RECORD_ID append_child(RECORD_ID parent, GID element);
     RECORD_ID insert_sink(RECORD_ID parent, const CDB_ATOM_LOGICAL_PORT& input);
     RECORD_ID insert_virtual_sink(RECORD_ID parent);
-    /// Puts an element between `child` and its parent.
-    RECORD_ID insert_wire_as_parent(RECORD_ID child, GID element);
 
     void move_tree_under(RECORD_ID new_parent, RECORD_ID subtree);
     void move_children(RECORD_ID from, RECORD_ID to);

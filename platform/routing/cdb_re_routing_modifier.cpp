@@ -33,14 +33,6 @@ RECORD_ID CDB_RE_ROUTING_MODIFIER::insert_virtual_sink(RECORD_ID parent)
     return m_routing.add_leaf(CDB_RE_ROUTING::VIRTUAL, parent);
 }
 
-RECORD_ID CDB_RE_ROUTING_MODIFIER::insert_wire_as_parent(RECORD_ID child, GID element)
-{
-    MSG_ASSERT(m_routing.is_live(child) && m_routing.get_parent(child) != RECORD_ID::NONE);
-    const RECORD_ID wire = m_routing.add_leaf(element_value(element), m_routing.get_parent(child), child);
-    m_routing.move(child, wire);
-    return wire;
-}
-
 void CDB_RE_ROUTING_MODIFIER::move_tree_under(RECORD_ID new_parent, RECORD_ID subtree)
 {
     MSG_ASSERT(m_routing.is_live(new_parent) && m_routing.is_live(subtree));

@@ -21,9 +21,7 @@ std::optional<NUMBER> parse_number(std::string_view text)
     } else {
         if (!text.starts_with("0x") && !text.starts_with("0X"))
             return gen_parse_number<NUMBER>(text);
-        NUMBER number{};
-        const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), number, 16);
-        return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
+        return gen_parse_digits<NUMBER>(text.substr(2), 16);
     }
 }
 
@@ -187,11 +185,6 @@ std::optional<double> ATCL_ARGS::get_double_arg_option(std::string_view name) co
 std::optional<int> ATCL_ARGS::get_int_arg_pos_option(std::string_view name) const
 {
     return parse_number<int>(get_one_arg_option(name));
-}
-
-std::optional<unsigned> ATCL_ARGS::get_uint_arg_pos_option(std::string_view name) const
-{
-    return parse_number<unsigned>(get_one_arg_option(name));
 }
 
 int ATCL_ARGS::ok() const

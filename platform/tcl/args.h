@@ -34,7 +34,6 @@ public:
 
     // For words whose meaning depends on a subcommand: nothing when absent or no such number.
     std::optional<int> get_int_arg_pos_option(std::string_view name) const;
-    std::optional<unsigned> get_uint_arg_pos_option(std::string_view name) const;
 
     // The very object that was last given for an option with a value, or null: for a value that is more than its text.
     Tcl_Obj* get_object(std::string_view name) const;

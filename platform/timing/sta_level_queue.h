@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 /// The nodes whose times are stale, by level, so that each is computed after all that it depends on.

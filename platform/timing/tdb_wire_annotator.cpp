@@ -226,7 +226,7 @@ std::vector<PICOSECONDS> TDB_WIRE_ANNOTATOR::estimate_segments(const std::vector
 PICOSECONDS TDB_WIRE_ANNOTATOR::estimate(const CDB_ATOM_NODE& source, const CDB_ATOM_ITERM& sink) const
 {
     const CDB_ATOM_NODE& atom = *sink.get_my_node();
-    const CDB_INPUT_DEFINITION* port = CDB_ATOM_DEFINITION::of(atom.get_type()).find_input_port(sink.get_port_type());
+    const CDB_INPUT_DEFINITION* port = sink.get_definition();
     if (source.is_port() || atom.is_port() || (port && port->is_dedicated))
         return 0;
     if (sink.is_global() || (port && port->role == CDB_PORT_ROLE::CLOCK)) {

@@ -48,8 +48,7 @@ void TDC_SKEW_SCHEDULER::collect_registers()
     const CDB_CHIP_DB_ENTRY& chip = *CDB_CHIP_DB_ENTRY::get();
     for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->modifiable_nodes())
         if (atom->is_ff() && !CUT_HIPI_UTIL::is_ff_bypassed(atom) && !atom->get_source_of(INPUT_PORT::CLRN) &&
-            atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) == 0 &&
-            !chip.get_constraints().get(atom->get_id()).has_locked_constraint())
+            !atom->is_timing_dont_touch() && !chip.get_constraints().get(atom->get_id()).has_locked_constraint())
             m_registers.push_back(atom->get_id());
 }
 

@@ -101,9 +101,8 @@ CDB_ATOM_NODE* insert_wirelut(SPAR_STATE& spar, CDB_ATOM_ITERM* sink)
     group.push_back(sink);
 
     const HDB_INSTANCE_NAME* sink_name = sink->get_my_node()->get_instance_name();
-    CDB_ATOM_NODE* wirelut = CUT_LCELL_UTIL::create_wire_lcell_atom(
-        sink->get_my_node()->get_parent_netlist(),
-        sink_name->get_parent()->create_synthesized_name(sink_name->get_unit_name() + "~WIRELUT"));
+    CDB_ATOM_NODE* wirelut = CUT_LCELL_UTIL::create_wire_lcell_atom(sink->get_my_node()->get_parent_netlist(),
+                                                                    sink_name->create_sibling_name("~WIRELUT"));
     spar.vcm.insert_atom(wirelut);
     spar.vcm.connect(driver, {wirelut->get_id(), INPUT_PORT::DATAA});
     for (CDB_ATOM_ITERM* iterm : group)

@@ -90,21 +90,10 @@ std::string fdrgn_formal_family_name()
     return stripped == "pelkor10" || stripped == "duvine10" ? stripped : name;
 }
 
-std::string in_double_quotes(std::string_view text)
-{
-    std::string word = "\"";
-    for (const char c : text) {
-        if (std::string_view("\"$[\\").find(c) != std::string_view::npos)
-            word += '\\';
-        word += c;
-    }
-    return word + '"';
-}
-
 void fdrgn_formal_write_header(std::ostream& script)
 {
     script << "set vormlin_root $::env(VORMLIN_DIR);\n"
-           << "set device " << in_double_quotes(fdrgn_formal_family_name()) << '\n'
+           << "set device " << gen_tcl_quoted(fdrgn_formal_family_name()) << '\n'
            << "load_settings ec_fpga_dravik:${device}_vmsx\n\n";
 }
 

@@ -202,8 +202,7 @@ bool can_tie_directly(bool vcc, const CDB_ATOM_ITERM* iterm)
     const CDB_ATOM_NODE* node = iterm->get_my_node();
     if (ftcl_eco_is_lcell_or_supported_ff(node))
         return false;
-    const CDB_INPUT_DEFINITION* input =
-        CDB_ATOM_DEFINITION::of(node->get_type()).find_input_port(iterm->get_port_type());
+    const CDB_INPUT_DEFINITION* input = iterm->get_definition();
     const bool floats_to_level = CUT_ATOM_UTIL::floats_high(iterm) == vcc;
     const bool has_inverter = !input || !input->is_dedicated;
     ftcl_debug_print(vcc ? "VCC - float to high (%d), has programmable invert(%d)"

@@ -140,8 +140,7 @@ bool FTCL_ECO_BASIC::iterm_connection_modifiable(const CDB_ATOM_ITERM* iterm)
     // A register that takes its data straight from the LUT beside it still has a pin of its own to fall back on.
     const bool has_tlp = U2B2_PORT_MAP_DB::get_pin(iterm) != GID::NONE || U2B2_PORT_MAP_DB::is_fed_internally(iterm) ||
                          is_routing_gid(node->get_location_index());
-    const CDB_INPUT_DEFINITION* input =
-        CDB_ATOM_DEFINITION::of(node->get_type()).find_input_port(iterm->get_port_type());
+    const CDB_INPUT_DEFINITION* input = iterm->get_definition();
     const bool is_dedicated = input && input->is_dedicated;
     ftcl_debug_print("iterm_has_tlp(%d), iterm fcd(%d)", has_tlp, is_dedicated);
     return has_tlp && !is_dedicated;

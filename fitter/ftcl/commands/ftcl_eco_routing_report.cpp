@@ -7,6 +7,7 @@
 #include "fitter/ftcl/frame/commands.h"
 #include "fitter/ftcl/reports/post.h"
 #include "fitter/ftcl/reports/query_tables.h"
+#include "platform/core/text.h"
 #include "platform/device/dygr_route_info.h"
 
 namespace {
@@ -56,23 +57,12 @@ void ftcl_eco_print_routing_rows(const std::vector<RDB_ROW>& rows)
         ftcl_eco_post_line("info", line);
 }
 
-std::string in_double_quotes(std::string_view text)
-{
-    std::string quoted = "\"";
-    for (const char character : text) {
-        if (std::string_view("\\\"$[]").find(character) != std::string_view::npos)
-            quoted += '\\';
-        quoted += character;
-    }
-    return quoted + '"';
-}
-
 /// Commands that print the rows when they are evaluated.
 std::vector<std::string> ftcl_eco_format_routing_rows(const std::vector<RDB_ROW>& rows)
 {
     std::vector<std::string> commands;
     for (const std::string& line : align_rows(rows))
-        commands.push_back("post_message -type info " + in_double_quotes(line));
+        commands.push_back("post_message -type info " + gen_tcl_quoted(line));
     return commands;
 }
 

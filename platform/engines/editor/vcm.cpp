@@ -38,12 +38,6 @@ CDB_ATOM_OTERM* find_signal_in(CDB_ATOM_OTERM* source, const CDB_ATOM_NETLIST* n
     return nullptr;
 }
 
-HDB_INSTANCE_NAME* name_beside(const CDB_ATOM_NODE* reference, std::string_view suffix)
-{
-    const HDB_INSTANCE_NAME* name = reference->get_instance_name();
-    return name->get_parent()->create_synthesized_name(name->get_unit_name() + "~" + std::string(suffix));
-}
-
 bool is_unplaced(const CDB_ATOM_NODE* atom)
 {
     return atom && atom->needs_site() && !atom->is_placed() && !atom->is_route_register();
@@ -182,7 +176,8 @@ CDB_ATOM_NODE* VCM::create_atom(ATOM_TYPE type, OUTPUT_PORT output, HDB_INSTANCE
 CDB_ATOM_NODE* VCM::create_atom(ATOM_TYPE type, OUTPUT_PORT output, const CDB_ATOM_NODE* reference,
                                 std::string_view suffix, ATOM_MODE mode)
 {
-    return create_atom(type, output, name_beside(reference, suffix), reference->get_parent_netlist(), mode);
+    HDB_INSTANCE_NAME* name = reference->get_instance_name()->create_sibling_name("~" + std::string(suffix));
+    return create_atom(type, output, name, reference->get_parent_netlist(), mode);
 }
 
 CDB_ATOM_NODE* VCM::duplicate_atom(const CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* name, ATOM_MODE mode)
@@ -348,5 +343,5 @@ std::vector<CDB_ATOM_NODE*> VCM::get_pending_atoms() const
 
 bool VCM::is_timing_dont_touch(const CDB_ATOM_NODE* atom) const
 {
-    return atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0;
+    return atom->is_timing_dont_touch();
 }

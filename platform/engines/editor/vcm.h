@@ -86,7 +86,6 @@ public:
     void set_implement_sta_option(VCM_IMPLEMENT_STA_MODE mode) { m_sta_mode = mode; }
     void set_implement_skip_iu2b2(bool skip) { m_skip_iu2b2 = skip; }
     void set_implement_skip_idat(bool skip) { m_skip_idat = skip; }
-    VCM_IMPLEMENT_STA_MODE get_implement_sta_option() const { return m_sta_mode; }
     bool is_timing_update_skipped() const { return m_skip_iu2b2 || m_skip_idat; }
 
     CHECKPOINT_ID get_checkpoint_id() const { return CDB_JOURNAL::get().get_checkpoint(); }

@@ -17,11 +17,6 @@ using STATUS = VCM_IMPLEMENT_STATUS;
 
 namespace {
 
-bool is_dont_touch(const CDB_ATOM_NODE* atom)
-{
-    return atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0;
-}
-
 bool is_periphery(const CDB_ATOM_NODE* atom)
 {
     return atom->needs_site() && CDB_ATOM_DEFINITION::of(atom->get_type()).is_periphery;
@@ -116,7 +111,7 @@ void VCM_PENDING_WORK::add(const VCM_CHANGE& change)
     }
 
     m_atoms.emplace(atom->get_id(), atom);
-    m_changes_dont_touch_atom |= is_dont_touch(atom) && change.kind != KIND::CONFIGURED;
+    m_changes_dont_touch_atom |= atom->is_timing_dont_touch() && change.kind != KIND::CONFIGURED;
     m_changes_periphery |= is_periphery(atom) && change.kind != KIND::CONFIGURED && change.kind != KIND::CONNECTION;
     if (change.kind == KIND::ADDED)
         m_created.insert(atom->get_id());
@@ -242,7 +237,7 @@ STATUS VCM_PENDING_WORK::check_route_registers() const
 STATUS VCM_PENDING_WORK::check_route_of(const CDB_ATOM_ITERM* sink) const
 {
     const CDB_ATOM_OTERM* driver = route_driver_of(sink);
-    if (is_dont_touch(driver->get_my_node()) || is_dont_touch(sink->get_my_node()))
+    if (driver->get_my_node()->is_timing_dont_touch() || sink->get_my_node()->is_timing_dont_touch())
         return STATUS::DONT_TOUCH_ROUTING;
     return sink->is_global() && !can_be_global(driver) ? STATUS::GLOBAL_NOT_ROUTED : STATUS::OK;
 }

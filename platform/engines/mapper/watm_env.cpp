@@ -24,8 +24,7 @@ std::vector<CDB_ATOM_NODE*> logic_cells_of(const CDB_ATOM_NETLIST& top)
 CDB_ATOM_NODE* create_cell_beside(const CDB_ATOM_NODE* origin)
 {
     const HDB_INSTANCE_NAME* origin_name = origin->get_instance_name();
-    HDB_INSTANCE_NAME* name =
-        origin_name->get_parent()->create_synthesized_name(origin_name->get_unit_name() + "~resyn");
+    HDB_INSTANCE_NAME* name = origin_name->create_sibling_name("~resyn");
     name->set_flag(HDB_INSTANCE_NAME_FLAG::FITTER_CREATED);
     CDB_ATOM_NODE* cell = origin->get_parent_netlist()->create_node(ATOM_TYPE::LCELL_COMB, name);
     cell->create_output_term(OUTPUT_PORT::COMBOUT);

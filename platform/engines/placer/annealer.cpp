@@ -90,7 +90,7 @@ void ANNEALER::run()
         const float acceptance = run_step(temperature, static_cast<int>(range));
         range = std::min(std::max(range * (1 - AIMED_ACCEPTANCE + acceptance), SHORTEST_RANGE), longest_range);
     }
-    run_step(0, static_cast<int>(range));
+    run_step(0.0F, static_cast<int>(range));
 }
 
 float ANNEALER::measure_random_move()

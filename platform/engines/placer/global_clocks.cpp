@@ -52,8 +52,7 @@ bool place_may_use_clock_network(const CDB_ATOM_ITERM* iterm)
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
     if (iterm->get_global() == GLOBAL_TYPE::NEVER_GLOBAL || atom->is(ATOM_TYPE::IOPLL) || atom->is(ATOM_TYPE::CLKBUF))
         return false;
-    const CDB_INPUT_DEFINITION* input =
-        CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(iterm->get_port_type());
+    const CDB_INPUT_DEFINITION* input = iterm->get_definition();
     return input && input->role == CDB_PORT_ROLE::CLOCK;
 }
 

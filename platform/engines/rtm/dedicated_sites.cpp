@@ -6,6 +6,7 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 

@@ -103,7 +103,7 @@ std::string_view RTM_RESTRICTIONS::against_touching(const CDB_ATOM_NODE* reg) co
     const CDB_ATOM_NODE* driver = rtm_driver_of(rtm_data_of(reg));
     if (!reg->is_modifiable())
         return "In a preserved partition";
-    if (reg->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0)
+    if (reg->is_timing_dont_touch())
         return "Marked do-not-touch";
     if (is_observed(reg))
         return "Tapped, or in the logic analyzer";
@@ -152,6 +152,6 @@ bool RTM_RESTRICTIONS::may_cross(const CDB_ATOM_NODE* cell) const
     const bool is_plain_lut = cell->is_lcell() && cell->get_output_term_by_type(OUTPUT_PORT::COMBOUT) &&
                               !CUT_LCELL_UTIL::is_extended(cell) && !CUT_LCELL_UTIL::is_arithmetic(cell);
     return is_plain_lut && cell->is_modifiable() && !cell->test_bit(ATOM_BIT::VIRTUAL_IO) &&
-           cell->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) == 0 && !is_pinned(cell) && !touches_boundary(cell) &&
+           !cell->is_timing_dont_touch() && !is_pinned(cell) && !touches_boundary(cell) &&
            !is_named_in_constraints(cell) && !is_observed(cell);
 }

@@ -190,7 +190,7 @@ bool fsac_is_packable_register(const CDB_ATOM_NODE* atom)
 {
     return atom->is_ff() && atom->is_modifiable() && !atom->is_placed() && !CUT_ATOM_UTIL::is_hipi_marked_reg(atom) &&
            !CUT_HIPI_UTIL::is_ff_bypassed(atom) && atom->get_source_of(INPUT_PORT::CLK) &&
-           atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) == 0 &&
+           !atom->is_timing_dont_touch() &&
            !HDB_OPTION::get_option(PROJECT_OPTION::REGISTER_LOCATION_TYPE, atom->get_instance_name());
 }
 

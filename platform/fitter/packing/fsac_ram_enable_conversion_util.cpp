@@ -49,7 +49,7 @@ std::vector<CDB_ATOM_NODE*> rams_to_convert(const FITCC_ENV* env)
         return {};
     std::vector<CDB_ATOM_NODE*> rams = env->get_atom_netlist()->modifiable_nodes();
     std::erase_if(rams, [](const CDB_ATOM_NODE* atom) {
-        return !atom->is_ram() || atom->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0 ||
+        return !atom->is_ram() || atom->is_timing_dont_touch() ||
                !(needs_dual_conversion(atom) || needs_port_conversion(atom, WRITE_ENABLE, WRITE_CLOCK_ENABLE) ||
                  needs_port_conversion(atom, READ_ENABLE, READ_CLOCK_ENABLE));
     });

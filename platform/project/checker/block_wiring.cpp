@@ -25,7 +25,7 @@ bool is_in_lab(const DYGR_PLACE_BLOCK& site)
 /// Only of a driven input, which the netlist check has found in the table.
 const CDB_INPUT_DEFINITION& definition_of(const CDB_ATOM_ITERM* iterm)
 {
-    return *CDB_ATOM_DEFINITION::of(iterm->get_my_node()->get_type()).find_input_port(iterm->get_port_type());
+    return *iterm->get_definition();
 }
 
 int output_half(const CDB_ATOM_OTERM* oterm, int z)

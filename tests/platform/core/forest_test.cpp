@@ -49,7 +49,7 @@ TEST(FOREST, merging_sorted_forests_gives_their_sorted_union)
     }
 }
 
-TEST(FOREST, removal_keeps_the_other_ids_and_frees_its_own)
+TEST(FOREST, a_walk_stays_below_its_top)
 {
     FOREST forest;
     const int root = forest.add_root('r');
@@ -59,12 +59,9 @@ TEST(FOREST, removal_keeps_the_other_ids_and_frees_its_own)
     const int last = forest.add_child(root, 'c');
     EXPECT_EQ(forest.preorder(middle), (std::vector{middle, below}));
 
-    forest.remove_subtree(middle);
-    EXPECT_TRUE(forest.is_free(below));
     forest.add_child(last, 'y');
     forest.add_root('s');
-    EXPECT_EQ(forest.id_limit(), 5);
-    EXPECT_EQ(paths_of(forest, forest.leaves()), (std::vector<std::string>{"ra", "rcy", "s"}));
+    EXPECT_EQ(paths_of(forest, forest.leaves()), (std::vector<std::string>{"ra", "rbx", "rcy", "s"}));
 }
 
 } // namespace

@@ -1,14 +1,11 @@
 #include "platform/core/files.h"
 #include "platform/core/md5.h"
 #include "platform/core/messages.h"
-#include "platform/core/qsym.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -34,33 +31,6 @@ TEST(SETTINGS, an_unreadable_value_warns_once_and_gives_the_default)
         cfg_get_int_value("sample_count", 4);
         EXPECT_EQ(capture.count(MSG_POST_TYPE::WARNING), 1) << text;
     }
-}
-
-TEST(QSYM, order_does_not_depend_on_first_use)
-{
-    const QSYM later = QSYM::use(SYMBOL_NAMESPACE::GENERAL, "sample_z");
-    const QSYM earlier = QSYM::use(SYMBOL_NAMESPACE::GENERAL, "sample_a");
-    EXPECT_LT(earlier, later);
-    EXPECT_EQ(QSYM::get(SYMBOL_NAMESPACE::GENERAL, "sample_z"), later);
-    EXPECT_TRUE(QSYM::get(SYMBOL_NAMESPACE::METADATA, "sample_z").is_null());
-}
-
-TEST(QSYM, threads_agree_on_every_symbol)
-{
-    std::array<std::vector<QSYM>, 4> seen;
-    {
-        std::vector<std::jthread> threads;
-        for (std::vector<QSYM>& symbols : seen) {
-            threads.emplace_back([&symbols] {
-                for (int number = 0; number < 2000; ++number) {
-                    symbols.push_back(QSYM::use(SYMBOL_NAMESPACE::METADATA, std::to_string(number)));
-                    EXPECT_EQ(symbols.back().name(), std::to_string(number));
-                }
-            });
-        }
-    }
-    for (const std::vector<QSYM>& symbols : seen)
-        EXPECT_EQ(symbols, seen.front());
 }
 
 // Stored checksums and seeded placements rely on both.

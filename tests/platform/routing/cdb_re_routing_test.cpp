@@ -58,7 +58,7 @@ void edit_at_random(CDB_RE_ROUTING& routing, GEN_RANDOM& random)
     case 1: return modifier.erase_leaf(routing.leaves(record).back());
     case 2: return void(modifier.insert_virtual_sink(record));
     case 3: return void(modifier.insert_sink(record, input_of(1 + random.below(9))));
-    case 4: return is_root ? void() : void(modifier.insert_wire_as_parent(record, element));
+    case 4:
     case 5: return routing.is_sink(record) ? modifier.set_port(record, input_of(1 + random.below(9))) : void();
     case 6:
     case 7:
