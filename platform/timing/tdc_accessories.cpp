@@ -1,6 +1,7 @@
 #include "platform/timing/tdc_accessories.h"
 
 #include "platform/timing/tdb_manager.h"
+
 #include <utility>
 
 void TDC_ACCESSORIES::annotate(TDB_EDGE* edge, const TDB_DELAYS& delays)

@@ -8,6 +8,7 @@
 #include "platform/timing/sta_time_borrowing.h"
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_taint_manager.h"
+
 #include <utility>
 
 TBFF_SETTINGS TBFF_SETTINGS::s_current;

@@ -18,6 +18,7 @@
 #include "platform/inert/housekeeping.h"
 #include "platform/inert/periphery.h"
 #include "platform/inert/programming_data.h"
+
 #include <utility>
 
 namespace {

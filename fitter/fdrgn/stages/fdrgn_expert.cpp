@@ -10,6 +10,7 @@
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/fitter/fit_api.h"
 #include "platform/inert/housekeeping.h"
+
 #include <utility>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/project/checker/check_design.h"
 #include "platform/routing/connections.h"
 #include "platform/timing/sta_quick_timer.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_chip.h"
 
 #include <gmock/gmock.h>
@@ -18,16 +19,6 @@ using testing::IsEmpty;
 namespace {
 
 constexpr int ADDER_BITS = 45;
-
-XY tile_of(const CDB_ATOM_NODE* atom)
-{
-    return PLACE_DB::get()->get_base_xy_from_atom(atom).value();
-}
-
-GID site_at(XY tile, int z)
-{
-    return PLACE_DB::get()->get_device().get_place_info().get_gid(DEVICE_ELEMENT::NONE, tile.x, tile.y, z);
-}
 
 void lock(TEST_CHIP& design, std::string_view name, const FMAIN_LOCKED_CONSTRAINT& where)
 {

@@ -6,6 +6,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/placement/port_map.h"
 #include "platform/project/checker/check_design.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_chip.h"
 
 #include <gmock/gmock.h>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr XY PLAIN_LAB{1, 1};
 constexpr XY MEMORY_LAB{2, 1};
-
-GID site_at(XY tile, int z)
-{
-    return PLACE_DB::get()->get_device().get_place_info().get_gid(DEVICE_ELEMENT::NONE, tile.x, tile.y, z);
-}
 
 std::string lut(std::string_view name, const std::vector<std::string>& inputs)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/placement/port_map.h"
 #include "platform/routing/connections.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_chip.h"
 
 #include <gmock/gmock.h>
@@ -10,16 +11,6 @@
 
 /// For each routed sink, the elements from its driver down.
 using ROUTES = std::map<CDB_ATOM_LOGICAL_PORT, std::vector<GID>>;
-
-inline std::vector<GID> route_of(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* sink)
-{
-    std::vector<GID> elements;
-    for (RECORD_ID record : routing.path_to(routing.find(sink))) {
-        if (routing.is_element(record))
-            elements.push_back(routing.get_gid(record));
-    }
-    return elements;
-}
 
 /// The routes of all sinks but those that share a pin with one of `except`.
 inline ROUTES routes_of(TEST_CHIP& design, const std::vector<CDB_ATOM_ITERM*>& except = {})

@@ -5,6 +5,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/project/assignments.h"
 #include "platform/timing/tdb_manager.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_netlist.h"
 
 #include <fmt/format.h>
@@ -31,13 +32,7 @@ CDB_ATOM_ITERM* ROUTED_DESIGN::input(std::string_view name, INPUT_PORT port)
 
 std::vector<GID> ROUTED_DESIGN::route_of(const CDB_ATOM_ITERM* iterm)
 {
-    const CDB_RE_ROUTING& routing = chip().get_routing();
-    std::vector<GID> elements;
-    for (const RECORD_ID record : routing.path_to(routing.find(iterm))) {
-        if (routing.is_element(record))
-            elements.push_back(routing.get_gid(record));
-    }
-    return elements;
+    return ::route_of(chip().get_routing(), iterm);
 }
 
 void ROUTED_DESIGN::skew_to(const CDB_ATOM_ITERM* iterm, PICOSECONDS slack, std::optional<TDB_CORNER> corner)

@@ -9,6 +9,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_text.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
 
 #include <gmock/gmock.h>
@@ -36,7 +37,7 @@ DEVICE_ELEMENT site_kind_of(std::string_view name)
 
 XY tile_of(std::string_view name)
 {
-    return device().get_xy(TEST_FIT::atom(name)->get_location_index()).value();
+    return ::tile_of(TEST_FIT::atom(name));
 }
 
 void expect_sound_route(TEST_FIT& fit)

@@ -3,6 +3,7 @@
 #include "platform/fitter/bsyn.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/timing/sta_slack_calculator.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
 
@@ -11,11 +12,6 @@
 using testing::IsEmpty;
 
 namespace {
-
-PICOSECONDS worst(STA_SCOPE scope)
-{
-    return STA_SLACK_CALCULATOR().get_summary(scope).worst_slack.value();
-}
 
 /// A routed design, by default on a family that does not retime.
 struct ROUTED_FIT : TEST_FIT {
@@ -33,9 +29,9 @@ struct ROUTED_FIT : TEST_FIT {
         for (const char* key : {"bsyn_irtm", "bsyn_lut_rot", "bsyn_pr_resyn", "bsyn_wirelut_removal"})
             settings.emplace_back(key, pass == key ? "on" : "off");
         settings.emplace_back("bsyn_post_route_hipi_tricks", pass);
-        const PICOSECONDS hold = worst(STA_SCOPE::hold());
+        const PICOSECONDS hold = worst_slack(STA_SCOPE::hold());
         EXPECT_TRUE(bsyn(BSYN_STRATEGY_TYPE::POST_ROUTE));
-        EXPECT_GE(worst(STA_SCOPE::hold()), std::min(hold, 0));
+        EXPECT_GE(worst_slack(STA_SCOPE::hold()), std::min(hold, 0));
         EXPECT_THAT(faults(), IsEmpty());
         EXPECT_TRUE(keeps_function());
     }
@@ -109,9 +105,9 @@ TEST(POST_FIT_SYNTHESIS, EachPassMendsTheFaultThatItIsFor)
             }
             ASSERT_TRUE(editor.implement(&args).is_ok());
         }
-        const PICOSECONDS before = worst(STA_SCOPE::setup());
+        const PICOSECONDS before = worst_slack(STA_SCOPE::setup());
         fit.run_only(pass);
-        EXPECT_GT(worst(STA_SCOPE::setup()), before);
+        EXPECT_GT(worst_slack(STA_SCOPE::setup()), before);
     }
 }
 
@@ -123,9 +119,9 @@ TEST(POST_FIT_SYNTHESIS, RetimingEvensOutAPipeline)
         blif += fmt::format(".names x{} q x{}\n{}\n", n - 1, n, n % 2 == 0 ? "10 1\n01 1" : "00 0");
     const CFG_OVERRIDE no_early_retiming("rtm_enable_early_retiming", "off");
     const ROUTED_FIT fit(blif, "create_clock -period 1 clk", FAMILY::KR);
-    const PICOSECONDS before = worst(STA_SCOPE::setup());
+    const PICOSECONDS before = worst_slack(STA_SCOPE::setup());
     fit.run_only("bsyn_irtm");
-    EXPECT_GT(worst(STA_SCOPE::setup()), before);
+    EXPECT_GT(worst_slack(STA_SCOPE::setup()), before);
 }
 
 TEST(POST_FIT_SYNTHESIS, AFitWithPhysicalSynthesisIsFasterAndSound)
@@ -137,8 +133,8 @@ TEST(POST_FIT_SYNTHESIS, AFitWithPhysicalSynthesisIsFasterAndSound)
         TEST_FIT fit(random_blif({.luts = 120, .registers = 30}));
         fit.tcl(fmt::format("create_clock -period 1 clk; set_assignment PHYSICAL_SYNTHESIS {}", option));
         ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
-        slacks.push_back(worst(STA_SCOPE::setup()));
-        EXPECT_GE(worst(STA_SCOPE::hold()), 0);
+        slacks.push_back(worst_slack(STA_SCOPE::setup()));
+        EXPECT_GE(worst_slack(STA_SCOPE::hold()), 0);
         EXPECT_THAT(fit.faults(), IsEmpty());
         EXPECT_TRUE(fit.keeps_function());
     }

@@ -4,6 +4,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
 
 #include <gmock/gmock.h>
@@ -32,7 +33,7 @@ std::string transfer_design(std::string_view more = {})
 
 XY tile_of(std::string_view name)
 {
-    return *PLACE_DB::get()->get_base_xy_from_atom(TEST_FIT::atom(name));
+    return ::tile_of(TEST_FIT::atom(name));
 }
 
 size_t count_bare_leaves(const CDB_ATOM_OTERM* driver)

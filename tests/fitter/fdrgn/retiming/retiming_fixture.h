@@ -3,14 +3,10 @@
 #include "platform/core/scope_guard.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/timing/sta_slack_calculator.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
 
 #include <gmock/gmock.h>
-
-inline PICOSECONDS worst_slack(STA_SCOPE scope = STA_SCOPE::setup())
-{
-    return STA_SLACK_CALCULATOR().get_summary(scope).worst_slack.value();
-}
 
 inline std::vector<CDB_ATOM_NODE*> fabric_registers()
 {

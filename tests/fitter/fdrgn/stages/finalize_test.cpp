@@ -9,6 +9,7 @@
 #include "platform/placement/port_map.h"
 #include "platform/routing/connections.h"
 #include "platform/timing/sta_slack_calculator.h"
+#include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
 
@@ -50,11 +51,6 @@ std::map<CDB_ATOM_LOGICAL_PORT, std::vector<GID>> all_routes(bool only_global = 
     return routes;
 }
 
-PICOSECONDS worst_hold_slack()
-{
-    return *STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::hold()).worst_slack;
-}
-
 TEST(RouteFixup, RepairsHoldAndLeavesTheClockAlone)
 {
     const CFG_OVERRIDE no_irspar("fdrgn_finalize_irspar", "off");
@@ -62,12 +58,12 @@ TEST(RouteFixup, RepairsHoldAndLeavesTheClockAlone)
         TEST_FIT fit(SHIFT_REGISTER, {.family = family});
         fit.tcl("set_clock_latency 0.3 r2");
         ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
-        ASSERT_LT(worst_hold_slack(), 0);
+        ASSERT_LT(worst_slack(STA_SCOPE::hold()), 0);
         ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
         const auto clock_routes = all_routes(true);
 
         ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
-        EXPECT_GE(worst_hold_slack(), 0);
+        EXPECT_GE(worst_slack(STA_SCOPE::hold()), 0);
         EXPECT_EQ(fit.messages.count("FDRGN_FITTER_ROUTE_FIXUP_END"), family == FAMILY::KR);
         EXPECT_EQ(all_routes(true), clock_routes);
         EXPECT_THAT(fit.faults(), IsEmpty());
@@ -94,7 +90,7 @@ TEST(RouteFixup, FabricRegistersEndUpOnTheirNewRoutes)
     }
 
     ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
-    EXPECT_GE(worst_hold_slack(), 0);
+    EXPECT_GE(worst_slack(STA_SCOPE::hold()), 0);
     EXPECT_THAT(fit.faults(), IsEmpty());
     EXPECT_TRUE(fit.keeps_function());
 }
