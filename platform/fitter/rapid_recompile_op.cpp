@@ -84,6 +84,12 @@ bool RAPID_RECOMPILE_OP::can_skip_fitter_stage_for_all_partitions(SNAPSHOT stage
     return !l_state.request.place_fixup && stage <= l_state.request.snapshot;
 }
 
+bool RAPID_RECOMPILE_OP::is_skipping_to_finalize()
+{
+    return is_user_rapid_recompile_flow() && can_skip_fitter_stage_for_all_partitions(SNAPSHOT::ROUTED) &&
+           can_skip_fitter_stage_for_all_partitions(SNAPSHOT::RETIMED);
+}
+
 bool RAPID_RECOMPILE_OP::is_recompile_place_fixup_flow()
 {
     return l_state.request.place_fixup;

@@ -19,6 +19,8 @@ public:
     static SNAPSHOT get_recompile_snapshot();
     static bool is_user_rapid_recompile_flow();
     static bool can_skip_fitter_stage_for_all_partitions(SNAPSHOT stage);
+    /// Whether the user's recompile leaves nothing to route or retime.
+    static bool is_skipping_to_finalize();
     static bool is_recompile_place_fixup_flow();
     static bool is_recompile_place_fixup_bsyn();
     static bool is_recompile_hold_fixup_flow();

@@ -5,6 +5,7 @@
 #include "platform/routing/connections.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -194,7 +195,7 @@ void qhd_merge_partition_routing(QHD_DESIGN& design)
 {
     design.get_chip().get_routing().clear();
     std::vector<QHD_PARTITION*> partitions = design.partitions();
-    std::ranges::stable_partition(partitions, &QHD_PARTITION::is_modifiable);
+    std::stable_partition(partitions.begin(), partitions.end(), std::mem_fn(&QHD_PARTITION::is_modifiable));
     for (const QHD_PARTITION* partition : partitions)
         if (partition->has_routing())
             merge_share(design, *partition->get_routing());

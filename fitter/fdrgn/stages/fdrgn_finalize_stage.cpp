@@ -129,7 +129,7 @@ bool FDRGN_EXPERT::finalize()
     FINALIZE_RUN run;
     run.tap_flow_allowed = is_fabric_family() && !cfg_is_on("rr_legacy_postfit_scopelink");
     run.skip_to_finalize =
-        is_recompile_skipping_to_finalize() && !cfg_is_on("fdrgn_force_disable_rr_skip_to_finalize_flow");
+        RAPID_RECOMPILE_OP::is_skipping_to_finalize() && !cfg_is_on("fdrgn_force_disable_rr_skip_to_finalize_flow");
     if (run.skip_to_finalize && !run.tap_flow_allowed)
         run.ok = finish_skipped_recompile();
     load_finalize_timing();

@@ -17,6 +17,7 @@
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/legality_checks.h"
 #include "platform/fitter/packing/fsac_netlist_adjust_ops.h"
+#include "platform/fitter/rapid_recompile_op.h"
 #include "platform/inert/housekeeping.h"
 #include "platform/inert/netlist_passes.h"
 #include "platform/netlist/cdb_atom_blackbox.h"
@@ -111,7 +112,7 @@ bool FDRGN_EXPERT::prefit_sanity_checks()
 
 bool FDRGN_EXPERT::modify_design_without_device()
 {
-    if (is_recompile_skipping_to_finalize()) {
+    if (RAPID_RECOMPILE_OP::is_skipping_to_finalize()) {
         fdrgn_debug_print("RR skip-to-finalize flow is skipping FDRGN_EXPERT::modify_design_without_device!");
         return true;
     }

@@ -46,13 +46,6 @@ bool is_blocked_by_fast_forward_emulation()
            (kind == SNAPSHOT::RETIMED || kind == SNAPSHOT::FINAL);
 }
 
-bool is_recompile_skipping_to_finalize()
-{
-    return RAPID_RECOMPILE_OP::is_user_rapid_recompile_flow() &&
-           RAPID_RECOMPILE_OP::can_skip_fitter_stage_for_all_partitions(SNAPSHOT::ROUTED) &&
-           RAPID_RECOMPILE_OP::can_skip_fitter_stage_for_all_partitions(SNAPSHOT::RETIMED);
-}
-
 bool all_partitions_are_modifiable()
 {
     const std::vector<QHD_PARTITION*> partitions = QHD_DESIGN::current().partitions();

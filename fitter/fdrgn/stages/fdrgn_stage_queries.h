@@ -24,8 +24,6 @@ SNAPSHOT current_snapshot_kind();
 bool is_ea_flow();
 /// Whether fast-forward emulation forbids the stage that produces the current snapshot.
 bool is_blocked_by_fast_forward_emulation();
-/// Whether the user's recompile may skip both routing and retiming.
-bool is_recompile_skipping_to_finalize();
 bool all_partitions_are_modifiable();
 bool fdrgn_family_translates_ports(FAMILY family);
 

@@ -45,13 +45,6 @@ bool count_run_and_check_it_is_due()
     return l_spam_state->runs++ == 0 || !is_early() || ftcl_eco_refuse("SPAM says already ran!");
 }
 
-bool recompile_skips_routing()
-{
-    return RAPID_RECOMPILE_OP::is_user_rapid_recompile_flow() &&
-           RAPID_RECOMPILE_OP::can_skip_fitter_stage_for_all_partitions(SNAPSHOT::ROUTED) &&
-           RAPID_RECOMPILE_OP::can_skip_fitter_stage_for_all_partitions(SNAPSHOT::RETIMED);
-}
-
 bool ftcl_eco_slk_is_needed()
 {
     if (!FITCC_ENV::get_env())
@@ -60,7 +53,7 @@ bool ftcl_eco_slk_is_needed()
         return ftcl_eco_refuse("SPAM says not needed!");
     if (is_early() && !cfg_is_on("ftcl_enable_early_slk", true))
         return ftcl_eco_refuse("Defer SPAM to finalize stage due to INI!");
-    if (is_early() && recompile_skips_routing())
+    if (is_early() && RAPID_RECOMPILE_OP::is_skipping_to_finalize())
         return ftcl_eco_refuse("Defer SPAM to finalize stage due to RR!");
     return !l_spam_state || count_run_and_check_it_is_due();
 }
