@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/dsp/fdrgn_dsp_device.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "platform/core/box_list.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/settings.h"
 #include "platform/device/dev_device.h"
@@ -52,12 +53,7 @@ bool join(BBOX& run, const BBOX& box)
 
 std::vector<BBOX> collect_box_intersections(const std::vector<BBOX>& first, const std::vector<BBOX>& second)
 {
-    std::vector<BBOX> intersections;
-    for (const BBOX& one : first)
-        for (const BBOX& other : second)
-            if (const BBOX common = one.intersection(other); common.is_valid())
-                intersections.push_back(common);
-    return intersections;
+    return gen_intersect_box_lists(first, second);
 }
 
 } // namespace

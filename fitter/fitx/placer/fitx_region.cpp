@@ -1,5 +1,6 @@
 #include "fitter/fitx/placer/fitx_region.h"
 
+#include "platform/core/box_list.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
@@ -30,12 +31,7 @@ bool fitx_point_in_any_box(const FITX_REGION& region, XY tile)
 
 FITX_REGION fitx_intersect_box_lists(const FITX_REGION& first, const FITX_REGION& second)
 {
-    FITX_REGION common;
-    for (const BBOX& a : first)
-        for (const BBOX& b : second)
-            if (const BBOX box = a.intersection(b); box.is_valid())
-                common.push_back(box);
-    return common;
+    return gen_intersect_box_lists(first, second);
 }
 
 int64_t fitx_box_list_area(const FITX_REGION& region)

@@ -4,6 +4,7 @@
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/placement/ftcl_eco_slacks.h"
 #include "fitter/ftcl/reports/post.h"
+#include "platform/core/box_list.h"
 #include "platform/core/settings.h"
 #include "platform/netlist/hdb_instance_name.h"
 #include "platform/placement/block_legality.h"
@@ -33,12 +34,7 @@ int worst_setup(const FTCL_ECO_SLACKS& slacks)
 
 std::vector<BBOX> ftcl_eco_intersect_regions(const std::vector<BBOX>& first, const std::vector<BBOX>& second)
 {
-    std::vector<BBOX> common;
-    for (const BBOX& a : first)
-        for (const BBOX& b : second)
-            if (const BBOX both = a.intersection(b); both.is_valid())
-                common.push_back(both);
-    return common;
+    return gen_intersect_box_lists(first, second);
 }
 
 /// Where all of its global inputs arrive, which may be nowhere. None for a node without one.
