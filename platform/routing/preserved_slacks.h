@@ -4,7 +4,7 @@
 
 #include <vector>
 
-/// The slack, in picoseconds, of the paths over a routing element: what a later change of its load must not use up.
+/// The slack, in seconds, of the paths over a routing element: what a later change of its load must not use up.
 struct CDB_RE_PRESSLACK {
     GID gid = GID::NONE;
     float setup_slack = 0;
