@@ -18,7 +18,7 @@ set STIRS {
     {eco add_node new [one_of {lut ff hipi vcc wirelut clk_pulse}]} {eco add_node new duplicate [word node]}
     {eco move_to_hipi [word node] [one_of {forward backward convert}]} {eco add_wirelut [word iterm] new}
 }
-set RUNS_SCRIPTS {capture_messages foreach_in_collection}
+set RUNS_SCRIPTS {^(capture_messages|foreach_in_collection|read_sdc|eco process_script)}
 
 set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
     %s%s%n {{0}{1}} * ? ( {[} - -- -nonsense | u| / : , ,, a: a/ a||b |a {g:DATAA[99999999999]} {g/DATAA[-1]} \n \0 \u00e9\u4e16 \
@@ -230,6 +230,19 @@ proc is_editing {} {
     expr {!$is_refused}
 }
 
+proc try_call {words} {
+    incr ::calls
+    set ::was_evaluated false
+    set is_refused [catch {call {*}$words} answer]
+    if {$::was_evaluated && ![regexp $::RUNS_SCRIPTS $words]} {
+        error "a word was evaluated: $words"
+    }
+    # So the binding reports an exception that was not meant for the user.
+    if {$is_refused && [regexp {^\w+ failed(: |$)} $answer]} {
+        error "$words: $answer"
+    }
+}
+
 # Whatever has become of the design, it may be stored only in a form that can be read.
 proc expect_readable_commit {} {
     if {[is_editing]} {
@@ -246,13 +259,7 @@ proc run_round {state} {
     enter_state $state
     choose_focus
     for {set left $::CALLS_PER_ROUND} {$left > 0} {incr left -1} {
-        set words [next_call]
-        set ::was_evaluated false
-        catch {call {*}$words}
-        incr ::calls
-        if {$::was_evaluated && [lindex $words 0] ni $::RUNS_SCRIPTS} {
-            error "a word was evaluated: $words"
-        }
+        try_call [next_call]
         # A few more calls meet what the design left behind.
         if {$state eq "eco" && $left > 8 && ![is_editing]} {
             set left 8
@@ -284,6 +291,10 @@ set favourites {}
 set calls 0
 
 call proc exit args {set ::was_evaluated true}
+# A name such as d[0] that is evaluated calls a command that does not exist.
+trace add execution unknown leave {apply {{- - answer -} {
+    if {[string match "invalid command name*" $answer]} exit
+}}}
 make_project
 load_packages [lsearch -all -inline -not -exact [dict get $found packages] fitx]
 learn_names
