@@ -6,7 +6,7 @@ INSTALL_PACKAGES ?= yes
 CIRCUITS ?= examples
 FUZZ_SECONDS ?= 600
 # The tests that `make sanitize` also runs under the thread sanitizer.
-THREADED_TESTS ?= thread|parallel|parasitic|periphery
+THREADED_TESTS ?= thread|parallel|PARASITICS|periphery
 
 FIT := $(CURDIR)/build/release/bin/vormlin_fit
 SOURCES = $(shell find $(wildcard platform fitter host tests bench) -name '*.h' -o -name '*.cpp')
@@ -38,8 +38,7 @@ sanitize: packages ## Run the tests under ASan and UBSan, and the threaded ones 
 	@$(call compile,sanitize)
 	@$(call run_tests,sanitize)
 	@$(call compile,sanitize-threads)
-	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp" \
-	    $(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
+	@$(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
 
 fuzz: build ## Run the BLIF and snapshot readers under libFuzzer for FUZZ_SECONDS each
 	@$(call compile,fuzz)

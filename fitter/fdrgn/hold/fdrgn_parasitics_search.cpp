@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/hold/fdrgn_parasitics_search.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "platform/core/parallel.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/device/dev_device.h"
@@ -8,8 +9,6 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
-
-#include <tbb/parallel_for_each.h>
 
 #include <atomic>
 #include <mutex>
@@ -148,6 +147,6 @@ PARASITICS_SEARCH_RESULT find_parasitic_wires(const CDB_CHIP_DB_ENTRY& chip, TDB
     const GEN_PROFILE_SCOPE scope("FDRGN", "Find parasitic wires");
     PARASITICS_SEARCH search(chip, serializes_corners);
     const std::vector<WORK_ITEM> items = divide_work(edges, {chip, corner});
-    tbb::parallel_for_each(items, [&search](const WORK_ITEM& item) { search.find_parasitic_wires_worker(item); });
+    gen_parallel_for_each(items, [&search](const WORK_ITEM& item) { search.find_parasitic_wires_worker(item); });
     return search.take_result();
 }

@@ -43,6 +43,13 @@ bool is_out_of_reach(const CDB_ATOM_ITERM* sink)
            !route_passes_through(sink) && !route_is_needed(sink) && !U2B2_PORT_MAP_DB::is_fed_internally(sink);
 }
 
+// The register may be no part of the edit, which can have taken away its driver in another partition.
+bool is_behind_stranded_register(const CDB_ATOM_ITERM* sink)
+{
+    const CDB_ATOM_OTERM* source = sink->get_source();
+    return source && source->get_my_node()->is_placed() && !route_driver_of(sink);
+}
+
 STATUS status_of(VODAZ::IR_FAILURE failure)
 {
     switch (failure) {
@@ -288,6 +295,8 @@ void VCM_PENDING_WORK::route(const VCM_IMPLEMENT_ARGS& args, VCM_RESULT& result)
             result.status = check_route_of(sink);
         } else if (sink && is_out_of_reach(sink)) {
             result.status = STATUS::NO_ROUTE;
+        } else if (sink && is_behind_stranded_register(sink)) {
+            result.status = STATUS::HIPI_PLACEMENT_FAILED;
         }
     }
     if (!result.is_ok())
