@@ -132,6 +132,10 @@ proc words_for_command {options} {
 }
 
 proc words_for_subcommand {subcommand} {
+    # It makes as many moves as it is told to, even billions.
+    if {$subcommand eq "eco __internal_test_plc"} {
+        return [list [one_of [list [below 20] [word hostile]]]]
+    }
     dict for {pattern kinds} $::KINDS_BY_SUBCOMMAND {
         if {[regexp -- $pattern $subcommand] && [percent 75]} {
             return [lmap kind [lrange $kinds 0 [one_of {1 2 end}]] {word_for $kind}]
