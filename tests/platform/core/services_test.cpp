@@ -42,7 +42,8 @@ TEST(REPEATABLE, digest_and_generator_give_the_published_values)
 
 TEST(FILES, bytes_come_back_and_failures_are_user_errors)
 {
-    const std::string content = std::string("a\0b", 3) + std::string(100'000, 'x');
+    std::string content("a\0b", 3);
+    content.append(100'000, 'x');
     fio_write_file("new/folder/file", content);
     EXPECT_EQ(fio_read_file("new/folder/file"), content);
 
