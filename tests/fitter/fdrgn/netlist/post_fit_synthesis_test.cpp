@@ -48,9 +48,9 @@ constexpr const char* TWO_REGISTERS = ".inputs clk a b\n.outputs z\n.latch a p r
 
 TEST(POST_FIT_SYNTHESIS, RemovesAWireOnlyWhereTheGuardsAndHoldAllow)
 {
-    const std::string logic = std::string(TWO_REGISTERS) + ".names p q x\n11 1\n.names w q last\n10 1\n01 1\n";
+    const std::string logic = std::string(TWO_REGISTERS).append(".names p q x\n11 1\n.names w q last\n10 1\n01 1\n");
     const std::string wire_lut = ".subckt lcell !DATAC=x COMBOUT=w\n.param LUT_MASK 0x0F0F0F0F0F0F0F0F\n";
-    const std::string only_wire = std::string(TWO_REGISTERS) + ".names p last\n1 1\n";
+    const std::string only_wire = std::string(TWO_REGISTERS).append(".names p last\n1 1\n");
     const std::string tight = "create_clock -period 0.3 clk";
     const struct {
         std::string blif;
@@ -75,7 +75,7 @@ TEST(POST_FIT_SYNTHESIS, RemovesAWireOnlyWhereTheGuardsAndHoldAllow)
 
 TEST(POST_FIT_SYNTHESIS, TheGuardsCanBeSet)
 {
-    const ROUTED_FIT fit(std::string(TWO_REGISTERS) + ".names p w\n1 1\n.names w q last\n11 1\n", "");
+    const ROUTED_FIT fit(std::string(TWO_REGISTERS).append(".names p w\n1 1\n.names w q last\n11 1\n"), "");
     const CFG_OVERRIDE setup_is_set("set_bsyn_remove_wirelut_setup_guard", "on");
     const CFG_OVERRIDE setup("bsyn_remove_wirelut_setup_guard", "20000");
     const CFG_OVERRIDE hold_is_set("set_bsyn_remove_wirelut_hold_guard", "on");
@@ -88,8 +88,9 @@ TEST(POST_FIT_SYNTHESIS, TheGuardsCanBeSet)
 
 TEST(POST_FIT_SYNTHESIS, EachPassMendsTheFaultThatItIsFor)
 {
-    const std::string blif = std::string(TWO_REGISTERS) + ".names p q x\n10 1\n.names x p y\n01 1\n10 1\n"
-                                                          ".names y q a last\n101 1\n01- 1\n";
+    const std::string blif = std::string(TWO_REGISTERS)
+                                 .append(".names p q x\n10 1\n.names x p y\n01 1\n10 1\n"
+                                         ".names y q a last\n101 1\n01- 1\n");
     for (const std::string_view pass : {"bsyn_pr_resyn", "bsyn_lut_rot", "pr_mdup", "incr_route"}) {
         SCOPED_TRACE(pass);
         const ROUTED_FIT fit(blif, "");
