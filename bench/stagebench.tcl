@@ -28,11 +28,21 @@ capture_messages {
     project_new stagebench -blif $blif -size ${side}x$side -tracks $tracks
     load_package fitx
     fitx_load_stage -stage plan
+    fitx_apply_atom_settings
     fitx_insert_virtual_ios
+    fitx_run_u2b -mode prefit
+    if {![fitx_check_ip_available]} {
+        error "The design does not fit the device"
+    }
     fitx_populate_a2c_carry_chains
+    fitx_place_constrained
     dict set result place_seconds [seconds_of fitx_place_unplaced_auto]
+    fitx_run_u2b -mode incremental
     dict set result route_seconds [seconds_of {set log [capture_messages -debug FITX fitx_route_auto]}]
-    fitx_commit_stage -stage finalize
+    fitx_run_u2b -mode postfit
+    if {[fitx_commit_stage -stage finalize] != 1} {
+        error "The final stage was not stored"
+    }
     delete_fitter_netlist
 }
 

@@ -83,6 +83,19 @@ TEST(PLACER, CutsAChainAtLabBordersAndLeavesAPlacedOneAlone)
     bench.expect_sound_finish();
 }
 
+TEST(PLACER, LeavesAChainWhereTheHandOrAnAssignmentPutIt)
+{
+    const TEST_BENCH bench(adder_blif(3), "set_assignment -to add2 LOCATION X5_Y4_N6");
+    bench.tcl("fitx_populate_a2c_carry_chains; fitx_place_atom -atom add0 -location X5_Y4_N0");
+    bench.tcl("fitx_place_atom -atom add1 -location X5_Y4_N3; fitx_place_constrained; fitx_place_unplaced_auto");
+    for (int bit = 0; bit < 3; ++bit) {
+        const DYGR_PLACE_BLOCK& site = bench.site_of(fmt::format("add{}", bit));
+        EXPECT_EQ(site.get_xy(), (XY{5, 4})) << bit;
+        EXPECT_EQ(site.z, bit * 3) << bit;
+    }
+    bench.expect_sound_finish();
+}
+
 TEST(PLACER, PlacesAChainLegallyWithoutTheMapping)
 {
     TEST_BENCH(adder_blif(9)).expect_sound_finish();
