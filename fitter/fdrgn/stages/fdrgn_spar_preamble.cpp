@@ -144,14 +144,19 @@ void merge_routing_tree_at_routing_registers(CDB_RE_ROUTING_MODIFIER& modifier, 
     if (routing.get_parent(root) != RECORD_ID::NONE || routing.is_element(root))
         return;
 
-    // Everything is decided before the tree changes, because an erased record's id is given out again.
+    // Registers come off first, and the stretches are chosen before any is replaced: an erased id is given out again.
     const std::vector<RECORD_ID> free_records = find_free_records(routing, root, filtered);
+    // A register's clock may hang on this very net: its branch goes with the register, and is passed over after.
+    for (auto record = free_records.rbegin(); record != free_records.rend(); ++record)
+        if (CDB_ATOM_NODE* fabric_register =
+                routing.is_live(*record) ? routing.get_register(routing.get_parent(*record)) : nullptr)
+            modifier.merge_at_routing_register(fabric_register);
     RECORD_SET removable;
     std::vector<RECORD_ID> tops;
     for (auto record = free_records.rbegin(); record != free_records.rend(); ++record) {
+        if (!routing.is_live(*record))
+            continue;
         const RECORD_ID parent = routing.get_parent(*record);
-        if (CDB_ATOM_NODE* fabric_register = routing.get_register(parent))
-            modifier.merge_at_routing_register(fabric_register);
         const bool continues_stretch = removable.contains(parent);
         if (routing.is_element(*record) ? fdrgn_routing_node_stays_in_graph(routing, *record)
                                         : routing.is_virtual(*record) && continues_stretch) {

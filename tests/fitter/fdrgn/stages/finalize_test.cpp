@@ -133,6 +133,44 @@ TEST(RouteFixup, OpensOnlyTheStretchesThatNoFilteredSinkUses)
     }
 }
 
+TEST(RouteFixup, AFabricRegisterClockedByItsOwnNetIsTakenOffOnce)
+{
+    TEST_FIT fit(R"(.model top
+.inputs clk d
+.outputs q
+.names clk d n
+11 1
+.latch n r re n 0
+.latch r q re clk 0
+.end
+)",
+                 {.width = 24, .height = 10});
+    fit.tcl("set_assignment -to n LOCATION X1_Y2; set_assignment -to q LOCATION X19_Y7");
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::PLACE));
+    fit.atom("r")->set_location_index(GID::NONE);
+    fit.atom("r")->set_mode(ATOM_MODE::DEV_PHYS_IMPL_HIPI);
+    {
+        VODAZ::INCREMENTAL_ROUTER router(fit.chip(), {.place_fabric_registers = true});
+        for (CDB_ATOM_ITERM* sink : route_find_unrouted(fit.chip().get_routing(), fit.top()))
+            router.add_connection(sink);
+        ASSERT_TRUE(router.route_all_new_connections().routing_succeeded());
+        router.commit();
+    }
+    const CDB_RE_ROUTING& routing = fit.chip().get_routing();
+    const RECORD_ID root = routing.find(find_oterm(fit.top(), "n"));
+    const CDB_ATOM_ITERM* clock = find_iterm(fit.top(), "r", INPUT_PORT::CLK);
+    ASSERT_EQ(routing.get_root(routing.find(clock)), root);
+    ASSERT_TRUE(fit.chip().get_device().is_hipi_gid(fit.atom("r")->get_location_index()));
+
+    // With the clock left unfiltered, its branch is one of the stretches to open, and goes with the register.
+    CDB_RE_ROUTING_MODIFIER modifier(fit.chip().get_routing(), "test");
+    merge_routing_tree_at_routing_registers(modifier, root, {});
+    EXPECT_FALSE(fit.atom("r")->is_placed());
+    EXPECT_EQ(routing.find(clock), RECORD_ID::NONE);
+    EXPECT_THAT(route_to(find_iterm(fit.top(), "q", INPUT_PORT::D)), testing::Contains(GID::NONE).Times(1));
+    EXPECT_THAT(fit.faults(), IsEmpty());
+}
+
 TEST(ClockGateSweep, RemovesCascadedGatesWithTheirPrivateLogic)
 {
     // `outer` comes first, so it takes `inner` along before that gate's own turn.

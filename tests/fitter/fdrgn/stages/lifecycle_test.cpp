@@ -79,6 +79,38 @@ TEST(LifecycleDeathTest, CallsOutOfOrderStop)
     EXPECT_DEATH(fdrgn_bsyn_post_route_fixup_iter(false, false, changed, converged), "vpr");
 }
 
+// Without a placer and router the stages go as far as their first engine call. The flow is chosen once a process, so
+// each case makes its fit in a child of its own.
+TEST(LifecycleDeathTest, WithoutEnginesOnlyTheEngineCallsStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto loaded_without_engines = [] {
+        cfg_set_on("use_fitx_flow");
+        auto fit = std::make_unique<TEST_FIT>(CIRCUIT);
+        fit->begin();
+        if (!fdrgn_process_design_without_device() || !fdrgn_load_user_constraints(false) ||
+            FMAIN_ENV::get_vpr_facade())
+            std::_Exit(1);
+        fdrgn_check_and_report(true, false);
+        FITCC_ENV::set_status_listener([](int percent, FITTER_STAGE) { std::cerr << "at " << percent << '\n'; });
+        return fit;
+    };
+    EXPECT_DEATH(
+        {
+            const auto fit = loaded_without_engines();
+            fdrgn_place();
+        },
+        "at 60\nat 100\n(.|\n)*vpr");
+    EXPECT_DEATH(
+        {
+            const auto fit = loaded_without_engines();
+            bool changed = false;
+            bool converged = false;
+            fdrgn_bsyn_post_route_fixup_iter(false, false, changed, converged);
+        },
+        "vpr");
+}
+
 TEST(Lifecycle, AnErrorSinceInitializationStopsPreparationButAWarningDoesNot)
 {
     TEST_FIT fit(CIRCUIT);
