@@ -1,4 +1,5 @@
 #include "fitter/fdrgn/messages.h"
+#include "platform/core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,16 @@ TEST(FDRGN_CATALOG, every_factory_fills_its_text_and_is_registered)
 #define MESSAGE(factory, ...) check_factory(factory);
 #define RESERVED(id, severity)
 #include "fitter/fdrgn/messages.def"
+}
+
+TEST(FDRGN_CATALOG, a_suppressed_warning_is_not_posted_but_an_error_is)
+{
+    const CFG_OVERRIDE suppressed("msg_suppress", "19256,18864");
+    const MSG_CAPTURE capture;
+    EXPECT_FALSE(post_message_and_free(fdrgn_msg_fdrgn_tessel_retimer_not_enabled()));
+    EXPECT_TRUE(post_message_and_free(fdrgn_msg_fdrgn_apl_not_enabled()));
+    EXPECT_EQ(capture.text(), "Error (18864): ADVANCED_PHYSICAL_OPTIMIZATION must be enabled to run fitter in Summit "
+                              "Edition.\n");
 }
 
 } // namespace

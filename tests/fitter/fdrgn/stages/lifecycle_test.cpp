@@ -117,7 +117,12 @@ TEST(Lifecycle, AnErrorSinceInitializationStopsPreparationButAWarningDoesNot)
     msg_error("from an earlier fit");
     fit.begin();
     msg_warning("harmless");
-    EXPECT_TRUE(fdrgn_process_design_without_device());
+    const uint64_t initial_cookie = fit.env()->get_design()->get_cookie();
+    {
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
+        EXPECT_TRUE(fdrgn_process_design_without_device());
+        EXPECT_TRUE(debug.contains(fmt::format("Initial fitcc netlist cookie: {}\n", initial_cookie)));
+    }
 
     const uint64_t cookie = fit.env()->get_design()->get_cookie();
     msg_error("fatal");
@@ -152,6 +157,23 @@ TEST(SnapshotDecision, TheFirstReasonWinsAndSingleStagesAreNotToldOfANo)
         EXPECT_TRUE(test.posted ? messages.contains(test.posted) : messages.messages().empty()) << messages.text();
         ACF_MANAGER::get().clear();
     }
+}
+
+TEST(SnapshotDecisionDeathTest, IsMadeOnceAProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ACF_MANAGER::get().set(PROJECT_OPTION::ENABLE_FORMAL_VERIFICATION, "on");
+            const MSG_CAPTURE messages;
+            const bool enabled = fdrgn_write_intermediate_snapshot(nullptr);
+            ACF_MANAGER::get().clear();
+            std::string reason;
+            const bool again = fdrgn_write_intermediate_snapshot(&reason);
+            std::cerr << reason;
+            std::_Exit(enabled && again && messages.count("FDRGN_INTERMEDIATE_FIT_SNAPSHOT") == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^Formal Verification support is being enabled$");
 }
 
 } // namespace

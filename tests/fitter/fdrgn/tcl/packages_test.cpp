@@ -32,7 +32,9 @@ TEST_F(Packages, WithoutAFitEveryCommandButPortTranslationIsAnError)
                            lmap command $commands {if {[catch $command]} continue; namespace tail $command})"),
               "port_translation");
     EXPECT_THROW(m_fit.tcl("bsyn_remove_wireluts -setup_guard 5"), USER_ERROR);
-    EXPECT_FALSE(cfg_has_value("bsyn_remove_wirelut_setup_guard"));
+    EXPECT_NO_THROW(m_fit.tcl("bsyn_remove_wireluts -h -setup_guard 6"));
+    EXPECT_FALSE(cfg_has_value("bsyn_remove_wirelut_setup_guard") ||
+                 cfg_has_value("set_bsyn_remove_wirelut_setup_guard"));
 }
 
 TEST_F(Packages, GuardsStaySetAndOtherSettingsComeBack)
