@@ -1,3 +1,4 @@
+#include "platform/core/debug_channel.h"
 #include "platform/core/user_error.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
@@ -41,7 +42,14 @@ TEST_F(Packages, GuardsStaySetAndOtherSettingsComeBack)
 {
     ASSERT_TRUE(m_fit.run_to(FIT_STAGE::FINALIZE));
     const CFG_OVERRIDE user_setting("bsyn_lut_rot", "on");
-    m_fit.tcl("bsyn_reroute; bsyn_remove_wireluts -s 12abc -ho 7");
+    {
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
+        m_fit.tcl("bsyn_reroute");
+        // The only pass is the rerouting that the command names.
+        EXPECT_THAT(debug.text(),
+                    testing::MatchesRegex("Post-fit synthesis pass incr_route kept [0-9]+ edit\\(s\\)\n"));
+    }
+    m_fit.tcl("bsyn_remove_wireluts -s 12abc -ho 7");
     EXPECT_EQ(cfg_get_value("bsyn_lut_rot"), "on");
     EXPECT_FALSE(cfg_has_value("bsyn_irtm") || cfg_has_value("bsyn_post_route_hipi_tricks"));
     EXPECT_TRUE(cfg_is_on("set_bsyn_remove_wirelut_setup_guard") && cfg_is_on("set_bsyn_remove_wirelut_hold_guard"));
