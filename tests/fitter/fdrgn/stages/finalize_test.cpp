@@ -51,6 +51,22 @@ std::map<CDB_ATOM_LOGICAL_PORT, std::vector<GID>> all_routes(bool only_global = 
     return routes;
 }
 
+// Routes a placed design with these registers on fabric sites along their routes.
+testing::AssertionResult route_through_fabric_registers(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        TEST_FIT::atom(name)->set_location_index(GID::NONE);
+        TEST_FIT::atom(name)->set_mode(ATOM_MODE::DEV_PHYS_IMPL_HIPI);
+    }
+    VODAZ::INCREMENTAL_ROUTER router(TEST_FIT::chip(), {.place_fabric_registers = true});
+    for (CDB_ATOM_ITERM* sink : route_find_unrouted(TEST_FIT::chip().get_routing(), TEST_FIT::top()))
+        router.add_connection(sink);
+    if (!router.route_all_new_connections().routing_succeeded())
+        return testing::AssertionFailure() << "unroutable";
+    router.commit();
+    return testing::AssertionSuccess();
+}
+
 TEST(RouteFixup, RepairsHoldAndLeavesTheClockAlone)
 {
     const CFG_OVERRIDE no_irspar("fdrgn_finalize_irspar", "off");
@@ -77,17 +93,7 @@ TEST(RouteFixup, FabricRegistersEndUpOnTheirNewRoutes)
     TEST_FIT fit(SHIFT_REGISTER, {.width = 24, .height = 10});
     fit.tcl("set_assignment -to r0 LOCATION X1_Y2; set_assignment -to r3 LOCATION X19_Y7; set_clock_latency 0.3 r3");
     ASSERT_TRUE(fit.run_to(FIT_STAGE::PLACE));
-    for (const char* name : {"r1", "r2"}) {
-        fit.atom(name)->set_location_index(GID::NONE);
-        fit.atom(name)->set_mode(ATOM_MODE::DEV_PHYS_IMPL_HIPI);
-    }
-    {
-        VODAZ::INCREMENTAL_ROUTER router(fit.chip(), {.place_fabric_registers = true});
-        for (CDB_ATOM_ITERM* sink : route_find_unrouted(fit.chip().get_routing(), fit.top()))
-            router.add_connection(sink);
-        ASSERT_TRUE(router.route_all_new_connections().routing_succeeded());
-        router.commit();
-    }
+    ASSERT_TRUE(route_through_fabric_registers({"r1", "r2"}));
 
     ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
     EXPECT_GE(worst_slack(STA_SCOPE::hold()), 0);
@@ -147,15 +153,7 @@ TEST(RouteFixup, AFabricRegisterClockedByItsOwnNetIsTakenOffOnce)
                  {.width = 24, .height = 10});
     fit.tcl("set_assignment -to n LOCATION X1_Y2; set_assignment -to q LOCATION X19_Y7");
     ASSERT_TRUE(fit.run_to(FIT_STAGE::PLACE));
-    fit.atom("r")->set_location_index(GID::NONE);
-    fit.atom("r")->set_mode(ATOM_MODE::DEV_PHYS_IMPL_HIPI);
-    {
-        VODAZ::INCREMENTAL_ROUTER router(fit.chip(), {.place_fabric_registers = true});
-        for (CDB_ATOM_ITERM* sink : route_find_unrouted(fit.chip().get_routing(), fit.top()))
-            router.add_connection(sink);
-        ASSERT_TRUE(router.route_all_new_connections().routing_succeeded());
-        router.commit();
-    }
+    ASSERT_TRUE(route_through_fabric_registers({"r"}));
     const CDB_RE_ROUTING& routing = fit.chip().get_routing();
     const RECORD_ID root = routing.find(find_oterm(fit.top(), "n"));
     const CDB_ATOM_ITERM* clock = find_iterm(fit.top(), "r", INPUT_PORT::CLK);
