@@ -184,6 +184,15 @@ TEST(PLACER, AFailingPassStoresNothing)
     }
 }
 
+TEST(PLACER, AFailingPassKeepsWhatTheEarlierOnesPlaced)
+{
+    const TEST_BENCH bench(memory_blif("ram", 2) + ".outputs y\n.names a n\n0 1\n.latch n y re clk 0\n.end\n",
+                           "set_assignment -to {q[0]} REGION {0 0 13 3}; set_assignment -to {q[1]} REGION {0 4 13 9}");
+    EXPECT_THAT(bench.error_of("fitx_place_unplaced_auto"), HasSubstr("Could not get region for cluster"));
+    EXPECT_TRUE(bench.atom("n")->is_placed());
+    EXPECT_FALSE(bench.atom("q[0]")->is_placed() || bench.atom("q[1]")->is_placed());
+}
+
 TEST(PLACER, TheRingChooserTakesTheFirstBlockNearestToTheCircle)
 {
     const DEV_DEVICE device({.width = 10, .height = 10, .tracks = 4});
