@@ -69,15 +69,18 @@ TEST(RESYNTHESIS, ThePlaceStageFlattensAParityChain)
 
 TEST(RESYNTHESIS, AFourInputMappingLosesDepthAndCells)
 {
-    const std::optional<FIO_PATH> circuit = find_benchmark("tseng");
-    if (!circuit)
-        GTEST_SKIP() << "the benchmark circuits are not there";
-    RESYN_FIT fit(fio_read_file(*circuit));
-    const size_t atoms = fit.top().size();
-    fit.resynthesize();
-    EXPECT_LE(watm_logic_depth(fit.top()), 9);
-    EXPECT_LT(fit.top().size(), atoms);
-    EXPECT_TRUE(fit.keeps_function());
+    // Mapped to four inputs, they begin 13 and 23 levels deep.
+    for (const auto& [name, most] : {std::pair("tseng", 9), {"frisc", 15}}) {
+        const std::optional<FIO_PATH> circuit = find_benchmark(name);
+        if (!circuit)
+            GTEST_SKIP() << "the benchmark circuits are not there";
+        RESYN_FIT fit(fio_read_file(*circuit));
+        const size_t atoms = fit.top().size();
+        fit.resynthesize();
+        EXPECT_LE(watm_logic_depth(fit.top()), most) << name;
+        EXPECT_LT(fit.top().size(), atoms) << name;
+        EXPECT_TRUE(fit.keeps_function()) << name;
+    }
 }
 
 TEST(RESYNTHESIS, RunsOnlyWhenItIsAskedTo)
