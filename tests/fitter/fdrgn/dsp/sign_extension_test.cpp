@@ -47,18 +47,26 @@ TEST(MAC_SIGN_EXTENSION, MakesNarrowSignedProductsRight)
 
 TEST(MAC_SIGN_EXTENSION, AFittedSignedFilterIsRightOnEveryFamily)
 {
-    for (const auto& [family, link_bits] : {std::pair(FAMILY::VH_15, 4), {FAMILY::QZ, 19}, {FAMILY::KR, 19}}) {
-        DSP_DESIGN filter;
-        for (int tap = 0; tap < 5; ++tap)
-            filter.tap(tap, 5, SIGNED);
-        DSP_FIT fit(filter, family);
-        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
-        EXPECT_THAT(fit.faults(), IsEmpty());
-        EXPECT_EQ(MAC::get_input_port_width(fit.atom("m4"), IN::DSP_SCAN_IN), link_bits);
-        // Every tap gets Y = -6, and as its X the four bits from its own number up.
-        const int x[] = {3, 1, -8, 4, -6};
-        for (int tap = 0; tap < 5; ++tap)
-            EXPECT_EQ(settled_result(tap, 0xA3), x[tap] * -6) << enum_name(family) << " tap " << tap;
+    // The link from tap 1 to tap 2 may lack bit 0, which is 0 in Y = -6.
+    const std::string_view open_bit = " SCANIN[0]=s1_0";
+    for (const bool is_link_whole : {true, false}) {
+        for (const auto& [family, link_bits] : {std::pair(FAMILY::VH_15, 4), {FAMILY::QZ, 19}, {FAMILY::KR, 19}}) {
+            SCOPED_TRACE(fmt::format("{}, link {}", enum_name(family), is_link_whole ? "whole" : "open"));
+            DSP_DESIGN filter;
+            for (int tap = 0; tap < 5; ++tap)
+                filter.tap(tap, 5, SIGNED);
+            std::string blif = filter.text();
+            if (!is_link_whole)
+                blif.erase(blif.find(open_bit), open_bit.size());
+            TEST_FIT fit(blif, {.family = family, .width = DSP_FIT::DEVICE_SIZE, .height = DSP_FIT::DEVICE_SIZE});
+            ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+            EXPECT_THAT(fit.faults(), IsEmpty());
+            EXPECT_EQ(MAC::get_input_port_width(fit.atom("m4"), IN::DSP_SCAN_IN), link_bits);
+            // Every tap gets Y = -6, and as its X the four bits from its own number up.
+            const int x[] = {3, 1, -8, 4, -6};
+            for (int tap = 0; tap < 5; ++tap)
+                EXPECT_EQ(settled_result(tap, 0xA3), x[tap] * -6) << " tap " << tap;
+        }
     }
 }
 
