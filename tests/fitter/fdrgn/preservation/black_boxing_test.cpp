@@ -17,6 +17,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <gmock/gmock.h>
+#include <regex>
 
 namespace {
 
@@ -129,6 +130,23 @@ TEST_F(BLACK_BOXING, EveryStrategyRestoresALegalDesignWithTheTopUntouched)
     }
     EXPECT_TRUE(m_debug.contains("Push routing to partition c"));
     EXPECT_FALSE(m_debug.contains("Push routing to partition root_partition"));
+}
+
+TEST_F(BLACK_BOXING, APartitionWithoutNetlistIsNeitherPushedNorLinked)
+{
+    const CFG_OVERRIDE verify("bbic_debug_routing_push", "on");
+    refit();
+    QHD_PARTITION& empty =
+        design().add_partition(design().get_name_root()->intern("empty"), design().get_top_partition(), {});
+    ASSERT_TRUE(initialize() && fdrgn_bbic_is_active());
+    m_project.place_and_route();
+    finalize();
+
+    expect_a_sound_result(l_second);
+    EXPECT_FALSE(empty.has_netlist() || empty.has_routing());
+    EXPECT_TRUE(m_debug.contains("Push routing to partition c"));
+    EXPECT_FALSE(m_debug.contains("Push routing to partition empty"));
+    EXPECT_FALSE(m_debug.contains("Missing GID"));
 }
 
 TEST_F(BLACK_BOXING, FabricRegistersAndWiresThroughTheChildSurvive)
@@ -269,14 +287,24 @@ TEST_F(BLACK_BOXING, AReopenedParentLosesItsRoutesIntoAndOutOfTheChild)
     const auto with_far_sink = [](const std::string& blif) {
         return boost::replace_first_copy(blif, ".latch into side re clk 0", ".names into side\n0 1");
     };
+    const auto network_sizes = [this](const char* label) {
+        std::smatch match;
+        const std::regex pattern(std::string(label) + R"(: blc=(\d+), fcd=(\d+), crf=(\d+))");
+        if (!std::regex_search(m_debug.text(), match, pattern))
+            return -1;
+        return std::stoi(match[1]) + std::stoi(match[2]) + std::stoi(match[3]);
+    };
     refit(with_far_sink(l_first), with_far_sink(l_second));
     remove_cross_partition_routing();
     EXPECT_TRUE(routes_to("from", INPUT_PORT::DATAA));
     EXPECT_GT(sinks_of_into(), 1U);
+    EXPECT_EQ(network_sizes("BEFORE"), -1);
 
     m_project->set_assignment(PROJECT_OPTION::PARTITION, "default", "c");
     refit(with_far_sink(l_first), with_far_sink(l_second));
     remove_cross_partition_routing();
+    EXPECT_LT(network_sizes("AFTER"), network_sizes("BEFORE"));
+    EXPECT_GT(network_sizes("AFTER"), 0);
     EXPECT_FALSE(routes_to("from", INPUT_PORT::DATAA));
     EXPECT_EQ(sinks_of_into(), 1U);
     EXPECT_TRUE(routes_to("side", INPUT_PORT::DATAA) && routes_to("rA", INPUT_PORT::CLK));
