@@ -3,12 +3,14 @@
 #include "platform/core/debug_channel.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/placement/place_db.h"
 #include "platform/placement/port_map.h"
 #include "platform/project/hdb_if_json.h"
 #include "tests/support/test_fit.h"
 
 #include <gmock/gmock.h>
+#include <regex>
 
 using namespace testing;
 
@@ -78,6 +80,49 @@ TEST_P(TapRetry, ATapThatCannotBeMadeDoesNotCostTheOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(, TapRetry, Bool());
+
+// Of the three registers behind the port only the middle one suits the fabric. Only the LABs in use stay open, so one
+// of the others finds no place once the first has taken one.
+TEST(TapPipeline, APipelineThatFindsNoPlaceIsPutBackAsItWas)
+{
+    std::string blif(TWO_PROBES);
+    for (const auto& [from, to] :
+         {std::pair<std::string_view, std::string_view>{".latch t[0] p0 re clk 0", ".latch t[0] p0 re clk 1"},
+          {".latch p0 o0 re clk 0", ".latch p0 q0 re clk 0\n.latch q0 o0 re clk 1"}})
+        blif.replace(blif.find(from), from.size(), to);
+    TEST_FIT fit(blif);
+    fit.tcl("set_assignment -to core PARTITION default; set_assignment -to dbg PARTITION debug");
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    const std::vector<std::string> pipeline = {"dbg|p0", "dbg|q0", "dbg|o0"};
+    const auto sites = [&] {
+        std::vector<GID> gids;
+        for (const std::string& name : pipeline)
+            gids.push_back(fit.atom(name)->get_location_index());
+        return gids;
+    };
+    const std::vector<GID> before = sites();
+    // A site of a LAB stands for the whole LAB.
+    const DYGR_PLACE_INFO& place_info = fit.chip().get_device().get_place_info();
+    std::set<GID> taken;
+    for (const CDB_ATOM_NODE* atom : fit.top().nodes())
+        if (atom->is_placed())
+            taken.insert(place_info.get_top_level_gid(atom->get_location_index()));
+    std::vector<GID> free_labs;
+    std::ranges::copy_if(place_info.get_locations(DEVICE_ELEMENT::LAB), std::back_inserter(free_labs),
+                         [&](GID lab) { return !taken.contains(lab); });
+    fit.chip().get_place_db().set_reserved(free_labs);
+
+    const MSG_DEBUG_CAPTURE debug("FTCL");
+    EXPECT_EQ(fit.tcl("load_package eco; eco init_design; eco process_slk {dbg|t[0]/core|good}"), "1");
+    EXPECT_TRUE(std::regex_search(debug.text(), std::regex("ok=1 .* nt=1 np=3 nh=1 id=\\d+ name=dbg\\|p0")))
+        << debug.text();
+    EXPECT_TRUE(std::regex_search(debug.text(), std::regex("ok=0 .* nt=3 np=3 nh=1 id=\\d+ name=dbg\\|o0")));
+    EXPECT_TRUE(debug.contains("made 1 of 1"));
+    EXPECT_FALSE(debug.contains("Moved pipeline FF"));
+    EXPECT_EQ(sites(), before);
+    EXPECT_FALSE(CUT_ATOM_UTIL::is_hipi_marked_reg(fit.atom("dbg|q0")));
+    EXPECT_THAT(fit.faults(), IsEmpty());
+}
 
 TEST(TapPipeline, WindowsGrowTowardsTheDestination)
 {
