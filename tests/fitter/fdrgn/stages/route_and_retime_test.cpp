@@ -26,6 +26,20 @@ TEST(RouteStage, AFailedRouteStillEndsTheStage)
     EXPECT_EQ(tst_get_value("General Section", "KFIT_VPR_STATUS"), "FAILED");
 }
 
+TEST(RouteStage, AFixUpIterationKeepsTheDesignAndTurnsTheTainterOn)
+{
+    TEST_FIT fit(CIRCUIT);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    const CFG_OVERRIDE tainter("tdc_use_auto_tainter", "off");
+    bool changed = true;
+    bool converged = true;
+    EXPECT_TRUE(fdrgn_bsyn_post_route_fixup_iter(false, false, changed, converged));
+    EXPECT_TRUE(cfg_is_on("tdc_use_auto_tainter"));
+    EXPECT_EQ(fit.messages.count("FDRGN_FITTER_ROUTING_END"), 2);
+    EXPECT_THAT(fit.faults(), testing::IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+}
+
 TEST(RetimeStage, SaysWhyItDoesNotRetime)
 {
     const struct {
