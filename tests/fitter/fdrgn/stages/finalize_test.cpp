@@ -254,6 +254,7 @@ TEST(SkipToFinalize, RoutesOnlyWhatIsMissingAndAFailedTapStepFailsTheStage)
 TEST(PostRouteSynthesis, TheProjectOptionsChooseTheFullFlowUnlessThePartForbidsIt)
 {
     const CFG_OVERRIDE verify("fdrgn_verify_incremental_dat", "on");
+    const CFG_OVERRIDE passes("bsyn_post_route_iter_cnt", "3");
     const struct {
         const char* master;
         const char* post_route;
@@ -270,8 +271,15 @@ TEST(PostRouteSynthesis, TheProjectOptionsChooseTheFullFlowUnlessThePartForbidsI
         TEST_FIT fit(random_blif({}), {.traits = {{{TRAIT_KIND::PART, enum_number(PART_TRAIT::PGD)}, test.is_pgd}}});
         fit.tcl(fmt::format("set_assignment PHYSICAL_SYNTHESIS {}; set_assignment POST_ROUTE_PHYSICAL_SYNTHESIS {{{}}}",
                             test.master, test.post_route));
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
         ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
         EXPECT_EQ(cfg_get_value("bsyn_run_post_route_hipi_flow"), test.hipi_flow);
+        // Each full pass ends with the rerouting; the wire-LUT strategy alone never reroutes.
+        const std::string text = debug.text();
+        int reroutes = 0;
+        for (size_t at = 0; (at = text.find("Post-fit synthesis pass incr_route", at)) != std::string::npos; ++at)
+            ++reroutes;
+        EXPECT_EQ(reroutes, std::string_view(test.hipi_flow).empty() ? 0 : 3);
         EXPECT_THAT(fit.faults(), IsEmpty());
         EXPECT_TRUE(fit.keeps_function());
     }
