@@ -105,4 +105,14 @@ TEST(PHYSICAL_MAC_MERGE, TheHostRunsItInPlaceOfTheLogicalMerge)
     EXPECT_TRUE(fit.keeps_function());
 }
 
+TEST(PHYSICAL_MAC_MERGE, TheSettingAloneMergesNothing)
+{
+    const CFG_OVERRIDE density("fdrgn_mac_merge_for_density", "on");
+    const CFG_OVERRIDE physical("use_physical_mac_merge", "on");
+    DSP_FIT fit(DSP_DESIGN().macs(2));
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    EXPECT_THAT(fit.dsp_names(), SizeIs(2));
+    EXPECT_THAT(fit.debug.text(), HasSubstr("Normal merge won't run."));
+}
+
 } // namespace
