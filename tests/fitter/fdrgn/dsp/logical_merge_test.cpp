@@ -71,27 +71,27 @@ TEST_F(DENSE_MAC_MERGE, FollowsTheRulesOfEachFamily)
         std::string second;
         std::string_view merges_on;
     } cases[] = {
-        {"operand clock", "AX_CLOCK:1", "CLK[1]=clk2 AX_CLOCK:2 AY_CLOCK:1", "15 48"},
-        {"operand enable", "", "ENA[1]=f AX_CLOCK:2", "15 28 48"},
-        {"one enable under two numbers", "", "ENA[1]=f ENA[2]=f AX_CLOCK:2 AY_CLOCK:3", "15 28 48"},
-        {"enabled beside always enabled", "ENA[0]=e", "ENA[0]=e ENA[1]=f AX_CLOCK:2 AY_CLOCK:3", "15 28 48"},
+        {"operand clock", "AX_CLOCK:1", "CLK[1]=clk2 AX_CLOCK:2 AY_CLOCK:1", "15 48 50"},
+        {"operand enable", "", "ENA[1]=f AX_CLOCK:2", "15 28 48 50"},
+        {"one enable under two numbers", "", "ENA[1]=f ENA[2]=f AX_CLOCK:2 AY_CLOCK:3", "15 28 48 50"},
+        {"enabled beside always enabled", "ENA[0]=e", "ENA[0]=e ENA[1]=f AX_CLOCK:2 AY_CLOCK:3", "15 28 48 50"},
         {"no enable left", "ENA[1]=e ENA[2]=r AX_CLOCK:2 AY_CLOCK:3", "ENA[1]=f AX_CLOCK:2", ""},
         {"result enable", "", "ENA[0]=e", ""},
         {"result clock", "", "CLK[1]=clk2 RESULT_CLOCK:2", ""},
         {"no result register", "", "RESULT_CLOCK:0", ""},
-        {"same clears", "CLRN[0]=r CLRN[1]=f", "CLRN[0]=r CLRN[1]=f AX_CLOCK:1", "15 28 48"},
+        {"same clears", "CLRN[0]=r CLRN[1]=f", "CLRN[0]=r CLRN[1]=f AX_CLOCK:1", "15 28 48 50"},
         {"other clear", "", "CLRN[1]=r", ""},
-        {"clear type", "", "CLEAR_TYPE:1", "15"},
+        {"clear type", "", "CLEAR_TYPE:1", "15 50"},
         {"type of a clear in use", "CLRN[1]=r", "CLRN[1]=r CLEAR_TYPE:1", ""},
-        {"coefficients", coefficients + "MULT0_COEF_3:5", coefficients + table + "MULT0_X_SIGNED:1", "15 28 48"},
+        {"coefficients", coefficients + "MULT0_COEF_3:5", coefficients + table + "MULT0_X_SIGNED:1", "15 28 48 50"},
         {"coefficients and none", "", coefficients, ""},
         {"pre-adders", "AZ[1]=e MULT0_PREADDER:1 MULT0_PREADDER_SUBTRACT:1",
-         "AZ[2]=f AZ_CLOCK:1 MULT0_PREADDER:1 MULT0_PREADDER_SUBTRACT:1", "15 28 48"},
+         "AZ[2]=f AZ_CLOCK:1 MULT0_PREADDER:1 MULT0_PREADDER_SUBTRACT:1", "15 28 48 50"},
         {"accumulator", "", "ACCUMULATE=e", ""},
-        {"accumulator tied off", "", "ACCUMULATE=$false", "15 28 48"},
+        {"accumulator tied off", "", "ACCUMULATE=$false", "15 28 48 50"},
         {"wide", "MODE:9", "MODE:9", ""},
     };
-    for (const FAMILY family : {FAMILY::VH_15, FAMILY::QZ, FAMILY::KR}) {
+    for (const FAMILY family : {FAMILY::VH_15, FAMILY::VH_50, FAMILY::QZ, FAMILY::KR}) {
         for (const auto& each : cases) {
             SCOPED_TRACE(fmt::format("{} on {}", each.name, enum_name(family)));
             DSP_FIT fit(DSP_DESIGN().mac("CLK[0]=clk " + each.first).mac("CLK[0]=clk " + each.second), family);
