@@ -1,4 +1,5 @@
 #include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
+#include "platform/core/debug_channel.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_cell_model.h"
@@ -80,6 +81,35 @@ TEST(DelayChains, ASettingThatCannotBeMadeFailsPreparation)
         std::filesystem::create_directory("next");
         std::filesystem::current_path("next");
     }
+}
+
+TEST(DelayChains, EachStepTellsItsWorkAndAnUndefinedStepStops)
+{
+    TEST_FIT fit(INPUT_REGISTERS);
+    fit.tcl("set_assignment -to a INPUT_DELAY_CHAIN 5");
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::PLAN));
+    fit.atom("a~pad")->set_parameter(ATOM_PARAMETER::INPUT_DELAY_CHAIN, 0);
+    const MSG_DEBUG_CAPTURE debug("FDRGN");
+    FDRGN_DELAY_CHAIN_OP chains(fit.env());
+
+    using enum DELAY_CHAIN_STEP;
+    const std::pair<DELAY_CHAIN_STEP, std::string_view> steps[] = {
+        {READ_USER_INFO, "Read User Info"},
+        {READ_USER_INFO_POST_FPP, "Read User Info"},
+        {VALIDATE_CHAIN_INFO, "Validate Chain Info"},
+        {VALIDATE_TO_OTHER_ASSIGNMENTS, "Validate to Other Assignments"},
+    };
+    for (const auto& [step, work] : steps) {
+        const size_t start = debug.text().size();
+        EXPECT_TRUE(chains.work(step)) << work;
+        EXPECT_EQ(debug.text().substr(start),
+                  fmt::format("        performing:  {}........\n            * SUCCESS *\n", work));
+    }
+    EXPECT_EQ(input_chain("a~pad"), 5);
+    // The automatic step leaves a chain that the user has set.
+    EXPECT_TRUE(chains.work(AUTO_DELAY_CHAINS));
+    EXPECT_EQ(input_chain("a~pad"), 5);
+    EXPECT_DEATH(chains.work(static_cast<DELAY_CHAIN_STEP>(4)), "Delay Chain step not defined");
 }
 
 TEST(DelayChains, ThoseOfAPllMoveItsClock)

@@ -157,6 +157,22 @@ TEST(IRSPAR, MovesAFabricRegisterThatFeedsASharedPin)
     }
 }
 
+TEST(IRSPAR, AFabricRegisterThatLeadsNowhereOrInACircleIsNotFixable)
+{
+    const ROUTED_DESIGN design(register_pairs_blif(1));
+    const TEST_NETLIST fabric(".inputs clk a\n"
+                              ".subckt dff D=a CLK=clk Q=lone\n.param PHYS_IMPL 401\n"
+                              ".subckt dff D=g CLK=clk Q=h\n.param PHYS_IMPL 401\n"
+                              ".subckt dff D=h CLK=clk Q=g\n.param PHYS_IMPL 401\n");
+    for (const std::string_view name : {"lone", "h", "g"})
+        fabric.atom(name)->set_location_index(routing_gid(1));
+    for (const std::string_view name : {"lone", "h"}) {
+        const CDB_ATOM_ITERM* input = fabric.iterm(name, INPUT_PORT::D);
+        ASSERT_TRUE(input->get_my_node()->is_route_register()) << name;
+        EXPECT_FALSE(is_hold_fixable_iterm(design.chip().get_routing(), input)) << name;
+    }
+}
+
 TEST(IRSPAR, RipsUpWholeLabLinesOnlyWhereTheFamilyNeedsIt)
 {
     for (const FAMILY family : {FAMILY::KR, FAMILY::QZ}) {
@@ -257,7 +273,8 @@ TEST(IRSPAR, SetsTheDelayChainByTheViolationAndNeverLowersIt)
         EXPECT_EQ(level(), expected) << slack;
         EXPECT_GT(design.worst_hold(), slack);
     }
-    design.skew_to(sink, -10);
+    // A violation that asks for the first level alone.
+    design.skew_to(sink, first);
     run_irspar({.num_iter = 0});
     EXPECT_EQ(level(), 4);
 }

@@ -74,6 +74,14 @@ TEST(PeripheryTransfers, RegistersAreFixedNextToTheirBlock)
     EXPECT_THAT(fit.faults(), IsEmpty());
 }
 
+TEST(PeripheryTransfers, WithoutABlockNoneIsPlaced)
+{
+    TEST_FIT fit(".model top\n.inputs clk a\n.outputs y\n.latch a y re clk 0\n.end\n");
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::PLAN));
+    EXPECT_TRUE(fit.messages.contains("No core registers were placed or routed"));
+    EXPECT_FALSE(fit.messages.contains("Placed (but not routed)"));
+}
+
 TEST(PeripheryTransfers, AUibRegisterEndsInTheFabricRegisterBeforeItsPort)
 {
     TEST_FIT fit(transfer_design(".param IS_UIB_ESRAM 1"));
