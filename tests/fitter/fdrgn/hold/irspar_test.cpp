@@ -1,6 +1,8 @@
 #include "fitter/fdrgn/hold/fdrgn_spar.h"
+#include "fitter/fdrgn/hold/fdrgn_spar_budgets.h"
 #include "fitter/fdrgn/hold/fdrgn_spar_failing_arcs.h"
 #include "fitter/fdrgn/hold/fdrgn_spar_forest.h"
+#include "fitter/fdrgn/hold/fdrgn_spar_slack_alloc.h"
 #include "platform/core/messages.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/lab_layout.h"
@@ -149,6 +151,20 @@ TEST(IRSPAR, MovesAFabricRegisterThatFeedsASharedPin)
         ASSERT_THAT(sharers, testing::ElementsAre(design.input("y", INPUT_PORT::DATAA)));
         move_to_last_mux(design.atom("h"), sink);
         design.skew_to(design.input("p"), -150);
+        {
+            // The sinks on one pin share one window, and each path holds the register's input and the sink.
+            SPAR_STATE spar(SPAR_SETTINGS{}, design.chip());
+            populate_failing_arcs(spar, FAILING_ARCS::RECORD);
+            build_reroute_forest(spar);
+            allocate_slacks(spar);
+            calculate_delay_budgets(spar);
+            const VODAZ::DELAY_BUDGETS budgets = collect_path_delay_budgets(spar.arcs);
+            ASSERT_TRUE(budgets.contains(sink) && budgets.contains(sharers.front()));
+            const std::vector<VODAZ::DELAY_BUDGET>& path = budgets.at(sink);
+            EXPECT_EQ(path.size(), 2U);
+            EXPECT_EQ(budgets.at(sharers.front()), path);
+            EXPECT_GT(path.back().min, 0);
+        }
 
         EXPECT_TRUE(run_irspar({.debug = true}));
         EXPECT_THAT(design.debug.text(), HasSubstr("IRSPAR Re-routing 2 connections (2 w/ HiPIs)"));
