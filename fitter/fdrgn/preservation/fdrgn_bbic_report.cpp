@@ -48,8 +48,10 @@ private:
     void save(QHD_PARTITION& partition)
     {
         const std::optional<PARTITION_STATE> active_state = partition.get_active_state();
-        MSG_ASSERT(!active_state || *active_state == QHD_PARTITION::STATE_ENUM::DEFAULT ||
-                   *active_state == QHD_PARTITION::STATE_ENUM::BBIC_DEPOPULATED);
+        MSG_ASSERT_TEXT(!active_state || *active_state == QHD_PARTITION::STATE_ENUM::DEFAULT ||
+                            *active_state == QHD_PARTITION::STATE_ENUM::BBIC_DEPOPULATED,
+                        "!active_state || active_state.get() == QHD_PARTITION::STATE_ENUM::DEFAULT || "
+                        "active_state.get() == QHD_PARTITION::STATE_ENUM::BBIC_DEPOPULATED");
         m_saved_active_states.emplace_back(&partition, active_state);
 
         if (const CDB_ATOM_NODE* box =

@@ -39,12 +39,19 @@ bool is_easily_moved(const CDB_ATOM_NODE* atom)
            atom->get_string_hpath().find("sld_buffer_manager_inst") == std::string::npos;
 }
 
+template <class PREDICATE>
+void ftcl_eco_rr_clear_read_only(const QHD_DESIGN& design, bool value, PREDICATE predicate)
+{
+    for (const QHD_PARTITION* partition : design.partitions()) {
+        if (predicate(*partition))
+            partition->get_state().set_read_only(value);
+    }
+}
+
 void open_user_partitions()
 {
-    for (const QHD_PARTITION* partition : QHD_DESIGN::current().partitions()) {
-        if (!partition->is_debug())
-            partition->get_state().set_read_only(false);
-    }
+    ftcl_eco_rr_clear_read_only(QHD_DESIGN::current(), false,
+                                [](const QHD_PARTITION& partition) { return !partition.is_debug(); });
 }
 
 VCM& start_new_editor()
