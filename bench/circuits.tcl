@@ -103,7 +103,8 @@ foreach {script heading - figures} $MEASUREMENTS {
     lappend rows [list $heading]
     foreach {key format label} $figures {
         lappend rows [list "  $label" {*}[lmap result [dict values $results] {
-            if {[dict exists $result $script $key]} {
+            # A design without registers has neither hold nor a Registers row in its summary.
+            if {[dict exists $result $script $key] && [dict get $result $script $key] ne ""} {
                 set value [dict get $result $script $key]
                 set is_sound [expr {$is_sound && (![string match *verdict $key] || $value eq "yes")}]
                 format $format $value

@@ -23,12 +23,13 @@ proc luts_of {blif} {
     }
 }
 
-# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does.
+# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does. A failed
+# legalization leaves the result empty outside batch mode.
 proc move_and_time {lut} {
     scan [eco get_info xy $lut] X%dY%d x y
     set box X[expr {max($x - 2, 0)}]Y[expr {max($y - 2, 0)}]X[expr {$x + 2}]Y[expr {$y + 2}]
     set checkpoint [eco checkpoint]
-    if {[eco move_node $lut $box] && [eco legalize]} {
+    if {[eco move_node $lut $box] && [string is true -strict [eco legalize]]} {
         eco get_info output_slack setup $lut
     } else {
         eco undo $checkpoint
