@@ -26,6 +26,18 @@ TEST_F(Packages, EachHasItsOwnCommands)
     EXPECT_THROW(m_fit.tcl("test_tbff -hold_guard 1"), USER_ERROR);
 }
 
+TEST_F(Packages, APackageThatCannotBeProvidedFailsToLoad)
+{
+    // An older fdrgn is there, but the question whether one is there gets no answer.
+    m_fit.tcl(R"(package provide ::vormlin::fdrgn 0.5
+                 rename package real_package
+                 proc package {subcommand args} {
+                     if {$subcommand ne "provide" || [llength $args] != 1} {real_package $subcommand {*}$args}
+                 })");
+    EXPECT_THROW(m_fit.tcl("load_package fdrgn"), USER_ERROR);
+    m_fit.tcl("rename package {}; rename real_package package");
+}
+
 TEST_F(Packages, WithoutAFitEveryCommandButPortTranslationIsAnError)
 {
     EXPECT_EQ(m_fit.tcl(R"(load_package fdrgn
