@@ -215,7 +215,11 @@ TEST(TapFlowDeathTest, OnlyANonZeroIntegerLetsFinalizeSucceed)
             EXPECT_DEATH(fdrgn_finalize(), "tcl_res == TCL_OK");
             continue;
         }
+        bool finished = false;
+        FITCC_ENV::set_status_listener([&](int percent, FITTER_STAGE) { finished = finished || percent == 100; });
         EXPECT_EQ(fit.run_to(FIT_STAGE::FINALIZE), answer == "return 1");
+        FITCC_ENV::set_status_listener({});
+        EXPECT_EQ(finished, answer == "return 1");
         EXPECT_EQ(fit.messages.count("FDRGN_FITTER_POST_OPERATION_END"), 1);
         EXPECT_TRUE(cfg_is_on("tdc_use_auto_tainter"));
     }
