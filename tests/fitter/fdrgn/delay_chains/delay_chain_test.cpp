@@ -1,5 +1,6 @@
 #include "fitter/fdrgn/delay_chains/fdrgn_delay_chain_op.h"
 #include "platform/core/debug_channel.h"
+#include "platform/core/enums/device_trait.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_cell_model.h"
@@ -110,6 +111,25 @@ TEST(DelayChains, EachStepTellsItsWorkAndAnUndefinedStepStops)
     EXPECT_TRUE(chains.work(AUTO_DELAY_CHAINS));
     EXPECT_EQ(input_chain("a~pad"), 5);
     EXPECT_DEATH(chains.work(static_cast<DELAY_CHAIN_STEP>(4)), "Delay Chain step not defined");
+}
+
+TEST(DelayChains, TheAutomaticStepRunsWhereTheDeviceLetsTheFitterChoose)
+{
+    for (const bool may_choose : {true, false}) {
+        TEST_FIT fit(INPUT_REGISTERS,
+                     {.traits = {{{TRAIT_KIND::DEVICE, enum_number(DEVICE_TRAIT::AUTO_DELAY_CHAINS)}, may_choose}}});
+        fit.tcl("create_clock -name clk -period 10 [get_ports clk]; set_input_delay -clock clk 3 [get_ports a]");
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+        fit.tcl(fmt::format("set_input_delay -clock clk {} [get_ports a]",
+                            (2900 - slack_at("x", STA_SCOPE::hold())) / 1000.0));
+        ASSERT_EQ(slack_at("x", STA_SCOPE::hold()), -100);
+
+        EXPECT_TRUE(FDRGN_DELAY_CHAIN_OP(fit.env()).work(DELAY_CHAIN_STEP::AUTO_DELAY_CHAINS));
+        EXPECT_EQ(slack_at("x", STA_SCOPE::hold()) >= 0, may_choose);
+        EXPECT_EQ(input_chain("a~pad") > 0, may_choose);
+        std::filesystem::create_directory("next");
+        std::filesystem::current_path("next");
+    }
 }
 
 TEST(DelayChains, ThoseOfAPllMoveItsClock)
