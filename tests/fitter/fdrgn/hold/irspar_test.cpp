@@ -100,7 +100,8 @@ TEST(IRSPAR, LeavesTheDesignAloneWhenItSkipsOrGivesUp)
     };
 
     expect_end({.max_arcs_per_iter = 1}, false, "Maximum number of arcs (1) exceeded");
-    expect_end({.num_iter = 0}, true, "IRSPAR failed to fix hold");
+    for (const int iterations : {0, -1})
+        expect_end({.num_iter = iterations}, true, "IRSPAR failed to fix hold");
     expect_end({.max_hold_failure = 150}, true, "IRSPAR hold clean!");
 
     const MSG_CAPTURE messages;
