@@ -154,7 +154,8 @@ TEST(IRSPAR, MovesAFabricRegisterThatFeedsASharedPin)
         design.skew_to(design.input("p"), -150);
         {
             // The sinks on one pin share one window, and each path holds the register's input and the sink.
-            SPAR_STATE spar(SPAR_SETTINGS{}, design.chip());
+            const SPAR_SETTINGS settings;
+            SPAR_STATE spar(settings, design.chip());
             populate_failing_arcs(spar, FAILING_ARCS::RECORD);
             build_reroute_forest(spar);
             allocate_slacks(spar);
