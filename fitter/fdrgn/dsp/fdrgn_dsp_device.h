@@ -1,6 +1,5 @@
 #pragma once
 
-#include "fitter/fdrgn/export.h"
 #include "platform/core/geometry.h"
 
 #include <optional>
@@ -15,7 +14,7 @@ struct FDRGN_DSP_CAPACITY {
 };
 
 /// What the MAC merges know of the device.
-struct FDRGN_EXPORT FDRGN_DSP_DEVICE {
+struct FDRGN_DSP_DEVICE {
     /// With the limits that the settings put on it.
     static FDRGN_DSP_DEVICE describe(const DEV_DEVICE& device);
 

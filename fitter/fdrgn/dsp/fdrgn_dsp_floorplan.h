@@ -39,7 +39,7 @@ struct FDRGN_DSP_REGION {
 };
 
 /// A trial placement of all DSP atoms, which decides only who shares a location. The placer chooses the real ones.
-class FDRGN_EXPORT FDRGN_DSP_FLOORPLAN {
+class FDRGN_DSP_FLOORPLAN {
 public:
     using MAC_INFO = FDRGN_MAC_MERGE_MAC_INFO;
     using CELL = FDRGN_MAC_MERGE_DSP_CELL;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fitter/fdrgn/dsp/fdrgn_dsp_floorplan.h"
+#include "fitter/fdrgn/export.h"
 
 #include <memory>
 

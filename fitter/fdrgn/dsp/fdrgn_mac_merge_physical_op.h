@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fitter/fdrgn/dsp/fdrgn_mac_merge_physical_pairs.h"
+#include "fitter/fdrgn/export.h"
 
 #include <memory>
 
