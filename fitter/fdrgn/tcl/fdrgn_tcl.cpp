@@ -4,6 +4,7 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/dsp/fdrgn_mac_sign_extension.h"
 #include "fitter/fdrgn/hold/fdrgn_spar.h"
+#include "fitter/fdrgn/hold/fdrgn_spar_failing_arcs.h"
 #include "fitter/fdrgn/messages.h"
 #include "fitter/fdrgn/periphery/fdrgn_port_translation.h"
 #include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
@@ -17,6 +18,9 @@
 #include "platform/fitter/packing/fsac_netlist_adjust_ops.h"
 #include "platform/inert/fitter_utilities.h"
 #include "platform/inert/netlist_passes.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/hdb_instance_name.h"
+#include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/args.h"
 
 #include <deque>
@@ -145,9 +149,27 @@ int post_route_physical_synthesis(ATCL_ARGS& args)
                        {"bsyn_run_post_route_hipi_flow", "1"}});
 }
 
+// An edit can take a node off its site and leave the routes to it, which the repair cannot follow.
+const CDB_ATOM_NODE* find_unplaced_end(const FITCC_ENV& env)
+{
+    const CDB_RE_ROUTING& routing = env.get_chip_db_entry()->get_routing();
+    for (const CDB_ATOM_NODE* atom : env.get_atom_netlist()->nodes()) {
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+            const CDB_ATOM_OTERM* source = iterm->get_source();
+            if (!source || !is_reroutable_iterm(routing, iterm))
+                continue;
+            if (!atom->is_placed() || !source->get_my_node()->is_placed())
+                return atom->is_placed() ? source->get_my_node() : atom;
+        }
+    }
+    return nullptr;
+}
+
 int route_hold_fixup(ATCL_ARGS& args)
 {
-    require_fit();
+    if (const CDB_ATOM_NODE* atom = find_unplaced_end(*require_fit()))
+        throw USER_ERROR("Hold repair needs a placed design, and {} is not placed",
+                         atom->get_instance_name()->get_short_hpath());
     const GEN_PROFILE_SCOPE scope("FDRGN", "ECO Route Hold Fixup (IRSPAR)");
     FDRGN_SPAR::create()->run();
     return args.ok();
