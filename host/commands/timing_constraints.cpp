@@ -192,7 +192,8 @@ int read_sdc(ATCL_ARGS& args)
     if (source_file(args.interp(), path) != TCL_OK) {
         TDB_MANAGER::get()->set_constraints(std::move(before));
         const std::string fault = atcl_get_result(args.interp());
-        if (!std::filesystem::is_regular_file(path))
+        std::error_code unreadable;
+        if (!std::filesystem::is_regular_file(path, unreadable))
             throw USER_ERROR("read_sdc: {}", fault);
         throw USER_ERROR("{}:{}: {}", path, Tcl_GetErrorLine(args.interp()), fault);
     }
