@@ -310,6 +310,27 @@ TEST(IRSPAR, WireLutWithoutASiteIsUndoneButNotTheDelayChainBeforeIt)
     EXPECT_TRUE(design.is_sound());
 }
 
+TEST(IRSPAR, WireLutsSlowTheSinksOnAPinTogether)
+{
+    const ROUTED_DESIGN design(".model top\n.inputs clk a b c d e\n.outputs p q\n.latch a s re clk 0\n"
+                               ".names s b c d e x\n0---- 1\n-1111 1\n.names s b c d e y\n1---- 1\n-0000 1\n"
+                               ".latch x p re clk 0\n.latch y q re clk 0\n.end\n");
+    move_into_element_of(design.atom("y"), design.atom("x"));
+    const CDB_ATOM_ITERM* sink = design.input("x", INPUT_PORT::DATAA);
+    const CDB_ATOM_ITERM* sharer = design.input("y", INPUT_PORT::DATAA);
+    ASSERT_THAT(VCM_UTIL::get_shared_tlp_iterms(sink, design.chip().get_routing()), testing::ElementsAre(sharer));
+    design.skew_to(design.input("p"), -400);
+    design.skew_to(design.input("q"), -400);
+
+    // Each LUT rewires both sinks, so the second sink is judged by the connection that the first has left it.
+    run_irspar({.num_iter = 0, .add_wireluts_for_hold = true});
+    EXPECT_GT(count_wireluts(), 0U);
+    EXPECT_EQ(sink->get_source(), sharer->get_source());
+    EXPECT_THAT(sink->get_source()->get_my_node()->get_string_hpath(), HasSubstr("WIRELUT"));
+    EXPECT_GT(design.worst_hold(), -400);
+    EXPECT_TRUE(design.is_sound());
+}
+
 TEST(IRSPAR, WireLutSlowsOnlyABigFailureAndKeepsItsInversion)
 {
     const ROUTED_DESIGN design(".model top\n.inputs clk a\n.outputs t u\n.latch a s re clk 0\n.latch s u re clk 0\n"
