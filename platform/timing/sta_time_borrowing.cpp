@@ -47,6 +47,16 @@ bool borrow_more(const std::vector<TDB_NODE*>& keepers, TDB_BORROW_DB& borrow)
     return has_grown;
 }
 
+/// Fast Preservation judges a register by what it borrows and by its pulse, and reads both from the atom: the borrow
+/// as the most over the corners, and the pulse width set even where it is the default.
+void store_on_atom(CDB_ATOM_NODE& atom, const TDB_BORROW_DB& borrow)
+{
+    const auto stored = borrow.find(atom.get_id());
+    const PICOSECONDS most = stored == borrow.end() ? 0 : std::ranges::max(stored->second);
+    atom.set_parameter(ATOM_PARAMETER::TIME_BORROW, most);
+    atom.set_parameter(ATOM_PARAMETER::PULSE_WIDTH, atom.get_parameter(ATOM_PARAMETER::PULSE_WIDTH));
+}
+
 } // namespace
 
 bool sta_check_if_allow_bafmax_run()
@@ -81,14 +91,23 @@ void sta_compute_optimal_time_borrowing()
     for (int pass = 0; pass < MAX_PASSES && borrow_more(keepers, borrow); ++pass)
         manager.set_borrow_db(borrow);
     manager.set_borrow_mode(mode);
+    for (TDB_NODE* keeper : keepers)
+        store_on_atom(*keeper->get_atom(), borrow);
 }
 
 void sta_create_empty_borrow_db()
 {
-    TDB_MANAGER::get()->set_borrow_db({});
+    TDB_MANAGER& manager = *TDB_MANAGER::get();
+    const TDB_BORROW_DB previous = manager.get_borrow_db();
+    manager.set_borrow_db({});
+    if (previous.empty())
+        return;
+    for (TDB_NODE* keeper : manager.get_or_create_tdb_netlist().endpoints())
+        if (previous.contains(keeper->get_atom()->get_id()))
+            store_on_atom(*keeper->get_atom(), {});
 }
 
-bool sta_clip_borrow(const CDB_ATOM_NODE* atom)
+bool sta_clip_borrow(CDB_ATOM_NODE* atom)
 {
     TDB_MANAGER& manager = *TDB_MANAGER::get();
     const auto stored = manager.get_borrow_db().find(atom->get_id());
@@ -101,6 +120,7 @@ bool sta_clip_borrow(const CDB_ATOM_NODE* atom)
         return false;
     TDB_BORROW_DB borrow = manager.get_borrow_db();
     borrow[atom->get_id()] = clipped;
+    store_on_atom(*atom, borrow);
     manager.set_borrow_db(std::move(borrow));
     return true;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 // A fabric register of the KR family is open for the length of its clock pulse, so late data may still pass. These work
-// on the borrow database of TDB_MANAGER.
+// on the borrow database of TDB_MANAGER, and keep what each register borrows in its parameter TIME_BORROW as well.
 
 /// Whether a fit may spend time on borrowing: the setting sta_allow_bafmax_run, on by default.
 bool sta_check_if_allow_bafmax_run();
@@ -19,4 +19,4 @@ TDB_DELAYS sta_get_max_borrow(const CDB_ATOM_NODE* atom);
 void sta_compute_optimal_time_borrowing();
 void sta_create_empty_borrow_db();
 /// Lowers the register's stored values to what its pulse allows. Answers whether any changed.
-bool sta_clip_borrow(const CDB_ATOM_NODE* atom);
+bool sta_clip_borrow(CDB_ATOM_NODE* atom);

@@ -4,6 +4,8 @@
 #include "platform/timing/tdc_taint_manager.h"
 #include "tests/platform/timing/timer_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using IN = INPUT_PORT;
@@ -209,11 +211,17 @@ TEST_F(SLACKS, a_pulse_lends_setup_time_and_costs_hold_time)
     sta_compute_optimal_time_borrowing();
     EXPECT_EQ(setup(before), 0);
     EXPECT_EQ(setup(after), slack_after - 120);
+    EXPECT_EQ(pulsed->get_parameter(ATOM_PARAMETER::TIME_BORROW), 120);
 
     pulsed->set_parameter(ATOM_PARAMETER::PULSE_WIDTH, 0);
     EXPECT_EQ(setup(before), -120 + 97);
     EXPECT_TRUE(sta_clip_borrow(pulsed));
     EXPECT_EQ(TDB_MANAGER::get()->get_borrow_db().at(pulsed->get_id())[index_of(SLOW)], 97);
+    EXPECT_EQ(pulsed->get_parameter(ATOM_PARAMETER::TIME_BORROW),
+              std::ranges::max(TDB_MANAGER::get()->get_borrow_db().at(pulsed->get_id())));
+    sta_create_empty_borrow_db();
+    EXPECT_EQ(pulsed->get_parameter(ATOM_PARAMETER::TIME_BORROW), 0);
+    EXPECT_TRUE(pulsed->has_parameter(ATOM_PARAMETER::PULSE_WIDTH));
     TDB_MANAGER::get()->set_borrow_mode(STA_BORROW_MODE::BORROW_OFF);
     EXPECT_EQ(setup(before), -120);
 }
