@@ -5,10 +5,12 @@
 set here [file dirname [file normalize [info script]]]
 set vormlin_fit [file readlink /proc/[pid]/exe]
 set GENERATED_CELLS {10000 100000}
+# Every measurement runs on one core, as the peer's does.
+set ONE_CORE [expr {[auto_execok taskset] ne "" ? {taskset --cpu-list 0} : {}}]
 
 # For each script its heading, the host's options, and the rows: key, format and label.
 set MEASUREMENTS {
-    fit {Whole fit} {} {
+    fit {Whole fit, one core} {} {
         luts %d LUTs
         registers %d Registers
         seconds %.2f {Seconds, from reading to storing}
@@ -22,6 +24,13 @@ set MEASUREMENTS {
         late_edit_ratio %.2f {  last of 1000 / first}
         undo_milliseconds %.2f {  undoing one, ms}
         edit_verdict %s {  legal, equal and undone}
+    }
+    peer {Open peer tool on its own device, one core} {} {
+        seconds %.2f {Seconds, placing and routing}
+        mebibytes %d {Peak memory, MiB}
+        fit_ratio %.2f {  our whole fit / peer}
+        place_route_ratio %.2f {  our placing and routing / peer}
+        memory_ratio %.2f {  our memory / peer}
     }
     hold {Hold repair} {} {
         before %s {Hold before, ps (failing)}
@@ -63,13 +72,32 @@ proc measure {script options argument} {
     set home [pwd]
     cd $folder
     try {
-        lindex [split [exec $::vormlin_fit {*}$options -t [file join $::here $script.tcl] $argument 2>@1] \n] end
+        lindex [split [exec {*}$::ONE_CORE $::vormlin_fit {*}$options -t [file join $::here $script.tcl] $argument 2>@1] \n] end
     } on error output {
         puts stderr [join [lrange [split $output \n] end-9 end] \n]
         dict create verdict FAILED
     } finally {
         cd $home
     }
+}
+
+# The time and memory of an open place-and-route tool for a circuit that the folder holds its netlist of, beside ours.
+# Nothing for the others, and nothing, with a word why, where the peer cannot run.
+proc measure_peer {folder name fit} {
+    set tool [file join [file dirname $folder] tools peer-time]
+    if {![file executable $tool] || ![file exists [file join $folder peer $name.json.gz]]} {
+        return {}
+    }
+    puts stderr "peer $name"
+    if {[catch {exec {*}$::ONE_CORE $tool $name 2>@1} output] || [scan [lindex [split $output \n] end] "%f %d" seconds kibibytes] != 2} {
+        puts stderr "peer $name skipped: [lindex [split $output \n] end]"
+        return {}
+    }
+    set mebibytes [expr {$kibibytes / 1024.0}]
+    dict create seconds $seconds mebibytes [expr {round($mebibytes)}] \
+        fit_ratio [expr {[dict get $fit seconds] / $seconds}] \
+        place_route_ratio [expr {([dict get $fit place_seconds] + [dict get $fit route_seconds]) / $seconds}] \
+        memory_ratio [expr {[dict get $fit mebibytes] / $mebibytes}]
 }
 
 proc print_table {rows} {
@@ -87,10 +115,17 @@ set files [lmap file [glob -nocomplain -directory [lindex $argv 0] *.blif] {list
 if {$files eq ""} {
     error "There is no BLIF file in \"[lindex $argv 0]\""
 }
+set folder [file normalize [lindex $argv 0]]
 foreach entry [lsort -integer -index 0 $files] {
     set file [file normalize [lindex $entry 1]]
+    set name [file rootname [file tail $file]]
     foreach {script - options -} $MEASUREMENTS {
-        dict set results [file rootname [file tail $file]] $script [measure $script $options $file]
+        if {$script eq "peer"} {
+            set fit [dict get $results $name fit]
+            dict set results $name peer [expr {[dict exists $fit seconds] ? [measure_peer $folder $name $fit] : {}}]
+        } else {
+            dict set results $name $script [measure $script $options $file]
+        }
     }
 }
 foreach cells $GENERATED_CELLS {
