@@ -1,5 +1,6 @@
 #include "fitter/ftcl/frame/commands.h"
 #include "fitter/ftcl/frame/messages.h"
+#include "platform/core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,15 @@ TEST(FTCL_CATALOG, registers_its_ids_beside_those_of_netforge)
     using enum MSG_POST_TYPE;
     EXPECT_EQ(counts, (std::map<MSG_POST_TYPE, int>{{ERROR, 32}, {WARNING, 9}, {INFO, 6}}));
     EXPECT_EQ(MSG_INDEX::get_default_index().registered().size(), 91U + 47U);
+}
+
+TEST(FTCL_CATALOG, suppression_silences_a_warning_and_never_an_error)
+{
+    const CFG_OVERRIDE suppressed("msg_suppress", "21763,20874");
+    const MSG_CAPTURE shown;
+    EXPECT_FALSE(ftcl_msg_eco_modified_node_unconnected("u|k").post());
+    EXPECT_TRUE(ftcl_msg_eco_node_not_found("q[3]").post());
+    EXPECT_EQ(shown.text(), "Error (20874): ECO: Node with name q[3] cannot be found in the netlist.\n");
 }
 
 TEST(FTCL_COMMANDS, a_word_matches_its_exact_name_or_one_that_it_alone_begins)
