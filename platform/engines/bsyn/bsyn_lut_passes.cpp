@@ -13,9 +13,12 @@ std::optional<CUT_LUT_FUNCTION> changeable_function_of(const BSYN_SESSION& sessi
     return session.may_change(atom) ? CUT_LUT_FUNCTION::of(atom) : std::nullopt;
 }
 
-/// A cell that has outgrown its place goes to the nearest one that can hold it.
+/// A cell that has outgrown its place goes to the nearest one that can hold it. One that an edit has taken off its
+/// site has no place to start from, and the edit is refused.
 bool make_room_for(VCM& editor, CDB_ATOM_NODE* cell)
 {
+    if (!cell->is_placed())
+        return false;
     if (place_check_location(cell->get_location_index()) == BLOCK_FAULT::NONE)
         return true;
     const XY tile = *PLACE_DB::get()->get_xy_from_gid(cell->get_location_index());

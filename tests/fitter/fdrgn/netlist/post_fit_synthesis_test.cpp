@@ -46,6 +46,13 @@ struct ROUTED_FIT : TEST_FIT {
 constexpr const char* TWO_REGISTERS = ".inputs clk a b\n.outputs z\n.latch a p re clk 0\n.latch b q re clk 0\n"
                                       ".latch last z re clk 0\n";
 
+/// Each pass finds something to mend in it.
+std::string three_luts()
+{
+    return std::string(TWO_REGISTERS)
+        .append(".names p q x\n10 1\n.names x p y\n01 1\n10 1\n.names y q a last\n101 1\n01- 1\n");
+}
+
 TEST(POST_FIT_SYNTHESIS, RemovesAWireOnlyWhereTheGuardsAndHoldAllow)
 {
     const std::string logic = std::string(TWO_REGISTERS).append(".names p q x\n11 1\n.names w q last\n10 1\n01 1\n");
@@ -88,12 +95,9 @@ TEST(POST_FIT_SYNTHESIS, TheGuardsCanBeSet)
 
 TEST(POST_FIT_SYNTHESIS, EachPassMendsTheFaultThatItIsFor)
 {
-    const std::string blif = std::string(TWO_REGISTERS)
-                                 .append(".names p q x\n10 1\n.names x p y\n01 1\n10 1\n"
-                                         ".names y q a last\n101 1\n01- 1\n");
     for (const std::string_view pass : {"bsyn_pr_resyn", "bsyn_lut_rot", "pr_mdup", "incr_route"}) {
         SCOPED_TRACE(pass);
-        const ROUTED_FIT fit(blif, "");
+        const ROUTED_FIT fit(three_luts(), "");
         {
             VCM editor(VCM_STATE::ROUTED);
             VCM_IMPLEMENT_ARGS args;
@@ -110,6 +114,20 @@ TEST(POST_FIT_SYNTHESIS, EachPassMendsTheFaultThatItIsFor)
         fit.run_only(pass);
         EXPECT_GT(worst_slack(STA_SCOPE::setup()), before);
     }
+}
+
+TEST(POST_FIT_SYNTHESIS, SurvivesCellsThatAnEditHasUnplaced)
+{
+    const ROUTED_FIT fit(three_luts(), "");
+    {
+        // Not legalized, as in an ECO that places the cells later.
+        VCM editor(VCM_STATE::ROUTED);
+        for (const char* cell : {"y", "last"})
+            ASSERT_TRUE(editor.set_location(fit.atom(cell), GID::NONE));
+    }
+    const CFG_OVERRIDE tricks("bsyn_post_route_hipi_tricks", "none");
+    EXPECT_TRUE(bsyn(BSYN_STRATEGY_TYPE::POST_ROUTE));
+    EXPECT_TRUE(fit.keeps_function());
 }
 
 TEST(POST_FIT_SYNTHESIS, RetimingEvensOutAPipeline)
