@@ -52,4 +52,5 @@ NAMED_ENUM(DEVICE_ELEMENT, int32_t,
            CLK_PULSE_INPUT = 5117,     // input pin of a clock pulse generator
            CLK_PULSE_OUTPUT = 5118,    // its output pin
            ROW_CLOCK = 5119,           // a global network along one row of a sector
+           LAB_DELAY = 5120,           // slower way from a block's lines into a data input mux
 );

@@ -29,6 +29,7 @@ constexpr ELEMENT_TRAITS dev_element_traits(DEVICE_ELEMENT kind)
     case V8: return {60, 9, 6, 12};
     case LAB_LINE: return {50, 0, 3, 16};
     case LAB_RE: return {45, 0, 1, 24};
+    case LAB_DELAY: return {35, 0, 1, 2};
     case BLOCK_INPUT_HIPI: return {45, 0, 1, 1};
     case BLOCK_OUTPUT_HIPI: return {30, 0, 2};
     case BLOCK_OUTPUT_PIN: return {0, 0, 2};

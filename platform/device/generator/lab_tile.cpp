@@ -22,6 +22,10 @@ constexpr std::array<PICOSECONDS, 8> SLOW_FEEDBACK_DELAYS{70, 100, 135, 170, 205
 /// By ALE_PIN.
 constexpr std::array<PICOSECONDS, ALE_PINS> LUT_MUX_DELAYS{60, 56, 48, 42, 30, 48, 42, 30};
 
+/// Behind the lines of each data input, a chain of delays, each of which also feeds the mux. A connection from another
+/// block can thus take some delay more without another wire, at a finer grain than that of the wires.
+constexpr int DELAYS_PER_DATA_INPUT = 3;
+
 constexpr int CHAIN_LINKS = 2;
 
 class LAB_MAKER {
@@ -44,6 +48,8 @@ public:
             m_maker.connect(m_maker.get_taps(), mux);
         for (int n = 0; holds_lutram && n < MLAB_DATA_INPUTS; ++n)
             add_input(BLOCK_PIN::DATA_INPUT, n, place_of_half(n), LINES_PER_OTHER_INPUT);
+        for (const int mux : m_data_muxes)
+            add_delays(mux);
     }
 
 private:
@@ -108,6 +114,21 @@ private:
         return mux;
     }
 
+    /// Only the shared lines lead into the delays: the feedback lines have slow rows of their own.
+    void add_delays(int mux)
+    {
+        std::vector<int> lines;
+        for (const TILE_SOURCE& source : m_maker.at(mux).sources)
+            if (source.origin == TILE_SOURCE::ORIGIN::OWN &&
+                m_maker.at(source.number).kind == DEVICE_ELEMENT::LAB_LINE && m_maker.at(source.number).z == 0)
+                lines.push_back(source.number);
+        for (int n = 0; n < DELAYS_PER_DATA_INPUT; ++n) {
+            const int delay = m_maker.add_element(DEVICE_ELEMENT::LAB_DELAY, 0, m_delay_count++);
+            m_maker.connect(n == 0 ? lines : std::vector{delay - 1}, delay);
+            m_maker.connect(delay, mux);
+        }
+    }
+
     void add_lut_inputs()
     {
         for (int ale = 0; ale < LAB_ALES; ++ale) {
@@ -117,6 +138,7 @@ private:
                     add_input(BLOCK_PIN::LUT_INPUT, ale * ALE_PINS + pin, lab_lut_place(half), LINES_PER_LUT_INPUT);
                 m_maker.at(mux).traits.base_delay = LUT_MUX_DELAYS[static_cast<size_t>(pin)];
                 connect_own_element(ale, lab_is_register_place, mux);
+                m_data_muxes.push_back(mux);
             }
         }
     }
@@ -124,9 +146,11 @@ private:
     void add_register_inputs()
     {
         for (int z = 0; z < LAB_LOGIC_PLACES; ++z)
-            if (lab_is_register_place(z))
-                connect_own_element(lab_ale_of(z), lab_is_lut_place,
-                                    add_input(BLOCK_PIN::REGISTER_DATA, z, z, LINES_PER_OTHER_INPUT));
+            if (lab_is_register_place(z)) {
+                const int mux = add_input(BLOCK_PIN::REGISTER_DATA, z, z, LINES_PER_OTHER_INPUT);
+                connect_own_element(lab_ale_of(z), lab_is_lut_place, mux);
+                m_data_muxes.push_back(mux);
+            }
     }
 
     void add_chain_links()
@@ -159,6 +183,8 @@ private:
     std::array<std::vector<int>, FEEDBACK_COLUMNS> m_feedback;
     std::vector<int> m_outputs; ///< By z.
     size_t m_mux_count = 0;
+    int m_delay_count = 0;
+    std::vector<int> m_data_muxes; ///< Of LUT and register inputs.
 };
 
 } // namespace

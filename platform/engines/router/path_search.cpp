@@ -23,6 +23,8 @@ constexpr int PATIENCE = 1'000;
 constexpr int MOST_STEPS = 50'000;
 
 constexpr int ANY_RADIUS = std::numeric_limits<int>::max();
+/// More elements than any way into a block has.
+constexpr size_t LONGEST_WAY = 8;
 
 int tiles_between(const DYGR_ROUTE_ELEMENT& element, XY tile)
 {
@@ -292,12 +294,41 @@ void ROUTE_PATH_SEARCH::arrive(int from, GID entry)
 {
     if (m_goal == GOAL::SITE)
         return;
+    if (m_goal == GOAL::DETOUR)
+        return arrive_on_detour(from, entry);
     const ROUTE_CELL& cell = m_workspace[entry];
     const PICOSECONDS delay = step_at(from).delay + cell.delay;
     const float delay_cost = m_goal == GOAL::DETOUR ? m_window.miss_cost(delay) : static_cast<float>(delay);
     const float cost = delay_cost + step_at(from).extra + cell.cost;
     if (cost < m_best.cost)
         m_best = {cost, from, entry, delay};
+}
+
+/// The cheapest way in is the fastest, but a detour may end closer to its window over a slower one.
+void ROUTE_PATH_SEARCH::arrive_on_detour(int from, GID entry)
+{
+    take_ways(from, {.elements = {entry}});
+}
+
+void ROUTE_PATH_SEARCH::take_ways(int from, const WAY& way)
+{
+    const GID element = way.elements.back();
+    const PICOSECONDS delay = way.delay + route_branch_delay(m_graph.get_element(element));
+    const float cost = way.cost + m_request.congestion_weight * m_workspace.congestion(m_workspace[element]);
+    if (element == m_request.target) {
+        const PICOSECONDS total = step_at(from).delay + delay;
+        const float total_cost = m_window.miss_cost(total) + step_at(from).extra + cost;
+        if (total_cost < m_best.cost)
+            m_best = {total_cost, from, way.elements.front(), total, way.elements};
+        return;
+    }
+    for (GID next : m_graph.fanout_gids(element)) {
+        if (m_workspace[next].visit != m_entry_stamp || way.elements.size() == LONGEST_WAY)
+            continue;
+        WAY longer{way.elements, delay, cost};
+        longer.elements.push_back(next);
+        take_ways(from, longer);
+    }
 }
 
 void ROUTE_PATH_SEARCH::consider_site(int step)
@@ -339,7 +370,10 @@ ROUTE_PATH ROUTE_PATH_SEARCH::best_path() const
         path.elements.push_back(step_at(step).element);
     path.start = m_tree->find(step_at(step).element);
     std::reverse(path.elements.begin(), path.elements.end());
-    for (GID element = m_best.entry; element != GID::NONE; element = m_workspace[element].next)
-        path.elements.push_back(element);
+    if (!m_best.way.empty())
+        path.elements.insert(path.elements.end(), m_best.way.begin(), m_best.way.end());
+    else
+        for (GID element = m_best.entry; element != GID::NONE; element = m_workspace[element].next)
+            path.elements.push_back(element);
     return path;
 }

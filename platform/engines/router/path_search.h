@@ -63,6 +63,15 @@ private:
         int step = NO_STEP;
         GID entry = GID::NONE; ///< Where it joins a way into the target.
         PICOSECONDS delay = 0;
+        /// From the entry down, where a detour takes another way than the cheapest.
+        std::vector<GID> way;
+    };
+
+    /// A way from an entry down to the target, over entries.
+    struct WAY {
+        std::vector<GID> elements;
+        PICOSECONDS delay = 0;
+        float cost = 0;
     };
 
     ROUTE_PATH search(GOAL goal, const ROUTE_TREE& tree, const ROUTE_REQUEST& request);
@@ -79,6 +88,8 @@ private:
     void reach(int from, GID track, const DYGR_ROUTE_ELEMENT& element);
     bool is_hopeless_detour(const STEP& step) const;
     void arrive(int from, GID entry);
+    void arrive_on_detour(int from, GID entry);
+    void take_ways(int from, const WAY& way);
     void consider_site(int step);
     PICOSECONDS remaining(GID element) const;
     float priority_of(const STEP& step) const;
