@@ -21,7 +21,9 @@ set MEASUREMENTS {
         verdict %s {Legal and equal}
         edit_milliseconds %.2f {ECO: move, legalize, slack, ms}
         edits_per_fit %.0f {  such edits in the time of a fit}
-        late_edit_ratio %.2f {  last of 1000 / first}
+        late_edit_ratio %.2f {  last of 1000 kept / first}
+        failed_edits %d {  unroutable, undone}
+        failed_milliseconds %.1f {  each of those, ms}
         undo_milliseconds %.2f {  undoing one, ms}
         edit_verdict %s {  legal, equal and undone}
     }

@@ -23,17 +23,18 @@ proc luts_of {blif} {
     }
 }
 
-# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does. A failed
-# legalization leaves the result empty outside batch mode.
+# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does. Answers whether
+# the move was kept. A failed legalization leaves the result empty outside batch mode.
 proc move_and_time {lut} {
     scan [eco get_info xy $lut] X%dY%d x y
     set box X[expr {max($x - 2, 0)}]Y[expr {max($y - 2, 0)}]X[expr {$x + 2}]Y[expr {$y + 2}]
     set checkpoint [eco checkpoint]
     if {[eco move_node $lut $box] && [string is true -strict [eco legalize]]} {
         eco get_info output_slack setup $lut
-    } else {
-        eco undo $checkpoint
+        return 1
     }
+    eco undo $checkpoint
+    return 0
 }
 
 set seconds [seconds_of {
@@ -49,13 +50,21 @@ capture_messages {eco load_design}
 set checksum [design_checksum]
 set luts [luts_of $blif]
 expr {srand(1)}
+set failed_seconds {}
 for {set edit 0} {$edit < $EDITS} {incr edit} {
     set lut [lindex $luts [expr {int(rand() * [llength $luts])}]]
-    lappend edit_seconds [seconds_of {move_and_time $lut}]
+    set edit_time [seconds_of {set is_kept [move_and_time $lut]}]
+    lappend edit_seconds $edit_time
+    # A move that cannot be routed costs a search to the end, which says nothing of how the cost of an edit grows.
+    lappend [expr {$is_kept ? "kept_seconds" : "failed_seconds"}] $edit_time
 }
 dict set figures edit_milliseconds [expr {1000 * [mean $edit_seconds]}]
 dict set figures edits_per_fit [expr {$seconds / [mean $edit_seconds]}]
-dict set figures late_edit_ratio [expr {[mean [lrange $edit_seconds end-$SAMPLE end]] / [mean [lrange $edit_seconds 0 $SAMPLE]]}]
+dict set figures late_edit_ratio [expr {[mean [lrange $kept_seconds end-$SAMPLE end]] / [mean [lrange $kept_seconds 0 $SAMPLE]]}]
+dict set figures failed_edits [llength $failed_seconds]
+if {$failed_seconds ne ""} {
+    dict set figures failed_milliseconds [expr {1000 * [mean $failed_seconds]}]
+}
 set edited [verdict $blif]
 dict set figures undo_milliseconds [expr {1000 * [seconds_of {eco undo 0}] / $EDITS}]
 dict set figures edit_verdict [expr {[design_checksum] eq $checksum ? $edited : "NOT UNDONE"}]
