@@ -114,14 +114,18 @@ private:
         return mux;
     }
 
-    /// Only the shared lines lead into the delays: the feedback lines have slow rows of their own.
+    /// The fast lines lead into the delays, the rows of feedback lines with delays of their own do not.
     void add_delays(int mux)
     {
         std::vector<int> lines;
-        for (const TILE_SOURCE& source : m_maker.at(mux).sources)
-            if (source.origin == TILE_SOURCE::ORIGIN::OWN &&
-                m_maker.at(source.number).kind == DEVICE_ELEMENT::LAB_LINE && m_maker.at(source.number).z == 0)
+        for (const TILE_SOURCE& source : m_maker.at(mux).sources) {
+            if (source.origin != TILE_SOURCE::ORIGIN::OWN)
+                continue;
+            const TILE_ELEMENT& line = m_maker.at(source.number);
+            if (line.kind == DEVICE_ELEMENT::LAB_LINE &&
+                line.traits.base_delay <= dev_element_traits(DEVICE_ELEMENT::LAB_LINE).base_delay)
                 lines.push_back(source.number);
+        }
         for (int n = 0; n < DELAYS_PER_DATA_INPUT; ++n) {
             const int delay = m_maker.add_element(DEVICE_ELEMENT::LAB_DELAY, 0, m_delay_count++);
             m_maker.connect(n == 0 ? lines : std::vector{delay - 1}, delay);
