@@ -298,8 +298,7 @@ void ROUTE_PATH_SEARCH::arrive(int from, GID entry)
         return arrive_on_detour(from, entry);
     const ROUTE_CELL& cell = m_workspace[entry];
     const PICOSECONDS delay = step_at(from).delay + cell.delay;
-    const float delay_cost = m_goal == GOAL::DETOUR ? m_window.miss_cost(delay) : static_cast<float>(delay);
-    const float cost = delay_cost + step_at(from).extra + cell.cost;
+    const float cost = static_cast<float>(delay) + step_at(from).extra + cell.cost;
     if (cost < m_best.cost)
         m_best = {cost, from, entry, delay};
 }
