@@ -28,6 +28,14 @@ bool is_stage(SNAPSHOT snapshot)
     return snapshot >= SNAPSHOT::SYNTHESIZED && snapshot <= SNAPSHOT::FINAL;
 }
 
+// The fast-forward view is what the retimer left, a side branch beside the retimed snapshot: whatever descends from
+// the retimed design descends from it too, so a later stage of the same fit keeps it.
+bool descends_from(SNAPSHOT snapshot, SNAPSHOT ancestor)
+{
+    const auto place = [](SNAPSHOT stage) { return stage == SNAPSHOT::FASTFORWARD ? SNAPSHOT::RETIMED : stage; };
+    return place(ancestor) <= place(snapshot);
+}
+
 std::unique_ptr<QHD_DESIGN> read_snapshot(SNAPSHOT snapshot)
 {
     if (!QHD_DATABASE_UTILS::exists(snapshot))
@@ -98,7 +106,8 @@ QHD_DESIGN& QHD_DATABASE_UTILS::load_design(SNAPSHOT snapshot)
 
     const std::set<SNAPSHOT>& current = project.get_current_snapshots();
     if (current.contains(snapshot))
-        l_loaded.ancestors.insert(current.begin(), current.upper_bound(snapshot));
+        std::ranges::copy_if(current, std::inserter(l_loaded.ancestors, l_loaded.ancestors.end()),
+                             [snapshot](SNAPSHOT stored) { return descends_from(snapshot, stored); });
     else if (snapshot == SNAPSHOT::FINAL)
         msg_warning("The last fit did not finish; the final snapshot is that of the fit before it");
     return design;
@@ -130,7 +139,7 @@ void QHD_DATABASE_UTILS::commit_design()
     std::set<SNAPSHOT> current = project.get_current_snapshots();
     if (snapshot != SNAPSHOT::FASTFORWARD) {
         design.set_base_snapshot(snapshot);
-        l_loaded.ancestors.erase(l_loaded.ancestors.upper_bound(snapshot), l_loaded.ancestors.end());
+        std::erase_if(l_loaded.ancestors, [snapshot](SNAPSHOT stored) { return !descends_from(snapshot, stored); });
         current = l_loaded.ancestors;
     }
     l_loaded.ancestors.insert(snapshot);

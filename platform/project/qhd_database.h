@@ -10,7 +10,8 @@ std::optional<SNAPSHOT> qhd_parse_snapshot(std::string_view name);
 /// Moves the design between memory and the snapshots of the open project. Failures are USER_ERRORs.
 ///
 /// The current snapshots are the stages of one fit. A commit drops those that the design does not descend from, except
-/// that the final snapshot of an earlier fit stays loadable until a new one replaces it.
+/// that the final snapshot of an earlier fit stays loadable until a new one replaces it. The fast-forward view stands
+/// beside the retimed snapshot: the retimed and final designs of its fit descend from it.
 class QHD_DATABASE_UTILS {
 public:
     /// Unloads the design that was loaded. SYNTHESIZED reads the source with the assignments as they are now.

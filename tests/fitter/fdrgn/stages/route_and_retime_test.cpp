@@ -4,6 +4,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/fitter/process_info.h"
+#include "platform/project/checker/check_design.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
 
@@ -78,10 +79,31 @@ TEST(RetimeStage, StoresTheRetimersViewAsTheFastForwardSnapshot)
     TEST_FIT fit(CIRCUIT);
     ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
     EXPECT_FALSE(FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk());
+    host_commit_fit();
 
     ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
     EXPECT_TRUE(QHD_DATABASE_UTILS::read_model(SNAPSHOT::FASTFORWARD, "timing_netlist"));
     EXPECT_EQ(QHD_DESIGN::current().get_current_snapshot(), SNAPSHOT::RETIMED);
+
+    // The commits that end the fit, whichever stage it stops at, keep the view that its retime stage stored.
+    host_commit_fit();
+    EXPECT_TRUE(QHD_DATABASE_UTILS::is_current(SNAPSHOT::FASTFORWARD));
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    host_commit_fit();
+    EXPECT_TRUE(QHD_DATABASE_UTILS::is_current(SNAPSHOT::FASTFORWARD));
+    EXPECT_TRUE(std::filesystem::exists(QHD_DATABASE_UTILS::get_snapshot_path(SNAPSHOT::FASTFORWARD)));
+
+    host_end_fit();
+    QHD_DATABASE_UTILS::load_design(SNAPSHOT::FASTFORWARD);
+    EXPECT_THAT(check_design(QHD_DESIGN::current().get_chip(), SNAPSHOT::RETIMED), testing::IsEmpty());
+    EXPECT_TRUE(FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk());
+
+    // A new retime stage without the setting stores no view, so the one of the fit before goes.
+    const CFG_OVERRIDE no_view("fdrgn_write_rtm_view_to_disk", "off");
+    host_begin_fit(SNAPSHOT::ROUTED, FIT_STAGE::RETIME);
+    ASSERT_TRUE(host_run_stage(FIT_STAGE::RETIME));
+    host_commit_fit();
+    EXPECT_FALSE(QHD_DATABASE_UTILS::is_current(SNAPSHOT::FASTFORWARD));
 }
 
 TEST(RetimeStage, TheRacadRunReportsAndLeavesDesignAndTimingAlone)
