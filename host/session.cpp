@@ -86,6 +86,7 @@ int host_run(const HOST_OPTIONS& options)
         apply_settings(options);
         load_libraries();
         const ATCL_INTERPRETER interpreter;
+        eval_words_or_throw(interpreter.get(), {"load_package", "host"});
         return run_mode(interpreter.get(), options) ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         msg_error("{}", error.what());

@@ -20,7 +20,7 @@ const ATCL_GLOBAL_COMMANDS l_commands({
     {"load_package",
      load_package,
      "Loads a package of commands, and answers its version.",
-     {atcl_text("name", "eco, eco_advanced, eco_fitter, fdrgn, fitter_utilities or fitx").positional()}},
+     {atcl_text("name", "eco, eco_advanced, eco_fitter, fdrgn, fitter_utilities, fitx or host").positional()}},
     {"post_message",
      post_message,
      "Shows a message. An error message is not a Tcl error.",
