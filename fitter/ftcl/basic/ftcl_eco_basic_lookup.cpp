@@ -9,7 +9,10 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/port_map.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -32,13 +35,14 @@ CDB_ATOM_NODE* report_if_missing(CDB_ATOM_NODE* node, const std::string& name)
     return node;
 }
 
-CDB_ATOM_ITERM* create_input_on_demand(CDB_ATOM_NODE* cell, std::string_view port_text)
+// One of the inputs that a cell which is not yet placed may be given by naming it.
+std::optional<INPUT_PORT> port_made_on_demand(std::string_view port_text)
 {
     const FTCL_ECO_PORT_TEXT port = ftcl_eco_split_port_text(port_text);
-    const CDB_INPUT_DEFINITION* input = CDB_ATOM_DEFINITION::of(cell->get_type()).find_input_port(port.name);
-    if (!input || port.index != 0 || std::ranges::count(PORTS_MADE_ON_DEMAND, input->port) == 0)
-        return nullptr;
-    return cell->create_input_term(input->port);
+    const auto named = std::ranges::find_if(PORTS_MADE_ON_DEMAND, [&](INPUT_PORT type) {
+        return port.index == 0 && boost::algorithm::iequals(enum_name(type), port.name);
+    });
+    return named == std::end(PORTS_MADE_ON_DEMAND) ? std::nullopt : std::optional(*named);
 }
 
 CDB_ATOM_ITERM* find_existing_input(const std::string& node, const std::string& port)
@@ -111,8 +115,12 @@ CDB_ATOM_ITERM* FTCL_ECO_BASIC::find_iterm(const std::string& node, const std::s
     CDB_ATOM_NODE* atom = find_atom(node);
     if (!atom)
         return nullptr;
-    if (CDB_ATOM_ITERM* iterm = is_unplaced_cell(atom) ? create_input_on_demand(atom, port) : nullptr)
-        return iterm;
+    if (const std::optional<INPUT_PORT> type = is_unplaced_cell(atom) ? port_made_on_demand(port) : std::nullopt) {
+        // A cell that cannot carry the port is refused by the caller, in its own words.
+        if (!CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(*type))
+            return nullptr;
+        return atom->create_input_term(*type);
+    }
     if (CDB_ATOM_ITERM* iterm = find_existing_input(node, port))
         return iterm;
 

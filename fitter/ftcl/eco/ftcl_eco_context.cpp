@@ -117,7 +117,7 @@ VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)
             ftcl_debug_print("ECO modified but did not connect node %s", node->get_string_hpath());
     }
     const bool may_defer = !implement_args.do_placement && !implement_args.check_fully_placed;
-    if (may_defer && vcm.get_state() >= VCM_STATE::PLACED && defers_for(get_unplaced_modified_nodes(true)))
+    if (may_defer && defers_for(get_unplaced_modified_nodes(true)))
         return VCM_IMPLEMENT_STATUS::INCOMPLETE_PLACEMENT;
 
     l_eco_state.last_result = vcm.implement(&implement_args);

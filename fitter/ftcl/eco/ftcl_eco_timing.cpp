@@ -12,6 +12,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/netlist/cut_atom_util.h"
+#include "platform/placement/port_map.h"
 #include "platform/project/qhd_design.h"
 #include "platform/reports/rdb_text.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -28,20 +29,61 @@ FITCC_ENV& current_env()
     return *env;
 }
 
-std::vector<CDB_ATOM_ITERM*> find_unrouted(const FITCC_ENV& env)
+// The pins that the port map and that the routing give a terminal: at most one each, since a terminal takes one
+// signal and its route ends once.
+unsigned port_map_pin_count(const CDB_ATOM_ITERM* iterm)
 {
-    return route_find_unrouted(env.get_chip_db_entry()->get_routing(), *env.get_atom_netlist());
+    return U2B2_PORT_MAP_DB::get_pin(iterm) != GID::NONE ? 1U : 0U;
+}
+
+unsigned routing_pin_count(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* iterm)
+{
+    const RECORD_ID sink = routing.find(CDB_ATOM_LOGICAL_PORT(iterm));
+    return sink != RECORD_ID::NONE && routing.is_element(routing.get_parent(sink)) ? 1U : 0U;
 }
 
 bool ftcl_eco_check_tlp_routing(const FITCC_ENV& env)
 {
     GEN_PROFILE_SCOPE scope("FTCL", "update_timing_pre_check");
-    bool is_routed = true;
-    for (const CDB_ATOM_ITERM* iterm : find_unrouted(env)) {
-        ftcl_debug_print("TLP_CHECK: routing=%u != u2b2=%u for iterm %s", 0, 1, ftcl_eco_iterm_name(iterm));
-        is_routed &= CUT_ATOM_UTIL::must_be_in_periphery(iterm->get_my_node());
+    const CDB_RE_ROUTING& routing = env.get_chip_db_entry()->get_routing();
+    bool is_consistent = true;
+    for (const CDB_ATOM_NODE* node : env.get_atom_netlist()->nodes()) {
+        for (const CDB_ATOM_ITERM* iterm : node->iterms()) {
+            const unsigned mapped = iterm->get_source() ? port_map_pin_count(iterm) : 0U;
+            if (mapped == 0)
+                continue;
+            const unsigned routed = routing_pin_count(routing, iterm);
+            if (routed == mapped)
+                continue;
+            ftcl_debug_print("TLP_CHECK: routing=%u != u2b2=%u for iterm %s", routed, mapped,
+                             ftcl_eco_iterm_name(iterm));
+            is_consistent &= CUT_ATOM_UTIL::must_be_in_periphery(node);
+        }
     }
-    return is_routed;
+    return is_consistent;
+}
+
+// A fabric register lies on the route of the connection that it passes, and the I/O blocks are joined to their pads
+// by dedicated links: the older legalization routes neither.
+bool legacy_routes_into(const CDB_ATOM_NODE* node)
+{
+    return node->get_mode() != ATOM_MODE::DEV_PHYS_IMPL_HIPI && !node->is_io_pad() && !node->is_io_ibuf() &&
+           !node->is_io_obuf();
+}
+
+std::vector<CDB_ATOM_ITERM*> legacy_connections_to_route(const FITCC_ENV& env)
+{
+    const CDB_RE_ROUTING& routing = env.get_chip_db_entry()->get_routing();
+    std::vector<CDB_ATOM_ITERM*> connections;
+    for (const CDB_ATOM_NODE* node : env.get_atom_netlist()->nodes()) {
+        if (!legacy_routes_into(node))
+            continue;
+        for (CDB_ATOM_ITERM* iterm : node->iterms()) {
+            if (iterm->get_source() && port_map_pin_count(iterm) > 0 && !route_is_complete(routing, iterm))
+                connections.push_back(iterm);
+        }
+    }
+    return connections;
 }
 
 void post_fmax_summary()
@@ -121,13 +163,13 @@ bool ftcl_eco_legacy_legalize()
 {
     FITCC_ENV& env = current_env();
     VODAZ::INCREMENTAL_ROUTER router(*env.get_chip_db_entry(), {});
-    const std::vector<CDB_ATOM_ITERM*> unrouted = find_unrouted(env);
-    for (CDB_ATOM_ITERM* iterm : unrouted) {
+    const std::vector<CDB_ATOM_ITERM*> connections = legacy_connections_to_route(env);
+    for (CDB_ATOM_ITERM* iterm : connections) {
         router.add_connection(iterm);
         ftcl_debug_print("ECO: add_connection(%s -> %s)", iterm->get_source()->get_string_hpath(),
                          iterm->get_my_node()->get_string_hpath());
     }
-    ftcl_debug_print("ECO will re-route %u connections", unrouted.size());
+    ftcl_debug_print("ECO will re-route %u connections", connections.size());
 
     const VODAZ::IR_RESULT result = router.route_all_new_connections();
     if (!result.routing_succeeded()) {
@@ -139,5 +181,13 @@ bool ftcl_eco_legacy_legalize()
     router.commit();
     ftcl_debug_print("ECO: Successfully committed routing.\n");
     env.indicate_that_atom_netlist_is_modified();
-    return env.run_u2b2_postfit();
+    if (!env.run_u2b2_postfit())
+        return false;
+    // What it leaves out is routed by nothing else here, so a script that needs it has not been legalized.
+    const std::vector<CDB_ATOM_ITERM*> left =
+        route_find_unrouted(env.get_chip_db_entry()->get_routing(), *env.get_atom_netlist());
+    for (const CDB_ATOM_ITERM* iterm : left)
+        ftcl_eco_post_error("ECO: The older legalization does not route the connection to %s.",
+                            ftcl_eco_iterm_name(iterm));
+    return left.empty();
 }

@@ -20,7 +20,7 @@ void FTCL_ECO_PLACEMENT_FAILURE_STATS::add(const VCM_FIND_LOC_RESULT& result,
     ++m_total;
     ++m_status[{result.status, result.implement_status}];
     if (result.status == VCM_FIND_LOC_STATUS::CLOCK_ILLEGAL)
-        ++m_clock.try_emplace(clock_failure.kind, CLOCK_COUNT{clock_failure}).first->second.count;
+        ++m_clock[clock_failure];
 }
 
 MSG_POST FTCL_ECO_PLACEMENT_FAILURE_STATS::post_message(std::string_view node_name, std::string_view region_text) const
@@ -33,9 +33,10 @@ MSG_POST FTCL_ECO_PLACEMENT_FAILURE_STATS::post_message(std::string_view node_na
         const char* reason = ftcl_eco_vcm_status_text({GID::NONE, status.first, status.second});
         MSG_POST line = ftcl_msg_eco_failed_placement_sub(share_text(count, m_total), reason);
         if (status.first == VCM_FIND_LOC_STATUS::CLOCK_ILLEGAL) {
-            for (const auto& [kind, clock] : m_clock) {
-                line.add_msg(ftcl_msg_eco_clock_failure_sub(share_text(clock.count, count),
-                                                            ftcl_eco_region_failure_text(clock.failure)));
+            MSG_ASSERT(!m_clock.empty());
+            for (const auto& [failure, clock_count] : m_clock) {
+                line.add_msg(ftcl_msg_eco_clock_failure_sub(share_text(clock_count, count),
+                                                            ftcl_eco_region_failure_text(failure)));
             }
         }
         top.add_msg(std::move(line));

@@ -20,6 +20,9 @@ struct FTCL_ECO_CLOCK_FAILURE {
 
     KIND kind = KIND::OTHER;
     std::vector<BBOX> regions;
+
+    // Failures of one kind with other regions are told apart, since each names the regions that excluded it.
+    auto operator<=>(const FTCL_ECO_CLOCK_FAILURE&) const = default;
 };
 
 const char* ftcl_eco_vcm_status_text(VCM_IMPLEMENT_STATUS status);

@@ -44,21 +44,26 @@ TEST(PLACEMENT_FAILURES, shares_are_of_their_own_level)
     FTCL_ECO_PLACEMENT_FAILURE_STATS stats;
     EXPECT_TRUE(stats.post_message("r", "").is_null());
 
+    // Failures of one kind with other regions are lines of their own; equal ones count together.
     const VCM_FIND_LOC_RESULT clock{.status = VCM_FIND_LOC_STATUS::CLOCK_ILLEGAL};
+    const FTCL_ECO_CLOCK_FAILURE two_regions{KIND::BETWEEN_REGIONS, {{1, 1, 1, 1}, {2, 2, 2, 2}}};
     stats.add({GID::NONE, VCM_FIND_LOC_STATUS::IMPLEMENT, VCM_IMPLEMENT_STATUS::NO_ROUTE}, {});
     for (int count = 0; count < 196; ++count)
         stats.add({.status = VCM_FIND_LOC_STATUS::NO_EMPTY_LOCATION}, {});
     stats.add(clock, {KIND::ROW_ILLEGAL});
-    stats.add(clock, {KIND::BETWEEN_REGIONS, {{1, 1, 1, 1}, {2, 2, 2, 2}}});
+    stats.add(clock, two_regions);
     stats.add(clock, {KIND::BETWEEN_REGIONS, {{7, 7, 8, 8}}});
+    stats.add(clock, two_regions);
 
     EXPECT_EQ(stats.post_message("r", ftcl_eco_region_to_string({5, 6, 1, 2}, true)).to_string(),
               "Warning (21934): ECO: Failed to find a valid location for node r in region (5, 6) -> (1, 2).\n"
               "    Warning (21935): 1% of the locations failed due to clock legality failure.\n"
-              "        Warning (21959): 66% of the clock legality failures are due to the node being driven by one or "
+              "        Warning (21959): 50% of the clock legality failures are due to the node being driven by one or "
               "more global signals that are only available within the regions: (1, 1), (2, 2) -> (2, 2).\n"
-              "        Warning (21959): 33% of the clock legality failures are due to row legality failure.\n"
-              "    Warning (21935): 98% of the locations failed due to no empty location found.\n"
+              "        Warning (21959): 25% of the clock legality failures are due to the node being driven by one or "
+              "more global signals that are only available within the regions: (7, 7) -> (8, 8).\n"
+              "        Warning (21959): 25% of the clock legality failures are due to row legality failure.\n"
+              "    Warning (21935): 97% of the locations failed due to no empty location found.\n"
               "    Warning (21935): <1% of the locations failed due to no-route.\n");
 }
 
