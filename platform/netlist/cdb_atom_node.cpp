@@ -242,6 +242,38 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(OUTPUT_PORT port, int index, H
     return &oterm;
 }
 
+void CDB_ATOM_NODE::set_ordered_input_term(int index, CDB_ATOM_ITERM* iterm)
+{
+    MSG_ASSERT(index >= 0 && index <= get_ordered_input_count() && (iterm || index < get_ordered_input_count()));
+    if (!iterm) {
+        CDB_ATOM_ITERM* deleted = m_iterms[static_cast<size_t>(index)];
+        MSG_ASSERT(!deleted->is_connected());
+        if (is_journaled())
+            CDB_JOURNAL::get().record([this, index, deleted] { set_ordered_input_term(index, deleted); });
+        m_iterms.erase(m_iterms.begin() + index);
+    } else {
+        MSG_ASSERT(iterm->m_node == this && std::ranges::find(m_iterms, iterm) == m_iterms.end());
+        // An input of the same port made since the deletion cannot have kept a connection through its undo.
+        if (CDB_ATOM_ITERM* newer = get_input_term_by_type(iterm->m_port, iterm->m_index)) {
+            MSG_ASSERT(!newer->is_connected());
+            std::erase(m_iterms, newer);
+        }
+        m_iterms.insert(m_iterms.begin() + std::min(index, get_ordered_input_count()), iterm);
+    }
+    reindex_inputs();
+    notify_changed();
+}
+
+void CDB_ATOM_NODE::reindex_inputs()
+{
+    for (size_t slot = 0; slot < m_iterms.size(); ++slot)
+        m_iterms[slot]->m_slot = static_cast<uint16_t>(slot);
+    if (m_terminal_index) {
+        m_terminal_index->inputs.clear();
+        index_new_terminals(m_iterms, m_terminal_index->inputs);
+    }
+}
+
 void CDB_ATOM_NODE::index_terminals()
 {
     if (!m_terminal_index && m_iterms.size() + m_oterms.size() > MAX_SCANNED_TERMINALS)

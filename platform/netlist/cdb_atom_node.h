@@ -75,8 +75,8 @@ public:
     /// register on one of a LAB's own positions ends a route like any other cell.
     bool is_route_register() const;
 
-    // Terminals, in order of creation. A terminal stays once it exists; an unused one is merely unconnected.
-    // Creating a terminal invalidates the spans.
+    // Terminals, in order of creation. A terminal stays once it exists, unless an input is deleted; an unused one is
+    // merely unconnected. Creating or deleting a terminal invalidates the spans.
 
     std::span<CDB_ATOM_ITERM* const> iterms() const { return m_iterms; }
     std::span<CDB_ATOM_OTERM* const> oterms() const { return m_oterms; }
@@ -90,6 +90,11 @@ public:
     /// output, or else a name made from the atom's and the port's.
     CDB_ATOM_ITERM* create_input_term(INPUT_PORT port, int index = 0);
     CDB_ATOM_OTERM* create_output_term(OUTPUT_PORT port, int index = 0, HDB_INSTANCE_NAME* name = nullptr);
+    int get_ordered_input_count() const { return static_cast<int>(m_iterms.size()); }
+    /// With null, deletes the input at `index`, which must be unconnected: it leaves `iterms` and the lookups, and the
+    /// later inputs move up one slot. It stays allocated with the atom, so that pointers to it stay valid and undo
+    /// puts the same terminal back. Otherwise puts `iterm`, a deleted input of this atom, back at `index`.
+    void set_ordered_input_term(int index, CDB_ATOM_ITERM* iterm);
 
     bool has_fanin(CDB_TRAVERSE traverse = CDB_TRAVERSE::FLATTEN) const;
     bool has_fanout(CDB_TRAVERSE traverse = CDB_TRAVERSE::FLATTEN) const;
@@ -144,6 +149,7 @@ private:
     void store_name(HDB_INSTANCE_NAME* name);
     void store_parameter(ATOM_PARAMETER parameter, std::optional<int64_t> value);
     void index_terminals();
+    void reindex_inputs();
     void drop_last_terminal(bool is_output);
     void copy_contents_from(const CDB_ATOM_NODE& other);
 

@@ -31,17 +31,17 @@ const FDRGN_EARLY_RETIMING_SETTINGS& settings()
     return FDRGN_EARLY_RETIMING_SETTINGS::get();
 }
 
-void dump_atoms(const std::string& moment)
+void dump_atoms(const std::string& name)
 {
     if (settings().dump_netlists)
-        FDRGN_EXPERT::get_expert()->dump_netlist({}, "early_rtm_atom_dump_" + moment);
+        FDRGN_EXPERT::get_expert()->dump_netlist({}, name);
 }
 
-void dump_atoms_and_timing(const std::string& moment)
+void dump_atoms_and_timing(const std::string& atom_dump, const std::string& timing_dump)
 {
-    dump_atoms(moment);
+    dump_atoms(atom_dump);
     if (settings().dump_netlists)
-        TDC_INCR::dump_timing_netlist("early_rtm_" + moment);
+        TDC_INCR::dump_timing_netlist(timing_dump);
 }
 
 void request_timing(FITCC_ENV* env)
@@ -101,7 +101,7 @@ bool run_retimer(const FITCC_ENV* env, const ITERM_SET& enables, const ITERM_SET
     watm_report_statistics("BEFORE_EARLY_RETIMING");
     FDRGN_RTM_ENV rtm_env;
     const auto rtm_util = rtm_env.create_rtm_utility(table);
-    dump_atoms_and_timing("post_delays");
+    dump_atoms_and_timing("early_rtm_atom_dump_post_delays", "early_rtm_post_delays");
     env->get_design()->reset_new_atom_list();
     if (is_verified) {
         write_verification_netlist(env, "_golden");
@@ -111,7 +111,7 @@ bool run_retimer(const FITCC_ENV* env, const ITERM_SET& enables, const ITERM_SET
     FDRGN_RETIMER::ATOMS new_atoms;
     const bool ok = rtm_util->early_retime(enables, clears, new_atoms);
     if (ok)
-        env->get_design()->update_atom_info_for_early_retime();
+        env->get_design()->update_atom_info_for_early_retime(new_atoms, true);
 
     if (is_verified) {
         write_verification_netlist(env, "_revised");
@@ -159,28 +159,28 @@ bool FDRGN_RETIMER::run_early_retiming_flow(FITCC_ENV* env, const ITERM_SET& ena
 
     const auto table = settings().update_fit_report ? std::make_unique<FDRGN_RETIMING_TABLE>() : nullptr;
     if (steps.remove_ce_aclr) {
-        dump_atoms("pre_hack");
-        remove_ce_aclr_inputs(env, settings().delete_dangling_luts);
+        dump_atoms("early_rtm_atom_dump_pre_hack");
+        remove_ce_aclr_inputs(env, settings().delete_ce_aclr_iterms, settings().delete_dangling_luts);
     }
     if (steps.duplicate_registers)
         fdrgn_dup_regs_for_retiming(env);
     request_timing(env);
-    dump_atoms_and_timing("pre_retime");
+    dump_atoms_and_timing("early_rtm_atom_dump_pre_retime", "early_rtm_pre_retime");
 
     const bool ok = !steps.run_retimer || run_retimer(env, enables, clears, table.get());
 
     env->indicate_that_atom_netlist_is_modified();
     if (settings().dump_netlists || !cfg_is_on("early_retiming_skip_tdc_rebuild", true)) {
         rebuild_timing(env);
-        dump_atoms_and_timing("post_retime");
+        dump_atoms_and_timing("early_rtm_atom_dump_post_retime", "early_rtm_post_retime");
         is_timing_rebuilt = true;
     }
     return ok;
 }
 
-void FDRGN_RETIMER::update_atoms_after_early_retime(FITCC_DESIGN* design)
+void FDRGN_RETIMER::update_atoms_after_early_retime(FITCC_DESIGN* design, ATOMS& new_atoms, bool is_retimed)
 {
-    design->update_atom_info_for_early_retime();
+    design->update_atom_info_for_early_retime(new_atoms, is_retimed);
 }
 
 void FDRGN_RETIMER::dup_regs_for_retiming(FITCC_ENV* env)

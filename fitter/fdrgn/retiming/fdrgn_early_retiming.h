@@ -8,6 +8,7 @@ struct FDRGN_EARLY_RETIMING_SETTINGS {
 
     bool skip_with_partial_reconfiguration = cfg_is_on("rtm_skip_early_rtm_pr");
     bool remove_ce_aclr = cfg_is_on("fit_hack_ce_aclr");
+    bool delete_ce_aclr_iterms = cfg_is_on("fit_hack_ce_aclr_delete_iterms");
     bool delete_dangling_luts = cfg_is_on("fit_hack_ce_aclr_gobble");
     bool duplicate_registers = cfg_is_on("early_retiming_pre_dup_regs");
     bool dump_netlists = cfg_is_on("rtm_dump_early_retiming_netlists");

@@ -32,6 +32,11 @@ std::string dump(const CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE traverse = HIERAR
                             index_of(atom->get_location_index()), atom->parameters().size());
         if (atom->is_box())
             text += fmt::format(" {} in, {} out", atom->iterms().size(), atom->oterms().size());
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+            EXPECT_EQ(atom->iterms()[static_cast<size_t>(iterm->get_slot())], iterm);
+            EXPECT_EQ(atom->get_input_term_by_type(iterm->get_port_type(), iterm->get_literal_index()), iterm);
+            text += fmt::format(" <{}", iterm->get_wysiwyg_port_name());
+        }
         for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
             text += fmt::format(" {} x{}", oterm->get_string_hpath(), oterm->get_number_of_local_fanouts());
             for (const CDB_ATOM_ITERM* sink : oterm->fanout(traverse == LOCAL ? LOCAL : FLATTEN))
@@ -67,6 +72,14 @@ void edit_at_random(TEST_NETLIST& design, GEN_RANDOM& random)
         [&] { atom->needs_site() ? void(cdb_duplicate_atom(atom)) : void(); },
         [&] { atom->is_box() ? void(atom->as_box()->add_input(word)) : netlist.remove_node(atom); },
         [&] { atom->is_box() ? void(atom->as_box()->add_output(word)) : void(); },
+        [&] {
+            if (atom->is_hierarchy_boundary() || iterms.size() < 2)
+                return;
+            iterm->disconnect_from_source();
+            atom->set_ordered_input_term(iterm->get_slot(), nullptr);
+            if (random.chance(0.5))
+                atom->create_input_term(iterm->get_port_type(), iterm->get_literal_index());
+        },
     };
     random.pick(edits)();
 }

@@ -61,20 +61,37 @@ TEST(RegisterDuplication, FindsAClearAtTheEndOfAVeryLongChain)
 
 TEST(CeAclrRemoval, TakesTheInputsAndTheLogicThatServedOnlyThem)
 {
-    FDRGN_EARLY_RETIMING_SETTINGS& settings = FDRGN_EARLY_RETIMING_SETTINGS::get();
-    const auto restore = restore_at_end(settings);
-    settings.remove_ce_aclr = settings.delete_dangling_luts = settings.dump_netlists = true;
-    TEST_FIT fit(".inputs clk a b\n.outputs y\n.names a b kept\n11 1\n.names kept deep\n0 1\n.names deep enable\n0 1\n"
-                 ".names deep clear\n1 1\n.subckt dff D=kept CLK=clk ENA=enable CLRN=clear Q=y\n");
-    fit.begin();
-    const std::array gone{fit.atom("deep"), fit.atom("enable"), fit.atom("clear")};
+    for (const bool delete_iterms : {false, true}) {
+        FDRGN_EARLY_RETIMING_SETTINGS& settings = FDRGN_EARLY_RETIMING_SETTINGS::get();
+        const auto restore = restore_at_end(settings);
+        settings.remove_ce_aclr = settings.delete_dangling_luts = settings.dump_netlists = true;
+        settings.delete_ce_aclr_iterms = delete_iterms;
+        // The second register is inside a partition, which the removal reaches too.
+        TEST_FIT fit(".model top\n.inputs clk a b\n.outputs y z\n.names a b kept\n11 1\n.names kept deep\n0 1\n"
+                     ".names deep enable\n0 1\n.names deep clear\n1 1\n"
+                     ".subckt dff D=kept CLK=clk ENA=enable CLRN=clear Q=y\n"
+                     ".subckt child clk=clk d=kept e=a o=z\n.cname u\n.end\n"
+                     ".model child\n.inputs clk d e\n.outputs o\n.subckt dff D=d CLK=clk ENA=e Q=o\n.end\n");
+        fit.tcl("set_assignment -to u PARTITION default");
+        fit.begin();
+        const std::array gone{fit.atom("deep"), fit.atom("enable"), fit.atom("clear")};
+        CDB_ATOM_NODE* reg = fit.atom("y");
+        const size_t inputs = reg->iterms().size();
+        const CDB_ATOM_ITERM* enable = reg->get_input_term_by_type(INPUT_PORT::ENA);
 
-    const MSG_DEBUG_CAPTURE debug("FDRGN");
-    EXPECT_TRUE(FDRGN_RETIMER::run_prefit_early_retiming_flow(fit.env()));
-    EXPECT_THAT(debug.text(), HasSubstr("Info: Removed 1 CE iterms and 1 ACLR iterms"));
-    EXPECT_TRUE(std::ranges::none_of(gone, &CDB_ATOM_NODE::is_live));
-    EXPECT_TRUE(fit.atom("kept")->is_live());
-    EXPECT_TRUE(std::filesystem::exists("early_rtm_post_retime"));
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
+        EXPECT_TRUE(FDRGN_RETIMER::run_prefit_early_retiming_flow(fit.env()));
+        EXPECT_THAT(debug.text(), HasSubstr("Info: Removed 2 CE iterms and 1 ACLR iterms"));
+        EXPECT_TRUE(std::ranges::none_of(gone, &CDB_ATOM_NODE::is_live));
+        EXPECT_TRUE(fit.atom("kept")->is_live());
+        EXPECT_TRUE(std::filesystem::exists("early_rtm_post_retime"));
+        EXPECT_FALSE(enable->is_connected());
+        EXPECT_EQ(reg->get_input_term_by_type(INPUT_PORT::ENA) == enable, !delete_iterms);
+        EXPECT_EQ(reg->iterms().size(), delete_iterms ? inputs - 2 : inputs);
+        ASSERT_TRUE(fit.atom("u|o")->is_ff());
+        EXPECT_FALSE(fit.atom("u|o")->get_source_of(INPUT_PORT::ENA));
+        EXPECT_THAT(TEST_FIT::faults(), testing::IsEmpty()) << delete_iterms;
+    }
 }
 
 } // namespace
