@@ -3,50 +3,179 @@
 #include "platform/core/messages.h"
 #include "platform/core/user_error.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/tcl/package.h"
 
 #include <editline/readline.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 namespace {
 
-std::optional<std::string> read_line(bool is_typed, const char* prompt)
+constexpr int HISTORY_SIZE = 500;
+
+std::function<bool()>& unsaved_changes_check()
 {
-    if (!is_typed) {
-        std::string line;
-        return std::getline(std::cin, line) ? std::optional(line) : std::nullopt;
+    static std::function<bool()> check;
+    return check;
+}
+
+volatile std::sig_atomic_t l_interrupted = 0;
+
+// Ctrl-C at the prompt drops the line being typed. While a command runs it stops the process, as it always did.
+class INTERRUPT_AT_PROMPT {
+public:
+    INTERRUPT_AT_PROMPT()
+    {
+        struct sigaction action = {};
+        action.sa_handler = [](int) { l_interrupted = 1; };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_previous); // no SA_RESTART, so that the read returns
     }
+    ~INTERRUPT_AT_PROMPT() { sigaction(SIGINT, &m_previous, nullptr); }
+    INTERRUPT_AT_PROMPT(const INTERRUPT_AT_PROMPT&) = delete;
+    INTERRUPT_AT_PROMPT& operator=(const INTERRUPT_AT_PROMPT&) = delete;
+
+private:
+    struct sigaction m_previous = {};
+};
+
+// Where the history of typed commands is kept between sessions; none without a home directory.
+std::string history_file()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? (std::filesystem::path(home) / ".vormlin_history").string() : std::string();
+}
+
+void load_history()
+{
+    stifle_history(HISTORY_SIZE);
+    if (const std::string file = history_file(); !file.empty())
+        read_history(file.c_str());
+}
+
+// Written after each line, since `exit` leaves without returning here. Others cannot read what was typed.
+void store_history()
+{
+    const std::string file = history_file();
+    if (file.empty())
+        return;
+    if (const int created = open(file.c_str(), O_WRONLY | O_CREAT, 0600); created >= 0)
+        close(created);
+    write_history(file.c_str());
+}
+
+enum class LINE_END { TYPED, INTERRUPTED, END_OF_INPUT };
+
+LINE_END read_line(bool is_typed, const char* prompt, std::string& text)
+{
+    if (!is_typed)
+        return std::getline(std::cin, text) ? LINE_END::TYPED : LINE_END::END_OF_INPUT;
+    l_interrupted = 0;
+    const INTERRUPT_AT_PROMPT interrupts;
     const std::unique_ptr<char, void (*)(void*)> line(readline(prompt), std::free);
-    if (!line)
-        return std::nullopt;
-    if (*line)
+    if (l_interrupted) {
+        std::cout << std::endl;
+        return LINE_END::INTERRUPTED;
+    }
+    if (!line) {
+        std::cout << std::endl; // the prompt's line is left open
+        return LINE_END::END_OF_INPUT;
+    }
+    if (*line) {
         add_history(line.get());
-    return line.get();
+        store_history();
+    }
+    text = line.get();
+    return LINE_END::TYPED;
 }
 
 // At the end of the input an unfinished command is answered as it is, so that Tcl says what it lacks.
+// Nothing is answered for an interrupted command.
 std::optional<std::string> read_command(bool is_typed)
 {
     std::string command;
-    while (const auto line = read_line(is_typed, command.empty() ? "vormlin> " : "> ")) {
-        command += *line + "\n";
+    std::string line;
+    while (true) {
+        switch (read_line(is_typed, command.empty() ? "vormlin> " : "> ", line)) {
+        case LINE_END::INTERRUPTED: return std::string();
+        case LINE_END::END_OF_INPUT: return command.empty() ? std::nullopt : std::optional(command);
+        case LINE_END::TYPED: break;
+        }
+        command += line + "\n";
         if (Tcl_CommandComplete(command.c_str()))
             return command;
     }
-    return command.empty() ? std::nullopt : std::optional(command);
+}
+
+// A command of a package that is not loaded yet is named with the package that has it.
+std::string unknown_command_hint(Tcl_Interp* interp)
+{
+    const char* code = Tcl_GetVar2(interp, "errorCode", nullptr, TCL_GLOBAL_ONLY);
+    const auto words = atcl_split_list(code ? code : "");
+    if (!words || words->size() != 4 || (*words)[0] != "TCL" || (*words)[1] != "LOOKUP" || (*words)[2] != "COMMAND")
+        return {};
+    const std::optional<std::string> package = ATCL_PACKAGE::package_of((*words)[3]);
+    return package ? fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package)
+                   : std::string();
 }
 
 // Some commands fail without a result, having posted a message of their own.
 std::string error_text(Tcl_Interp* interp)
 {
     const std::string result = atcl_get_result(interp);
-    return result.empty() ? "the command failed" : result;
+    return result.empty() ? "the command failed" : result + unknown_command_hint(interp);
 }
 
+// Leaving with changes that are not committed warns, and then leaving at the very next command leaves.
+class LEAVING {
+public:
+    explicit LEAVING(Tcl_Interp* interp)
+    {
+        Tcl_GetCommandInfo(interp, "exit", &m_exit);
+        Tcl_CreateObjCommand(interp, "exit", leave, this, nullptr);
+    }
+
+    // For each command read, and for each end of the input.
+    void next_step() { ++m_step; }
+
+    // True when the user was warned instead.
+    bool would_lose_changes()
+    {
+        const auto& check = unsaved_changes_check();
+        if (m_warned_step + 1 == m_step || !check || !check())
+            return false;
+        m_warned_step = m_step;
+        msg_warning("The loaded design has changes that are not committed: eco_commit_design stores them. Leave "
+                    "again to drop them");
+        return true;
+    }
+
+private:
+    static int leave(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+    {
+        auto* leaving = static_cast<LEAVING*>(data);
+        if (leaving->would_lose_changes())
+            return TCL_OK;
+        return leaving->m_exit.objProc(leaving->m_exit.objClientData, interp, objc, objv);
+    }
+
+    Tcl_CmdInfo m_exit = {};
+    int64_t m_step = 0;
+    int64_t m_warned_step = -2;
+};
+
 } // namespace
+
+void host_set_unsaved_changes_check(std::function<bool()> check)
+{
+    unsaved_changes_check() = std::move(check);
+}
 
 void host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments)
 {
@@ -65,8 +194,23 @@ void host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
 bool host_run_shell(Tcl_Interp* interp)
 {
     const bool is_typed = isatty(STDIN_FILENO) != 0;
+    std::optional<LEAVING> leaving;
+    if (is_typed) {
+        load_history();
+        leaving.emplace(interp);
+    }
     bool had_error = false;
-    while (const auto command = read_command(is_typed)) {
+    while (true) {
+        const std::optional<std::string> command = read_command(is_typed);
+        if (command && command->empty())
+            continue; // interrupted
+        if (leaving)
+            leaving->next_step();
+        if (!command) {
+            if (leaving && leaving->would_lose_changes())
+                continue;
+            break;
+        }
         if (atcl_tcl_eval(interp, *command) != TCL_OK) {
             msg_error("{}", error_text(interp));
             had_error = true;

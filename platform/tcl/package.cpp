@@ -128,6 +128,14 @@ int ATCL_PACKAGE::load(Tcl_Interp* interp, std::string_view name)
     return eval_words(interp, {"package", "require", package_name});
 }
 
+std::optional<std::string> ATCL_PACKAGE::package_of(std::string_view command)
+{
+    for (const auto& [name, package] : packages())
+        if (std::ranges::any_of(package->m_commands, [&](const ATCL_CMD& each) { return each.name == command; }))
+            return package->m_name;
+    return std::nullopt;
+}
+
 void ATCL_PACKAGE::declare_static() const
 {
     const std::string static_name = gen_toupper(m_name.substr(0, 1)) + m_name.substr(1);

@@ -4,6 +4,7 @@
 #include "platform/tcl/command.h"
 #include "platform/tcl/interpreter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     static int load(Tcl_Interp* interp, std::string_view name);
 
     const std::vector<ATCL_CMD>& commands() const { return m_commands; }
+
+    // The short name of the package, of those declared, that has a command of this name.
+    static std::optional<std::string> package_of(std::string_view command);
 
     // Lets `load {} Name` find the package.
     void declare_static() const;
