@@ -14,12 +14,6 @@ std::string next_generated_name(std::string_view base)
     return stl_sprintf("%s_%04u", base, counter++);
 }
 
-/// Names outlive their atoms: that of a node which was removed or undone is free again.
-bool is_in_use(const HDB_INSTANCE_NAME* name)
-{
-    return name && (ftcl_eco_lookup_node(name) || ftcl_eco_lookup_oterm(name) || !name->children().empty());
-}
-
 } // namespace
 
 std::pair<std::string_view, std::string_view> ftcl_eco_split_hier_name(std::string_view name)
@@ -56,7 +50,8 @@ HDB_INSTANCE_NAME* ftcl_eco_make_unique_name(std::string& name, std::string_view
         parent = root;
 
     std::string leaf(wanted_leaf);
-    while (!base.empty() && (leaf.empty() || is_in_use(parent->find_in_children(leaf))))
+    // A leaf stays taken after its atom was removed or undone: a name that exists is never handed to a new atom.
+    while (!base.empty() && (leaf.empty() || parent->find_in_children(leaf)))
         leaf = next_generated_name(base);
     return parent->intern(leaf);
 }

@@ -114,14 +114,16 @@ int read_limit(const ATCL_ARGS& args, int number)
     return args.get_int_arg_pos_option("arg" + std::to_string(number)).value_or(INT_MAX);
 }
 
-/// "PORT" or "PORT[index]". The ports of a box have no index: brackets are part of their names.
+/// "PORT" or "PORT[index]". A box shows each port once, by its name alone, so that name needs no index; one typed with
+/// an index must still be the terminal's.
 template <class TERMINAL>
 const TERMINAL* find_port(std::span<TERMINAL* const> terminals, const std::string& text)
 {
-    const FTCL_ECO_PORT_TEXT wanted = text.ends_with(']') ? ftcl_eco_split_port_text(text) : FTCL_ECO_PORT_TEXT{text};
+    const bool has_index = text.ends_with(']');
+    const FTCL_ECO_PORT_TEXT wanted = has_index ? ftcl_eco_split_port_text(text) : FTCL_ECO_PORT_TEXT{text};
     const auto found = std::ranges::find_if(terminals, [&](const TERMINAL* terminal) {
         return ftcl_eco_displayed_port_name(terminal) == wanted.name &&
-               (terminal->get_my_node()->is_box() || terminal->get_literal_index() == wanted.index);
+               (terminal->get_literal_index() == wanted.index || (!has_index && terminal->get_my_node()->is_box()));
     });
     return found == terminals.end() ? nullptr : *found;
 }

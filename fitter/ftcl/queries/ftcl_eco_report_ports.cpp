@@ -13,11 +13,13 @@
 
 namespace {
 
+/// The terminals of a box are ports of its partition, and have no slacks of their own to show.
 template <class TERMINAL>
 FTCL_ECO_PORT_SIGNAL signal_at(const TERMINAL* terminal, const CDB_ATOM_OTERM* source, bool timing)
 {
-    const FTCL_ECO_TERMINAL_SLACKS slacks =
-        timing ? ftcl_eco_get_terminal_slacks(terminal) : FTCL_ECO_TERMINAL_SLACKS{};
+    const FTCL_ECO_TERMINAL_SLACKS slacks = timing && !terminal->get_my_node()->is_box()
+                                                ? ftcl_eco_get_terminal_slacks(terminal)
+                                                : FTCL_ECO_TERMINAL_SLACKS{};
     return {source->get_string_hpath(), slacks.setup, slacks.hold};
 }
 
