@@ -4,10 +4,16 @@
 #include "platform/core/profiler.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/assignments.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/qhd_project.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/timing/sta_reports.h"
 #include "platform/timing/sta_slack_calculator.h"
+#include "platform/timing/tdb_manager.h"
+
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -56,9 +62,8 @@ ROWS describe_wire_use(const CDB_CHIP_DB_ENTRY& chip, std::string_view moment = 
              fmt::format("{} of {} tile lengths ({:.1f}%)", used, all, 100.0 * used / all)}};
 }
 
-std::string describe_slack(STA_SCOPE scope)
+std::string describe_slack(const STA_SUMMARY& summary)
 {
-    const STA_SUMMARY summary = STA_SLACK_CALCULATOR().get_summary(scope);
     if (!summary.worst_slack)
         return "unconstrained";
     return fmt::format("{} ps, {} of {} endpoints fail", *summary.worst_slack, summary.failing_endpoints,
@@ -67,8 +72,40 @@ std::string describe_slack(STA_SCOPE scope)
 
 ROWS describe_slacks(std::string_view moment)
 {
-    return {{fmt::format("Worst setup slack{}", moment), describe_slack(STA_SCOPE::setup())},
-            {fmt::format("Worst hold slack{}", moment), describe_slack(STA_SCOPE::hold())}};
+    return {{fmt::format("Worst setup slack{}", moment),
+             describe_slack(STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::setup()))},
+            {fmt::format("Worst hold slack{}", moment),
+             describe_slack(STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::hold()))}};
+}
+
+/// Empty when every constrained endpoint meets timing.
+std::string describe_unmet_timing()
+{
+    std::vector<std::string> failures;
+    for (const auto& [check, scope] : {std::pair{"setup", STA_SCOPE::setup()}, std::pair{"hold", STA_SCOPE::hold()}})
+        if (const STA_SUMMARY summary = STA_SLACK_CALCULATOR().get_summary(scope); summary.failing_endpoints > 0)
+            failures.push_back(fmt::format("worst {} slack {} ps, {} of {} endpoints fail", check,
+                                           summary.worst_slack.value_or(0), summary.failing_endpoints,
+                                           summary.endpoints));
+    return failures.empty() ? "" : fmt::format("Timing is not met: {}", fmt::join(failures, "; "));
+}
+
+/// Without constraints every port that clocks a register has a clock of its own, which the user did not ask for.
+ROWS describe_clocks()
+{
+    const bool are_default = TDB_MANAGER::get()->get_constraints().clocks.empty();
+    ROWS rows;
+    for (const STA_CLOCK& clock : STA_SLACK_CALCULATOR().get_clocks())
+        rows.push_back({fmt::format("Clock {}", clock.name),
+                        fmt::format("{} ns{}", sta_format_time(clock.period), are_default ? " (default)" : "")});
+    return rows;
+}
+
+RDB_ROW describe_project()
+{
+    const QHD_PROJECT& project = QHD_PROJECT::current();
+    return {"Project", fmt::format("{}, reports in {}", project.get_database_directory().string(),
+                                   project.get_output_directory().string())};
 }
 
 RDB_ROW describe_time(std::string_view what, double seconds)
@@ -77,53 +114,75 @@ RDB_ROW describe_time(std::string_view what, double seconds)
 }
 
 /// Of all the fits of this process.
-double hold_repair_seconds()
+std::pair<double, int> hold_repair_work()
 {
-    double seconds = 0;
+    std::pair<double, int> work;
     for (const GEN_PROFILE_BIN& bin : gen_profile_bins()) {
-        if (bin.name == "IRSPAR" || bin.name == "FDRGN_EXPERT::do_post_finalize_hold_fixing")
-            seconds += bin.seconds;
+        if (bin.name == "IRSPAR" || bin.name == "FDRGN_EXPERT::do_post_finalize_hold_fixing") {
+            work.first += bin.seconds;
+            work.second += bin.calls;
+        }
     }
-    return seconds;
+    return work;
+}
+
+/// Hold repair is entered at each finalize, and repairs only where the project asks it to on all paths.
+bool hold_repair_ran(int earlier_calls)
+{
+    const HDB_OPTION* option = HDB_OPTION::get_option(PROJECT_OPTION::OPTIMIZE_HOLD_TIMING);
+    return option && option->get_enum_value() == OPTION_VALUE::ALL_PATHS && hold_repair_work().second > earlier_calls;
 }
 
 } // namespace
 
-void HOST_FIT_SUMMARY::add_stage_time(std::string_view stage, double seconds)
+void HOST_FIT_SUMMARY::add_time(std::string_view what, double seconds)
 {
-    m_times.push_back(describe_time(stage, seconds));
-    m_total_seconds += seconds;
+    m_times.push_back(describe_time(what, seconds));
 }
 
-void HOST_FIT_SUMMARY::note_state_before_hold_repair()
+void HOST_FIT_SUMMARY::note_state_before_finalize()
 {
-    constexpr std::string_view MOMENT = " before hold repair";
-    m_before_hold_repair = describe_wire_use(QHD_DESIGN::current().get_chip(), MOMENT);
-    std::ranges::move(describe_slacks(MOMENT), std::back_inserter(m_before_hold_repair));
-    m_earlier_hold_repair_seconds = hold_repair_seconds();
+    // Named when it is known what finalize did.
+    m_before_finalize = describe_wire_use(QHD_DESIGN::current().get_chip());
+    std::ranges::move(describe_slacks(""), std::back_inserter(m_before_finalize));
+    std::tie(m_earlier_hold_repair_seconds, m_earlier_hold_repair_calls) = hold_repair_work();
+}
+
+void HOST_FIT_SUMMARY::measure()
+{
+    const CDB_CHIP_DB_ENTRY& chip = QHD_DESIGN::current().get_chip();
+    const bool repaired_hold = !m_before_finalize.empty() && hold_repair_ran(m_earlier_hold_repair_calls);
+    const std::string_view moment = repaired_hold                    ? " after hold repair"
+                                    : !m_before_finalize.empty()     ? " after finalize"
+                                    : chip.has_routing_information() ? ""
+                                                                     : ", estimated";
+    ROWS before = m_before_finalize;
+    for (RDB_ROW& row : before)
+        row[0] += repaired_hold ? " before hold repair" : " before finalize";
+    if (repaired_hold) {
+        m_times.push_back(
+            describe_time("hold repair within finalize", hold_repair_work().first - m_earlier_hold_repair_seconds));
+    }
+    m_design.clear();
+    for (ROWS rows :
+         {describe_cells(chip), describe_wire_use(chip), before, describe_slacks(moment), describe_clocks()})
+        std::ranges::move(rows, std::back_inserter(m_design));
+    m_unmet_timing = describe_unmet_timing();
 }
 
 void HOST_FIT_SUMMARY::report() const
 {
-    const CDB_CHIP_DB_ENTRY& chip = QHD_DESIGN::current().get_chip();
-    const std::string_view moment = !m_before_hold_repair.empty()    ? " after hold repair"
-                                    : chip.has_routing_information() ? ""
-                                                                     : ", estimated";
-    ROWS times = m_times;
-    if (const double seconds = hold_repair_seconds() - m_earlier_hold_repair_seconds;
-        !m_before_hold_repair.empty() && seconds > 0)
-        times.push_back(describe_time("hold repair within finalize", seconds));
-    times.push_back(describe_time("all stages", m_total_seconds));
-
     RDB_TABLE_OBJECT& table =
         RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().create_table(std::string(TITLE), {"Item", "Value"});
     MSG_POST message(MSG_POST_TYPE::INFO, std::string(TITLE));
     for (const ROWS& rows :
-         {describe_cells(chip), describe_wire_use(chip), m_before_hold_repair, describe_slacks(moment), times}) {
+         {m_design, {describe_project()}, m_times, {describe_time("in all", m_stopwatch.seconds())}}) {
         for (const RDB_ROW& row : rows) {
             table.add_row(row);
             message.add_msg({MSG_POST_TYPE::INFO, fmt::format("{:<38}{}", row[0], row[1])});
         }
     }
     message.post();
+    if (!m_unmet_timing.empty())
+        msg_warning("{}", m_unmet_timing);
 }

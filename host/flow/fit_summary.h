@@ -1,23 +1,30 @@
 #pragma once
 
+#include "platform/core/profiler.h"
 #include "platform/reports/rdb_table.h"
 
 #include <string>
 
-/// Collects what a fit tells the user at its end.
+/// Collects what a fit tells the user at its end. Its clock starts as it is made, at the start of the fit.
 class HOST_FIT_SUMMARY {
 public:
     static constexpr std::string_view TITLE = "Fitter Summary";
 
-    void add_stage_time(std::string_view stage, double seconds);
-    void note_state_before_hold_repair();
+    /// For a stage, and for reading and storing the project.
+    void add_time(std::string_view what, double seconds);
+    void note_state_before_finalize();
+    /// Measures the loaded design, whose timing must be that of the full design.
+    void measure();
 
-    /// Measures the loaded design, shows the summary and files it in the fit report.
+    /// Shows the summary, with a warning where timing is not met, and files it in the fit report.
     void report() const;
 
 private:
-    std::vector<RDB_ROW> m_before_hold_repair;
+    std::vector<RDB_ROW> m_before_finalize;
+    std::vector<RDB_ROW> m_design;
     std::vector<RDB_ROW> m_times;
+    std::string m_unmet_timing;
     double m_earlier_hold_repair_seconds = 0;
-    double m_total_seconds = 0;
+    int m_earlier_hold_repair_calls = 0;
+    GEN_STOPWATCH m_stopwatch;
 };

@@ -137,7 +137,7 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     msg_info("Fitter stage: {}", name_of(stage));
     const GEN_STOPWATCH stopwatch;
     if (stage == FIT_STAGE::FINALIZE)
-        summary.note_state_before_hold_repair();
+        summary.note_state_before_finalize();
     if (!host_run_stage(stage, request.steps)) {
         fdrgn_check_and_report(false, true);
         throw USER_ERROR("The {} stage failed", name_of(stage));
@@ -148,10 +148,10 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
         write_formal_netlist(host_snapshot_of(stage));
         fdrgn_write_formal_verification_flow(host_snapshot_of(stage));
     }
-    summary.add_stage_time(name_of(stage), stopwatch.seconds());
+    summary.add_time(name_of(stage), stopwatch.seconds());
 }
 
-void check_and_commit(const HOST_FIT_SUMMARY& summary)
+void check_and_commit(HOST_FIT_SUMMARY& summary)
 {
     const int errors_before = error_count();
     fdrgn_check_and_report(true, true);
@@ -159,16 +159,22 @@ void check_and_commit(const HOST_FIT_SUMMARY& summary)
         throw USER_ERROR("The fitted design failed its checks");
     {
         const FDRGN_BBIC_REPORT full_design(QHD_DESIGN::current());
-        summary.report();
+        summary.measure();
     }
     fdrgn_bbic_shutdown();
+    const GEN_STOPWATCH storing;
     host_commit_fit();
+    summary.add_time("storing", storing.seconds());
+    // The commit wrote the reports already; the summary counts the time that took.
+    summary.report();
+    RDB_REPORT::get_report(REPORT_LABEL::FIT).write_report();
 }
 
 } // namespace
 
 void host_run_fit(const HOST_FIT_REQUEST& request)
 {
+    HOST_FIT_SUMMARY summary;
     check_request(request);
     host_end_fit();
     FITCC_ENV::set_status_listener(show_progress);
@@ -178,8 +184,9 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
         RAPID_RECOMPILE_OP::reset();
     });
 
+    const GEN_STOPWATCH reading;
     begin(request);
-    HOST_FIT_SUMMARY summary;
+    summary.add_time("reading", reading.seconds());
     for (const FIT_STAGE stage : FIT_STAGES)
         if (stage >= request.first && stage <= request.last)
             run_stage(stage, request, summary);
