@@ -8,9 +8,10 @@
 namespace {
 
 // In the order of AMM_REASON.
-constexpr std::array REASON_TEXTS{"The node belongs to a read-only partition", "The node is marked do-not-touch",
-                                  "The node is a port or a partition", "The node is a virtual I/O",
-                                  "The node is assigned to one site"};
+constexpr std::array REASON_TEXTS{
+    "The node belongs to a read-only partition", "The node is marked do-not-touch",
+    "The node is a port or a partition",         "The node is a virtual I/O",
+    "The node is assigned to one site",          "The node is kept as it is by the running flow"};
 
 } // namespace
 
@@ -28,7 +29,13 @@ AMM_REASONS FITCC_ATOM_MOD_DRC::get_reasons_against(const CDB_ATOM_NODE* atom, A
     note(AMM_REASON::NOT_A_CELL, !atom->needs_site());
     note(AMM_REASON::VIRTUAL_IO, atom->test_bit(ATOM_BIT::VIRTUAL_IO));
     note(AMM_REASON::LOCKED_TO_SITE, loses_site && location.is_specified_exactly());
+    note(AMM_REASON::KEPT_BY_FLOW, m_kept_atoms.contains(atom->get_id()));
     return reasons;
+}
+
+void FITCC_ATOM_MOD_DRC::keep_atom(const CDB_ATOM_NODE* atom)
+{
+    m_kept_atoms.insert(atom->get_id());
 }
 
 bool FITCC_ATOM_MOD_DRC::atoms_are_compatible_for_merge(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) const

@@ -6,7 +6,10 @@
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_rotate.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
+#include "platform/fitter/fitcc_atom_mod_drc.h"
+#include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/recompile/rapid_recompile_tcl_result.h"
 #include "platform/netlist/cut_atom_util.h"
@@ -32,10 +35,14 @@ bool ftcl_eco_rr_is_wide_lut_cell(const CDB_ATOM_NODE* atom)
     return atom->is_lcell() && std::ranges::count_if(atom->iterms(), is_driven) >= CDB_LUTMASK::MAX_INPUTS;
 }
 
+bool is_cell(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_ff() || atom->is_lcell();
+}
+
 bool is_easily_moved(const CDB_ATOM_NODE* atom)
 {
-    return (atom->is_ff() || atom->is_lcell()) && !ftcl_eco_rr_is_chain_bound_atom(atom) &&
-           !ftcl_eco_rr_is_wide_lut_cell(atom) &&
+    return is_cell(atom) && !ftcl_eco_rr_is_chain_bound_atom(atom) && !ftcl_eco_rr_is_wide_lut_cell(atom) &&
            atom->get_string_hpath().find("sld_buffer_manager_inst") == std::string::npos;
 }
 
@@ -182,11 +189,19 @@ private:
             m_env.run_u2b2();
         }
 
+        // The package took these out behind the editor's back. They come back for a moment, so that the new editor
+        // sees the placed ones go with their sites and routes; the others leave the design as any unplaced atom does.
         const RAPID_RECOMPILE_TCL_RESULT* rrr = RAPID_RECOMPILE_TCL_RESULT::get();
         MSG_ASSERT(rrr);
-        VCM& vcm = start_new_editor();
         for (CDB_ATOM_NODE* atom : rrr->get_deleted_atoms())
-            vcm.delete_atom(atom);
+            atom->get_parent_netlist()->add_node(atom);
+        VCM& vcm = start_new_editor();
+        for (CDB_ATOM_NODE* atom : rrr->get_deleted_atoms()) {
+            if (atom->is_placed())
+                vcm.delete_atom(atom);
+            else
+                m_env.get_design()->delete_atom(atom);
+        }
         for (CDB_ATOM_NODE* atom : m_new_atoms)
             vcm.insert_atom(atom);
         reconnect(false);
@@ -221,11 +236,13 @@ private:
             return ftcl_eco_refuse("result == VCM_IMPLEMENT_STATUS::OK");
         dump_if_debugging("watm_pre");
         m_env.run_u2b2_prefit();
-        for (CDB_ATOM_NODE* atom : m_env.get_atom_netlist()->nodes())
-            atom->set_eplace_location({});
+        for (CDB_ATOM_NODE* atom : m_env.get_atom_netlist()->nodes()) {
+            if (is_cell(atom))
+                atom->set_eplace_location({});
+        }
 
         open_user_partitions();
-        const bool watm_ok = FDRGN_RESYN_WRAPPER::run(m_env.get_cmp(), &m_env, false);
+        const bool watm_ok = resynthesize_debug_partitions();
         ftcl_debug_print("FRDGN_RESYN_WRAPPER: %d", watm_ok);
         MSG_ASSERT(watm_ok);
         open_user_partitions();
@@ -235,6 +252,23 @@ private:
         reconnect(true);
         dump_if_debugging("watm_post");
         return true;
+    }
+
+    // The user's partitions were just recompiled: the resynthesis may change the logic analyzer's cells only.
+    bool resynthesize_debug_partitions() const
+    {
+        FITCC_ATOM_MOD_DRC* drc = m_env.get_atom_mod_drc();
+        MSG_ASSERT(drc);
+        const SCOPE_GUARD forget([drc] { drc->forget_kept_atoms(); });
+        for (const QHD_PARTITION* partition : QHD_DESIGN::current().partitions()) {
+            if (partition->is_debug())
+                continue;
+            for (const CDB_ATOM_NODE* atom : partition->get_netlist()->nodes(CDB_TRAVERSE::LOCAL)) {
+                if (is_cell(atom))
+                    drc->keep_atom(atom);
+            }
+        }
+        return FDRGN_RESYN_WRAPPER::run(m_env.get_cmp(), &m_env, false);
     }
 
     static bool are_debug_partitions_legal()

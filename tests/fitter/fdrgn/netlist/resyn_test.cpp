@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "platform/core/debug_channel.h"
 #include "platform/engines/mapper/watm_env.h"
+#include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
@@ -125,9 +126,12 @@ TEST(RESYNTHESIS, RestrictedCellsStayAsTheyAre)
         const CDB_ATOM_NODE* cell = fit.atom(name);
         return std::tuple(cell->get_id(), cell->get_lutmask(), cell->get_source_of(INPUT_PORT::DATAA));
     };
-    const auto before = std::array{describe("x5"), describe("x7"), describe("x12")};
+    // A flow keeps a cell of its own.
+    fit.env()->get_atom_mod_drc()->keep_atom(fit.atom("x9"));
+    const auto before = std::array{describe("x5"), describe("x7"), describe("x9"), describe("x12")};
     EXPECT_THAT(fit.resynthesize(), HasSubstr("2 from user file"));
-    EXPECT_EQ((std::array{describe("x5"), describe("x7"), describe("x12")}), before);
+    EXPECT_EQ((std::array{describe("x5"), describe("x7"), describe("x9"), describe("x12")}), before);
+    fit.env()->get_atom_mod_drc()->forget_kept_atoms();
     EXPECT_ANY_THROW(fit.atom("x3"));
     EXPECT_TRUE(fit.keeps_function());
 }
