@@ -12,6 +12,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/packing/fsac_ram_enable_conversion_util.h"
+#include "platform/fitter/pflow_env.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/io_insertion.h"
@@ -63,11 +64,24 @@ bool merge_macs_physically()
     return ok;
 }
 
-bool plan()
+// Once memories that have no block left are LUTRAMs, and before the placer has to find out the hard way.
+bool has_room_for_hard_blocks()
 {
+    const std::optional<std::string> shortage = pflow_find_block_shortage();
+    if (shortage)
+        msg_error("{}", *shortage);
+    return !shortage;
+}
+
+bool plan(const FIT_STEPS& steps)
+{
+    // Periphery planning counts the MAC merges that the place stage will make.
+    std::optional<CFG_OVERRIDE> physical_mac_merge;
+    if (steps.contains(FIT_STEP::PHYSICAL_MAC_MERGE))
+        physical_mac_merge.emplace("use_physical_mac_merge", "on");
     convert_ram_enables();
     return fdrgn_process_design_without_device() && fdrgn_load_user_constraints(true) && place_pins_and_hard_blocks() &&
-           fdrgn_post_plan_ops(false);
+           fdrgn_post_plan_ops(false) && has_room_for_hard_blocks();
 }
 
 bool place(const FIT_STEPS& steps)
@@ -159,7 +173,7 @@ bool host_run_stage(FIT_STAGE stage, const FIT_STEPS& steps)
 {
     host_enter_stage(stage);
     switch (stage) {
-    case FIT_STAGE::PLAN: return plan();
+    case FIT_STAGE::PLAN: return plan(steps);
     case FIT_STAGE::PLACE: return place(steps) && fdrgn_write_out_tdb_netlist(true, false);
     case FIT_STAGE::ROUTE: return route(steps) && fdrgn_write_out_tdb_netlist(true, false);
     case FIT_STAGE::RETIME: return retime(steps) && fdrgn_write_out_tdb_netlist(true, false);

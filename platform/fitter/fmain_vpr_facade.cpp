@@ -4,6 +4,7 @@
 #include "platform/core/settings.h"
 #include "platform/device/dev_device.h"
 #include "platform/engines/placer/placer.h"
+#include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/engines/router/vodaz.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/cmp_facade.h"
@@ -12,6 +13,7 @@
 #include "platform/fitter/hold_fixup.h"
 #include "platform/fitter/packing/frams.h"
 #include "platform/fitter/packing/sector_clock_gates.h"
+#include "platform/fitter/pflow_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
@@ -73,6 +75,8 @@ bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_re
 {
     if (sinks.empty())
         return true;
+    // The engine's runs obey the constraints that periphery planning keeps for them.
+    const RCF_CURRENT_WRAPPER_SCOPE constraints(PFLOW_ENV::get()->get_dynamic_router_constraints());
     VODAZ::INCREMENTAL_ROUTER router(chip(), {.timing_driven = env().tdc_is_on(),
                                               .place_fabric_registers = place_fabric_registers,
                                               .aggressive_routability = true});

@@ -21,6 +21,3 @@ public:
     static bool constrain_wireluts() { return true; }
     static void backannotate_wireluts() {}
 };
-
-/// Routing constraints that periphery planning would hand to the router.
-class RCF_INTERFACE_WRAPPER {};

@@ -9,6 +9,7 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_device.h"
 #include "platform/fitter/fitcc_env.h"
+#include "platform/project/assignments.h"
 
 #include <algorithm>
 
@@ -26,6 +27,17 @@ void sort_for_placement(FDRGN_DSP_FLOORPLAN& floorplan)
 }
 
 } // namespace
+
+bool fdrgn_is_mac_merge_allowed()
+{
+    const HDB_OPTION* mode = HDB_OPTION::get_option(PROJECT_OPTION::DSP_MERGE_MODE);
+    return !mode || mode->get_enum_value() == OPTION_VALUE::OFF;
+}
+
+bool fdrgn_fit_merges_macs()
+{
+    return cfg_is_on("use_physical_mac_merge") || (fdrgn_is_mac_merge_allowed() && !cfg_is_on("fitcc_mac_merge_skip"));
+}
 
 FDRGN_MAC_MERGE_OP::FDRGN_MAC_MERGE_OP(FITCC_ENV* env, bool estimate_only)
     : m_env(env), m_estimate_only(estimate_only), m_debug(cfg_is_on("fdrgn_mac_merge_debug"))

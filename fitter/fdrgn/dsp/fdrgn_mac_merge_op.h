@@ -5,6 +5,11 @@
 
 #include <memory>
 
+/// Whether the project lets the place stage merge MACs.
+bool fdrgn_is_mac_merge_allowed();
+/// Whether this fit will merge MACs, in the place stage or physically.
+bool fdrgn_fit_merges_macs();
+
 /// Merges MACs before placement. It packs them as tightly as it can on a trial floorplan, spreads them again over the
 /// locations that stay free, and merges those that still share one.
 class FDRGN_EXPORT FDRGN_MAC_MERGE_OP {

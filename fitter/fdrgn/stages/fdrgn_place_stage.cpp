@@ -50,12 +50,6 @@ void deskew_transceivers_early(FITCC_ENV* env)
     }
 }
 
-bool is_mac_merge_allowed()
-{
-    const HDB_OPTION* mode = HDB_OPTION::get_option(PROJECT_OPTION::DSP_MERGE_MODE);
-    return !mode || mode->get_enum_value() == OPTION_VALUE::OFF;
-}
-
 bool merge_macs(FITCC_ENV* env)
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", "MAC Merge Op");
@@ -147,7 +141,7 @@ bool FDRGN_EXPERT::process_delay_chains_post_fpp()
 
 bool FDRGN_EXPERT::run_mac_ops()
 {
-    const bool is_allowed = is_mac_merge_allowed();
+    const bool is_allowed = fdrgn_is_mac_merge_allowed();
     bool ok = !is_allowed || cfg_is_on("fitcc_mac_merge_skip") || merge_macs(m_env);
     ok = ok && (cfg_is_on("fsac_mac_width_adjust_skip") || sign_extend_macs(m_env));
     if (ok && is_allowed && !cfg_is_on("fitcc_mac_location_check_skip"))

@@ -2,6 +2,7 @@
 
 #include "platform/device/dygr_route_info.h"
 #include "platform/device/fdi_timing_model.h"
+#include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/register_marks.h"
 #include "platform/placement/block_legality.h"
@@ -19,7 +20,7 @@ bool can_get_clock(const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_NODE* route_reg
     const GID pulse_mux = routing.get_dygr_route_info().get_hipi_pulse_mux(site);
     const RECORD_ID record = routing.find(pulse_mux);
     if (record == RECORD_ID::NONE)
-        return !chip.get_place_db().is_reserved(pulse_mux);
+        return !rcf_drl_get_rcf_wrapper_ptr()->is_excluded(chip, pulse_mux);
     const CDB_ATOM_ITERM* clock = route_register->get_input_term_by_type(INPUT_PORT::CLK);
     const CDB_ATOM_OTERM* driver = clock ? route_driver_of(clock) : nullptr;
     // Behind a pulse generator the mux is in another tree than the clock's, and suits its registers only.

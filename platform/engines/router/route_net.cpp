@@ -1,6 +1,7 @@
 #include "platform/engines/router/route_net.h"
 
 #include "platform/engines/router/clock_search.h"
+#include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/engines/router/register_sites.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/port_map.h"
@@ -103,8 +104,7 @@ private:
 
     void add_sink(ROUTE_CONNECTION& connection, CDB_ATOM_ITERM* sink) const
     {
-        const int32_t* given = look_up(m_params.router_priority, sink);
-        const int32_t priority = given ? *given : 0;
+        const int32_t priority = m_workspace.constraints().get_priority(m_params.router_priority, sink);
         connection.priority = connection.sinks.empty() ? priority : std::max(connection.priority, priority);
         connection.sinks.push_back(sink);
         connection.takes_clock_network |=

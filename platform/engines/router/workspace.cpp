@@ -1,5 +1,6 @@
 #include "platform/engines/router/workspace.h"
 
+#include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/place_db.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -46,6 +47,7 @@ bool can_be_moved(const CDB_RE_ROUTING& routing, RECORD_ID record)
 ROUTE_WORKSPACE::ROUTE_WORKSPACE(const CDB_CHIP_DB_ENTRY& chip, OBSTACLES obstacles)
     : m_chip(chip),
       m_graph(chip.get_routing().get_dygr_route_info()),
+      m_constraints(*rcf_drl_get_rcf_wrapper_ptr()),
       m_obstacles(obstacles),
       m_cells(cells_for(m_graph.size())),
       m_session(new_stamp())
@@ -75,5 +77,5 @@ bool ROUTE_WORKSPACE::is_fixed(GID element) const
     const RECORD_ID record = routing.find(element);
     if (record != RECORD_ID::NONE && (m_obstacles == OBSTACLES::FIXED || !can_be_moved(routing, record)))
         return true;
-    return m_chip.get_place_db().is_reserved(element);
+    return m_constraints.is_excluded(m_chip, element);
 }

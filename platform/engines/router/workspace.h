@@ -4,6 +4,7 @@
 #include "platform/device/dygr_route_info.h"
 
 class CDB_CHIP_DB_ENTRY;
+class RCF_INTERFACE_WRAPPER;
 
 /// An element that carries a signal towards other tiles. All others lead into a block, and are only searched next to
 /// the target.
@@ -50,6 +51,8 @@ public:
     ROUTE_WORKSPACE& operator=(const ROUTE_WORKSPACE&) = delete;
 
     const CDB_CHIP_DB_ENTRY& chip() const { return m_chip; }
+    /// The dynamic routing constraints, as they were current when the workspace was made.
+    const RCF_INTERFACE_WRAPPER& constraints() const { return m_constraints; }
     const DYGR_ROUTE_INFO& graph() const { return m_graph; }
 
     ROUTE_CELL& operator[](GID element)
@@ -84,6 +87,7 @@ private:
 
     const CDB_CHIP_DB_ENTRY& m_chip;
     const DYGR_ROUTE_INFO& m_graph;
+    const RCF_INTERFACE_WRAPPER& m_constraints;
     OBSTACLES m_obstacles;
     ROUTE_CELL* m_cells;
     uint32_t m_session;

@@ -1,5 +1,6 @@
 #include "platform/fitter/packing/frams.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/device/dev_device.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/fitcc_design.h"
@@ -23,8 +24,10 @@ bool rests_at(const CDB_ATOM_NODE* slice, INPUT_PORT port, bool level)
     return !iterm || iterm->get_signal() == CDB_SIGNAL{nullptr, false, level};
 }
 
+} // namespace
+
 /// The register behind a LUTRAM has one enable to stand for the slice's two.
-bool fits_lutram(const CDB_ATOM_NODE* slice)
+bool frams_can_become_lutram(const CDB_ATOM_NODE* slice)
 {
     return slice->is_modifiable() && !slice->is_placed() && slice->get_single_oterm() && slice->get_source_of(CLK) &&
            !FITCC_ENV::get_env()->get_design()->get_atom_location_constraint(slice->get_id()).has_constraint() &&
@@ -33,6 +36,8 @@ bool fits_lutram(const CDB_ATOM_NODE* slice)
            slice->get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) == 0 && rests_at(slice, ASYNC_CLEAR_0, false) &&
            (rests_at(slice, RAM_READ_ENABLE, true) || rests_at(slice, RAM_CLOCK_ENABLE_1, true));
 }
+
+namespace {
 
 CDB_ATOM_NODE* create_lutram(AMM_ATOM_MOD_UTILITY& amu, const CDB_ATOM_NODE* slice)
 {
@@ -91,6 +96,8 @@ std::vector<SLICES> collect_memories()
 
 bool FRAMS::perform_lutram_conversion() const
 {
+    fsac_init_ram_estimator();
+    const SCOPE_GUARD done(fsac_uninit_ram_estimator);
     const std::vector<SLICES> memories = collect_memories();
     const DYGR_PLACE_INFO& device = DMGR_UTILITY::get_current_device()->get_place_info();
     ptrdiff_t surplus = -std::ssize(device.get_locations(DEVICE_ELEMENT::RAM_BLOCK));
@@ -99,7 +106,7 @@ bool FRAMS::perform_lutram_conversion() const
 
     const auto amu = FITCC_ENV::get_env()->create_atom_mod_utility_for_algorithm(ATOM_MOD_ALGORITHM::GENERAL);
     for (const SLICES& slices : memories) {
-        if (surplus <= 0 || !std::ranges::all_of(slices, fits_lutram))
+        if (surplus <= 0 || !std::ranges::all_of(slices, frams_can_become_lutram))
             continue;
         surplus -= fsac_estimate_num_rams_required(slices);
         for (CDB_ATOM_NODE* slice : slices)

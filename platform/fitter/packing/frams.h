@@ -2,6 +2,11 @@
 
 #include "platform/inert/netlist_passes.h"
 
+class CDB_ATOM_NODE;
+
+/// Whether a slice is one that the conversion below may turn into a LUTRAM.
+bool frams_can_become_lutram(const CDB_ATOM_NODE* slice);
+
 /// Fits the memories of the current fit to its device. While they need more RAM blocks than there are, slices of at
 /// most 32 words each become a LUTRAM with a register behind it. A design that fits as it is stays as it is.
 class FRAMS : public FRAMS_POWER_OPTIMIZATION {

@@ -7,6 +7,8 @@
 #include "platform/reports/rdb_text.h"
 #include "tests/fitter/fdrgn/dsp/dsp_design.h"
 
+#include <regex>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -225,6 +227,70 @@ TEST(MAC_MERGE, EstimatesWithoutTouchingTheDesign)
             << testing::PrintToString(names);
     }
     EXPECT_EQ(fit.checksum(), before);
+}
+
+// Instance u holds `macs` MACs that can pair up, each with an operand and a result of its own.
+std::string macs_in_instance(int macs)
+{
+    std::string cells;
+    std::string outputs;
+    for (int n = 0; n < macs; ++n) {
+        cells += fmt::format(".subckt mac AX[0]=a AX[1]=b AY[0]=b CLK[0]=clk RESULTA[5]=p{0}\n.cname m{0}\n", n);
+        outputs += fmt::format(" p{}", n);
+    }
+    return fmt::format(".model top\n.inputs clk a b\n.outputs{0}\n.subckt pair clk=clk a=a b=b{1}\n.cname u\n.end\n"
+                       ".model pair\n.inputs clk a b\n.outputs{0}\n{2}.end\n",
+                       outputs, std::regex_replace(outputs, std::regex(" (p[0-9]+)"), " $1=$1"), cells);
+}
+
+TEST(MAC_MERGE, PlanningStopsWhereTheMacsCannotHaveRoomEvenMerged)
+{
+    const DEV_PARAMETERS DEVICE{.family = FAMILY::KR, .width = 8, .height = 8};
+    const int blocks = [&] {
+        TEST_FIT probe(macs_in_instance(1), DEVICE);
+        probe.begin();
+        return static_cast<int>(DSP_FIT::device().locations.size());
+    }();
+    const std::string design_short =
+        fmt::format("The design has room for {} DSP blocks, but its MAC atoms need {}", blocks, blocks + 1);
+    const std::string region_short = "Region u has room for 1 DSP blocks, but its MAC atoms need 2";
+    const struct {
+        int macs;
+        bool in_region;
+        bool merges;
+        std::string shortage; // Empty where the fit goes through.
+    } cases[] = {
+        {2, true, true, ""},
+        {2, true, false, region_short},
+        {3, true, true, region_short},
+        {2 * blocks, false, true, ""},
+        {2 * blocks + 1, false, true, design_short},
+        {blocks + 1, false, false, design_short},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(fmt::format("{} MACs{}{}", test.macs, test.in_region ? " in a region" : "",
+                                 test.merges ? "" : ", no merging"));
+        TEST_FIT fit(macs_in_instance(test.macs), DEVICE);
+        fit.begin();
+        if (test.in_region) {
+            const FDRGN_DSP_DEVICE dsps = DSP_FIT::device();
+            const XY first = dsps.locations.front();
+            fit.tcl(fmt::format("set_assignment -to u REGION {{X{0} Y{1} X{0} Y{2}}}", first.x, first.y,
+                                first.y + dsps.dsp_block_height - 1));
+        }
+        if (!test.merges)
+            fit.tcl("set_assignment DSP_MERGE_MODE ON");
+
+        if (!test.shortage.empty()) {
+            EXPECT_FALSE(fit.run_to(FIT_STAGE::PLAN));
+            EXPECT_TRUE(fit.messages.contains(test.shortage)) << fit.messages.text();
+            continue;
+        }
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        EXPECT_EQ(std::ssize(DSP_FIT::dsp_names()), (test.macs + 1) / 2);
+        EXPECT_THAT(fit.faults(), IsEmpty());
+        EXPECT_TRUE(fit.keeps_function());
+    }
 }
 
 TEST_F(DENSE_MAC_MERGE, DumpsTheFloorplan)

@@ -1,8 +1,10 @@
 #include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "fitter/fdrgn/stages/fdrgn_periphery_placement_util.h"
 #include "fitter/fdrgn/stages/fdrgn_snapshot_decision.h"
 #include "platform/core/debug_channel.h"
 #include "platform/core/enums/family_trait.h"
 #include "platform/core/user_error.h"
+#include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/fitter/cmp_facade.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fmain_env.h"
@@ -59,6 +61,27 @@ TEST(Lifecycle, TwoFitsInOneProcessAgreeAndLeaveNothingRegistered)
         EXPECT_FALSE(PFLOW_ENV::get()->get_dynamic_router_constraints());
     }
     EXPECT_EQ(checksums.size(), 1U);
+}
+
+TEST(Lifecycle, EachFitLendsPeripheryPlanningRoutingConstraintsOfItsOwn)
+{
+    RCF_INTERFACE_WRAPPER* const current = rcf_drl_get_rcf_wrapper_ptr();
+    for (int run = 0; run < 2; ++run) {
+        TEST_FIT fit(CIRCUIT);
+        fit.begin();
+        RCF_INTERFACE_WRAPPER* const lent = PFLOW_ENV::get()->get_dynamic_router_constraints();
+        ASSERT_TRUE(lent);
+        EXPECT_EQ(FDRGN_VPR_DYNAMIC_RCF_UTILITY::get_instance()->get_rcf_wrapper(), lent);
+        EXPECT_NE(lent, current);
+        EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), current);
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+        EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), current);
+
+        // The fit took its utility with it, so the next one asked for has made no wrapper.
+        host_end_fit();
+        EXPECT_FALSE(FDRGN_VPR_DYNAMIC_RCF_UTILITY::get_instance()->get_rcf_wrapper());
+        FDRGN_VPR_DYNAMIC_RCF_UTILITY::destroy_instance();
+    }
 }
 
 TEST(Lifecycle, AFamilyWithoutTheFloorplanTraitIsRefusedCleanly)

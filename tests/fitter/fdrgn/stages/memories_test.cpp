@@ -47,6 +47,48 @@ TEST(LutramConversion, MakesRoomOnlyWhereRamBlocksAreShort)
     }
 }
 
+TEST(RamBlocks, PlanningStopsWhereMemoriesThatStayBlocksHaveNoRoom)
+{
+    // Two memories in instance u that cannot share a block. The first is too deep for a LUTRAM.
+    const auto design = [](int second_width) {
+        return fmt::format(
+            ".model top\n.inputs clk a b w\n.outputs q0 q1\n.subckt mems clk=clk a=a b=b w=w q0=q0 q1=q1\n.cname u\n"
+            ".end\n.model mems\n.inputs clk a b w\n.outputs q0 q1\n"
+            ".subckt ram RADDR[0]=a WADDR[0]=b PORTADATAIN=a CLK=clk DATAOUT=q0\n.param RAM_ADDRESS_WIDTH 6\n"
+            ".subckt ram RADDR[0]=b WADDR[0]=a PORTADATAIN=b CLK=clk WE=w DATAOUT=q1\n.param RAM_ADDRESS_WIDTH {}\n"
+            ".end\n",
+            second_width);
+    };
+    const struct {
+        int second_width;
+        bool in_region;
+        const char* shortage;
+    } cases[] = {
+        {6, false, ""},
+        {6, true, "Region u has room for 1 RAM blocks, but its memory slices need 2"},
+        // A memory that the region holds cannot become a LUTRAM, however shallow it is.
+        {2, true, "Region u has room for 1 RAM blocks, but its memory slices need 2"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(fmt::format("width {}{}", test.second_width, test.in_region ? " in a region" : ""));
+        TEST_FIT fit(design(test.second_width));
+        fit.begin();
+        if (test.in_region) {
+            const DYGR_PLACE_INFO& places = fit.chip().get_device().get_place_info();
+            const XY block = places.get_block(places.get_locations(DEVICE_ELEMENT::RAM_BLOCK).front())->get_xy();
+            fit.tcl(fmt::format("set_assignment -to u REGION {{X{0} Y{1} X{0} Y{1}}}", block.x, block.y));
+        }
+        if (*test.shortage) {
+            EXPECT_FALSE(fit.run_to(FIT_STAGE::PLAN));
+            EXPECT_TRUE(fit.messages.contains(test.shortage)) << fit.messages.text();
+            continue;
+        }
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        EXPECT_THAT(fit.faults(), IsEmpty());
+        EXPECT_TRUE(fit.keeps_function());
+    }
+}
+
 TEST(RamPorts, OpenAddressLinesAreGroundedAsDeepAsTheSlice)
 {
     TEST_FIT fit(".model top\n.inputs clk a\n.outputs q\n.subckt ram RADDR[1]=a CLK=clk DATAOUT=q\n"
