@@ -18,7 +18,7 @@ const A2C_INTERFACE& a2c()
 {
     const A2C_INTERFACE* mapping = A2C_INTERFACE::get_or_create_instance();
     if (!mapping)
-        fitx_fail("a2c != nullptr");
+        fitx_fail("No design is loaded: fitx_load_stage loads one before automatic placement");
     return *mapping;
 }
 
@@ -124,7 +124,7 @@ FITX_SCORES fitx_score_lab_cluster(const FITX_CLUSTER& cluster, const FITX_POOL&
 {
     const std::optional<FITX_REGION> common = fitx_get_cluster_region(cluster);
     if (!common)
-        fitx_fail("!i_r.bboxes.empty()");
+        fitx_fail("The atoms of a LAB cluster have no region in common: their REGION assignments exclude each other");
     std::vector<double> overlaps;
     for (const FITX_REGION& region : map.regions())
         overlaps.push_back(score_region_overlap(region, *common));

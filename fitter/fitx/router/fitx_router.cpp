@@ -44,17 +44,17 @@ CDB_BARE_ROUTES route_or_fail(const DYGR_ROUTE_INFO& graph, const std::vector<FI
     } catch (const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure) {
         fitx_fail("%s", describe_failure(graph, failure));
     }
-    msg_warning("Nets still compete after {} routing iterations: the device has too few tracks, or atoms share a pin",
-                ITERATION_LIMIT);
-    fitx_fail("routed_nets");
+    fitx_fail("Nets still compete after %d routing iterations: the device has too few tracks, or atoms share a pin",
+              ITERATION_LIMIT);
 }
 
 void check_can_store_routing(const CDB_CHIP_DB_ENTRY& chip)
 {
     if (!CDB_RE_ROUTING_INI::use_cdb_re_routing())
-        fitx_fail("CDB_RE_ROUTING_INI::use_cdb_re_routing()");
+        fitx_fail("stagebench routes once in a process: route again in a new one");
     if (chip.has_routing_information())
-        fitx_fail("!m_chip_db_entry->has_routing_information()");
+        fitx_fail("The design is routed already: fitx_route_auto routes a stage loaded before routing, such as "
+                  "fitx_load_stage -stage place");
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void fitx_route_netlist(CDB_CHIP_DB_ENTRY& chip)
 
     CDB_RE_ROUTING_INI::set_use_cdb_re_routing(false);
     if (!convert_to_cdb_re_routing(chip, routes))
-        fitx_fail("fitx_converted_routing");
+        fitx_fail("The routes that were found could not be stored as the design's routing");
 }
 
 bool fitx_print_route_paths(const DYGR_ROUTE_INFO& graph, GID source, const std::vector<GID>& destinations,

@@ -62,7 +62,7 @@ int fitx_commit_stages(Tcl_Interp* interp, std::string_view stage)
     const CDB_ATOM_NETLIST& netlist = *fitx_env().get_atom_netlist();
     const STAGE current = FIT2_ENV::get()->get_stage();
     if (current == STAGE::NONE)
-        fitx_fail("env");
+        fitx_fail("No stage is loaded: fitx_load_stage loads one before fitx_commit_stage");
     check_target(stage, current);
     check_locations_exist(netlist);
 

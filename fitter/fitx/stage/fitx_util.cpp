@@ -9,7 +9,7 @@
 FITCC_ENV& fitx_env()
 {
     if (!FITCC_ENV::s_env)
-        fitx_fail("env");
+        fitx_fail("No design is loaded: fitx_load_stage loads a stage of the open project");
     return *FITCC_ENV::s_env;
 }
 
@@ -17,7 +17,7 @@ const DEV_DEVICE& fitx_device()
 {
     const DEV_DEVICE* device = qhd_find_device();
     if (!device)
-        fitx_fail("device");
+        fitx_fail("There is no device: open a project, and load a stage with fitx_load_stage");
     return *device;
 }
 

@@ -36,7 +36,8 @@ void check_can_be_rewired(const CDB_ATOM_NODE* port)
 {
     const CDB_ATOM_OTERM* driver = is_fed(port) ? input_of(port)->get_source(CDB_TRAVERSE::LOCAL) : nullptr;
     if (driver && feeds_logic(port) && driver->has_fanout_greater_than(1))
-        fitx_fail("!cnct.oterm->has_fanout(CDB_TRAVERSE::FLATTEN)");
+        fitx_fail("Port %s cannot become a virtual I/O: what drives it also feeds other logic",
+                  port->get_string_hpath());
 }
 
 CDB_ATOM_NODE* create_cell(const CDB_ATOM_NODE* port, AMM_ATOM_MOD_UTILITY& amu, uint64_t mask, uint32_t pin_flag)

@@ -47,8 +47,7 @@ public:
     {
         for (const PROBED_INPUT& input : PROBED_INPUTS)
             if (!m_estimator.find_iterm(PROBE_ATOM, input.terminal))
-                throw USER_ERROR("iterm != NULL: the comparison needs an atom {} with the input {}", PROBE_ATOM,
-                                 input.terminal);
+                throw USER_ERROR("The comparison needs an atom {} with the input {}", PROBE_ATOM, input.terminal);
     }
 
     void compare()

@@ -46,7 +46,7 @@ void summarize_part(const std::string& name)
 {
     const std::optional<DEV_PARAMETERS> part = dev_find_part(name);
     if (!part)
-        throw USER_ERROR("success == true: there is no part \"{}\"; parts have names such as KR-20x16-T24", name);
+        throw USER_ERROR("There is no part \"{}\"; parts have names such as KR-20x16-T24", name);
     // A project keeps its own device. Without one, the part stays for the commands that follow.
     if (QHD_PROJECT::get() || CDB_CHIP_DB_ENTRY::get())
         print_element_counts(DEV_DEVICE(*part));

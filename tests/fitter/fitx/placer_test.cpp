@@ -229,7 +229,8 @@ TEST(VIRTUAL_IO, ABidirectionalPortIsReplacedUnlessItsDriverIsShared)
 
     const std::string before = fit.checksum();
     EXPECT_THAT([&] { fit.tcl("fitx_insert_virtual_ios"); },
-                testing::ThrowsMessage<std::exception>("!cnct.oterm->has_fanout(CDB_TRAVERSE::FLATTEN)"));
+                testing::ThrowsMessage<std::exception>(
+                    "Port io cannot become a virtual I/O: what drives it also feeds other logic"));
     EXPECT_EQ(fit.checksum(), before);
 
     find_iterm(fit.top(), "z", INPUT_PORT::DATAA)->connect_to(from_port);

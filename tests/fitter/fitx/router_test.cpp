@@ -72,7 +72,8 @@ TEST(ROUTER, RunsThroughAFabricRegisterThatStandsOnTheWay)
         if (is_on_the_way) {
             bench.expect_sound_finish();
         } else {
-            EXPECT_EQ(bench.error_of("fitx_route_auto"), "fitx_converted_routing");
+            EXPECT_EQ(bench.error_of("fitx_route_auto"),
+                      "The routes that were found could not be stored as the design's routing");
             EXPECT_FALSE(bench.chip().has_routing_information());
         }
     }
@@ -94,9 +95,10 @@ TEST(ROUTER, AFailureStoresNothing)
     const CASE cases[] = {
         {CASCADE, "set_assignment -to second REGION {0 9 13 13}; set_assignment -to first REGION {0 0 13 3}",
          "Could not find route from BLOCK_OUTPUT_PIN_"},
-        {PIPELINE, "fitx_place_unplaced_auto; fitx_route_auto", "!m_chip_db_entry->has_routing_information()"},
+        {PIPELINE, "fitx_place_unplaced_auto; fitx_route_auto",
+         "The design is routed already: fitx_route_auto routes a stage loaded before routing"},
         {PIPELINE, "fitx_place_atom -atom y -dev_element lab -gid 0", "An illegal GID was found for iterm DATA"},
-        {TWINS, ON_ONE_SITE, "routed_nets"},
+        {TWINS, ON_ONE_SITE, "Nets still compete after 100 routing iterations"},
         {TWINS, single_pass, "Router did not converge on first iteration in ignore_congestion mode - fail!"},
     };
     for (const CASE& failure : cases) {

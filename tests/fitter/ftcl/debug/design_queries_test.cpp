@@ -129,7 +129,7 @@ TEST_F(DesignQueries, CompareEstimatesWithTheOptimum)
     EXPECT_EQ(run(estimate, "dataf", 6).printed, "ERROR: failed to find iterm reduce_and_0|dataf\n");
 
     design.get_top_netlist()->remove_node(find_atom(*design.get_top_netlist(), "reduce_and_0"));
-    EXPECT_THAT(run(compare).result, StartsWith("iterm != NULL"));
+    EXPECT_THAT(run(compare).result, StartsWith("The comparison needs an atom"));
 }
 
 TEST_F(DesignQueries, ShowAndVerifyAFit)
