@@ -33,13 +33,18 @@ CDB_CHIP_DB_ENTRY::~CDB_CHIP_DB_ENTRY()
 
 void CDB_CHIP_DB_ENTRY::set_atom_netlist(CDB_ATOM_NETLIST* top)
 {
-    if (m_netlist)
+    // Linking the design's own netlist again, as a report does around its work, replaces nothing: every checkpoint
+    // still describes this design, so the history stays. A box that changed its child has told the observers itself.
+    const bool replaces = top != m_netlist;
+    if (replaces && m_netlist)
         m_netlist->set_design_top(false);
     m_netlist = top;
     if (top)
         top->set_design_top(true);
     m_routing.attach_atom_netlist(top);
     m_place_db->attach(top);
+    if (!replaces)
+        return;
     CDB_JOURNAL::get().clear();
     CDB_OBSERVER::notify(&CDB_OBSERVER::on_design_replaced);
 }

@@ -20,7 +20,8 @@ public:
 
     CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist; }
     /// Makes `top` the design: attaches routing and placement to it, ends the journal's history and tells the
-    /// observers. The netlist must live until another, or null, takes its place or the entry is destroyed.
+    /// observers. For the netlist that already is the design it only attaches the views again, and keeps the history.
+    /// The netlist must live until another, or null, takes its place or the entry is destroyed.
     void set_atom_netlist(CDB_ATOM_NETLIST* top);
 
     CDB_RE_ROUTING& get_routing() { return m_routing; }

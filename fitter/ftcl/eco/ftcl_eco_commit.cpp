@@ -22,6 +22,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/project/qhd_design.h"
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -97,20 +98,17 @@ bool check_placement()
     return illegal == 0;
 }
 
-/// Timing was switched off, or on again, for some of the edits that are being committed.
-void catch_up_timing(SNAPSHOT snapshot)
+/// Whether timing was switched off, or on again, for some of the edits that are being committed.
+bool needs_full_timing(SNAPSHOT snapshot)
 {
     const std::optional<FTCL_ECO_IDAT_SWITCH> last = std::exchange(l_eco_state.idat_switch, std::nullopt);
     if (!last)
-        return;
+        return false;
     if (!last->value && !l_eco_state.batch)
         l_eco_state.run_idat = true;
     const std::vector<CHECKPOINT_ID>& stack = FTCL_ECO_CONTEXT::get().checkpoints;
-    if (snapshot >= SNAPSHOT::ROUTED &&
-        (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end())) {
-        ftcl_debug_print("eco_commit_design: running full_timing");
-        update_timing(true, false);
-    }
+    return snapshot >= SNAPSHOT::ROUTED &&
+           (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end());
 }
 
 void run_post_fit_steps(FITCC_ENV& env)
@@ -156,8 +154,23 @@ int commit_design(ATCL_ARGS& args)
     if (!ok)
         return ftcl_eco_set_bool_result(args, false);
 
-    catch_up_timing(snapshot);
-    FTCL_ECO_CONTEXT::destroy();
+    // A commit that keeps the design loaded ends the context here. A writing one ends it with the unload, so that a
+    // refused write leaves the session as it was: the steps below are taken back, and the checkpoints stay. Only the
+    // timing update ends it before the write; a refusal then says so.
+    const bool catches_up_timing = needs_full_timing(snapshot);
+    const bool had_checkpoints = !FTCL_ECO_CONTEXT::get().checkpoints.empty();
+    if (skip_write)
+        FTCL_ECO_CONTEXT::restart();
+    else if (catches_up_timing)
+        FTCL_ECO_CONTEXT::destroy();
+    if (catches_up_timing) {
+        ftcl_debug_print("eco_commit_design: running full_timing");
+        update_timing(true, false);
+    }
+    std::optional<FTCL_ECO_ROLLBACK> refused_write;
+    if (FTCL_ECO_CONTEXT::get_existing())
+        refused_write.emplace();
+
     FITCC_ENV& env = *FITCC_ENV::get_env();
     if (snapshot == SNAPSHOT::FINAL && cfg_is_on("eco_recompute_tbff", !skip_tbff)) {
         fdrgn_revert_tbff(&env);
@@ -168,6 +181,10 @@ int commit_design(ATCL_ARGS& args)
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
+    if (code == TCL_OK && refused_write)
+        refused_write->dismiss();
+    else if (code != TCL_OK && !refused_write && !skip_write)
+        FTCL_ECO_CONTEXT::announce_restart(had_checkpoints);
     l_eco_state.design_committed |= code == TCL_OK;
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/reports/failure_texts.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/settings.h"
 #include "platform/core/sprintf.h"
@@ -96,9 +97,26 @@ void FTCL_ECO_CONTEXT::destroy()
     if (!l_eco_context)
         return;
     delete std::exchange(l_eco_context, nullptr);
-    ftcl_eco_report_end_context();
+    ftcl_eco_report_end_context(false);
     if (l_eco_state.idat_switch)
         l_eco_state.idat_switch->is_final = true;
+}
+
+void FTCL_ECO_CONTEXT::restart()
+{
+    if (!l_eco_context)
+        return;
+    const bool had_checkpoints = !l_eco_context->checkpoints.empty();
+    destroy();
+    announce_restart(had_checkpoints);
+}
+
+void FTCL_ECO_CONTEXT::announce_restart(bool had_checkpoints)
+{
+    ftcl_eco_report_end_context(true);
+    if (had_checkpoints)
+        ftcl_eco_post_message("info", "ECO: The undo history starts again here: checkpoint numbers count from 0, and "
+                                      "no earlier checkpoint or change row can be restored");
 }
 
 void FTCL_ECO_CONTEXT::undo_to(size_t count)

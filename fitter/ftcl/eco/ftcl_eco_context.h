@@ -9,13 +9,19 @@
 class FITCC_ENV;
 
 /// The editor of the loaded design with the user's undo stack. It is made on first use and ends with a commit, an
-/// unload, a timing update or its fitter environment; so never keep it across a call that evaluates Tcl.
+/// unload, a timing update, a snapshot switch, the wholesale algorithms or its fitter environment; so never keep it
+/// across a call that evaluates Tcl.
 class FTCL_ECO_CONTEXT {
 public:
     static FTCL_ECO_CONTEXT& get();
     /// Null when there is none.
     static FTCL_ECO_CONTEXT* get_existing();
     static void destroy();
+    /// Ends the context while the design stays loaded, so that the next one counts its checkpoints from 0 again. A
+    /// number taken before would name a checkpoint of the next context, so the user is told when there was one.
+    static void restart();
+    /// For a context that ended as if the design were to be unloaded, when it stays loaded after all.
+    static void announce_restart(bool had_checkpoints);
 
     FITCC_ENV& env;
     VCM vcm;

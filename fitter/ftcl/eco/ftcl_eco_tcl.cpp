@@ -148,7 +148,7 @@ int set_snapshot(ATCL_ARGS& args)
     const std::string& name = ftcl_eco_arg(args, 1);
     if (const LOADABLE_SNAPSHOT* snapshot = find_snapshot(name == "finalized" ? "final" : name)) {
         QHD_DESIGN::current().set_current_snapshot(snapshot->snapshot);
-        FTCL_ECO_CONTEXT::destroy();
+        FTCL_ECO_CONTEXT::restart();
         FTCL_ECO_CONTEXT::get();
     } else {
         ftcl_debug_print("Unsupported set_current_snapshot arg: %s", name);

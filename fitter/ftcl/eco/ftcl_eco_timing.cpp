@@ -146,7 +146,7 @@ void update_timing(bool force_rebuild, bool pre_check)
         return;
     }
 
-    FTCL_ECO_CONTEXT::destroy();
+    FTCL_ECO_CONTEXT::restart();
     if (force_rebuild || !FITCC_TDC_UTILITY::has_tdb_netlist()) {
         ftcl_debug_print("ECO: UPDATE_TIMING: indicate_that_atom_netlist_is_modified full rebuild");
         env.indicate_that_atom_netlist_is_modified();

@@ -15,7 +15,7 @@ namespace {
 
 void end_context()
 {
-    FTCL_ECO_CONTEXT::destroy();
+    FTCL_ECO_CONTEXT::restart();
     l_eco_state.last_iterm = {};
 }
 

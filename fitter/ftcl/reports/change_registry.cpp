@@ -20,14 +20,10 @@ constexpr const char* CHANGE_TITLES[] = {RDB_ECO_NODE_CHANGES, RDB_ECO_CONNECTIO
 struct REGISTERED {
     FTCL_ECO_REPORT_HEADER header;
     std::unique_ptr<RDB_TABLE_OBJECT> table;
-    size_t first_undoable_row = 1;
 };
 
 // In the order in which the titles were first recorded.
 std::vector<REGISTERED> l_registered;
-
-// For each change table that is shown at once, where the rows of the present editing context begin.
-std::map<std::string, size_t> l_first_undoable_shown_row;
 
 RDB_TABLE_OBJECT* find_filed_table(std::string_view folder_name, std::string_view title)
 {
@@ -124,24 +120,26 @@ void ftcl_eco_report_record_change(FTCL_ECO_REPORT_ROW table, bool show)
     register_rows(table);
 }
 
-// The change folder is not searched: it holds only what was committed, and no undo reaches back past a commit.
+// Rows of ended contexts are no longer "Current", so only those of the present one can be reverted. The change folder
+// holds such rows only after a commit whose write was refused, which keeps the context.
 void ftcl_eco_report_restore_checkpoint(int checkpoint)
 {
     for (REGISTERED& registered : l_registered)
-        ftcl_eco_report_mark_reverted(registered.table.get(), checkpoint, registered.first_undoable_row);
-    for (const char* title : CHANGE_TITLES) {
-        const size_t first_row = std::max<size_t>(l_first_undoable_shown_row[title], 1);
-        ftcl_eco_report_mark_reverted(find_filed_table(RDB_ECO_GUI_CHANGE_FOLDER_NAME, title), checkpoint, first_row);
+        ftcl_eco_report_mark_reverted(registered.table.get(), checkpoint);
+    for (const char* folder_name : {RDB_ECO_CHANGE_FOLDER_NAME, RDB_ECO_GUI_CHANGE_FOLDER_NAME}) {
+        for (const char* title : CHANGE_TITLES)
+            ftcl_eco_report_mark_reverted(find_filed_table(folder_name, title), checkpoint);
     }
 }
 
-void ftcl_eco_report_end_context()
+void ftcl_eco_report_end_context(bool design_stays_loaded)
 {
     for (REGISTERED& registered : l_registered)
-        registered.first_undoable_row = registered.table->get_number_of_rows();
+        ftcl_eco_report_mark_ended(registered.table.get());
     for (const char* title : CHANGE_TITLES) {
-        const RDB_TABLE_OBJECT* shown = find_filed_table(RDB_ECO_GUI_CHANGE_FOLDER_NAME, title);
-        l_first_undoable_shown_row[title] = shown ? shown->get_number_of_rows() : 0;
+        ftcl_eco_report_mark_ended(find_filed_table(RDB_ECO_GUI_CHANGE_FOLDER_NAME, title));
+        if (design_stays_loaded)
+            ftcl_eco_report_mark_ended(find_filed_table(RDB_ECO_CHANGE_FOLDER_NAME, title));
     }
 }
 
@@ -156,7 +154,6 @@ void ftcl_eco_report_init_on_load()
         for (const char* title : CHANGE_TITLES)
             ftcl_eco_report_mark_previous(find_filed_table(folder_name, title));
     }
-    l_first_undoable_shown_row.clear();
 }
 
 void ftcl_eco_report_drop_changes()

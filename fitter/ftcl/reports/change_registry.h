@@ -39,9 +39,10 @@ private:
 // After every undo: the changes that came after the checkpoint are "Reverted", in the registry and in the report.
 void ftcl_eco_report_restore_checkpoint(int checkpoint);
 
-// When the editing context ends but the design stays loaded. Checkpoints count from 0 again, so no later undo
-// concerns the changes made so far.
-void ftcl_eco_report_end_context();
+// When the editing context ends. Checkpoints count from 0 again, so the rows that are still "Current" become
+// "Previous", as a new load would make them: their Pre_CID is -1, and their action is refused. Committed rows stay
+// "Current", as the stored report shows them, unless the design stays loaded for more edits.
+void ftcl_eco_report_end_context(bool design_stays_loaded);
 
 // When a design is loaded: clears the stale query panels, and makes the report's change rows "Previous".
 void ftcl_eco_report_init_on_load();

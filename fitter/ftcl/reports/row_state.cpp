@@ -6,7 +6,7 @@
 namespace {
 
 template <typename PREDICATE>
-void invalidate_rows(RDB_TABLE_OBJECT* table, size_t first_row, const char* state, PREDICATE selects_checkpoint)
+void invalidate_rows(RDB_TABLE_OBJECT* table, const char* state, PREDICATE selects_checkpoint)
 {
     if (!table)
         return;
@@ -16,7 +16,7 @@ void invalidate_rows(RDB_TABLE_OBJECT* table, size_t first_row, const char* stat
     if (!iteration || !checkpoint || !pre_cid)
         return;
 
-    for (size_t row = first_row; row < table->get_number_of_rows(); ++row) {
+    for (size_t row = 1; row < table->get_number_of_rows(); ++row) {
         if (!selects_checkpoint(gen_parse_number<int>(table->get_rows()[row][*checkpoint])))
             continue;
         table->set_string_element_data(row, *iteration, state);
@@ -29,10 +29,15 @@ void invalidate_rows(RDB_TABLE_OBJECT* table, size_t first_row, const char* stat
 
 void ftcl_eco_report_mark_previous(RDB_TABLE_OBJECT* table)
 {
-    invalidate_rows(table, 1, "Previous", [](std::optional<int>) { return true; });
+    invalidate_rows(table, "Previous", [](std::optional<int>) { return true; });
 }
 
-void ftcl_eco_report_mark_reverted(RDB_TABLE_OBJECT* table, int checkpoint, size_t first_row)
+void ftcl_eco_report_mark_ended(RDB_TABLE_OBJECT* table)
 {
-    invalidate_rows(table, first_row, "Reverted", [=](std::optional<int> own) { return own && *own > checkpoint; });
+    invalidate_rows(table, "Previous", [](std::optional<int> own) { return own.has_value(); });
+}
+
+void ftcl_eco_report_mark_reverted(RDB_TABLE_OBJECT* table, int checkpoint)
+{
+    invalidate_rows(table, "Reverted", [=](std::optional<int> own) { return own && *own > checkpoint; });
 }

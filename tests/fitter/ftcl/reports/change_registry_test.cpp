@@ -61,10 +61,12 @@ TEST_F(CHANGE_REGISTRY, rows_wait_for_a_good_commit_and_age_at_the_next_load)
                 ElementsAre("-1 Create a LUT Previous Invalid", "0 Create b LUT Current 1"));
 }
 
-TEST_F(CHANGE_REGISTRY, an_undo_reverts_only_later_changes_of_the_present_context)
+TEST_F(CHANGE_REGISTRY, the_rows_of_an_ended_context_name_no_checkpoint_and_no_undo_touches_them)
 {
     create("old", 9, true);
-    ftcl_eco_report_end_context();
+    create("old_undone", 10, true);
+    ftcl_eco_report_restore_checkpoint(9);
+    ftcl_eco_report_end_context(true);
     create("kept", 3, true);
     create("undone", 4, true);
     ftcl_eco_report_restore_checkpoint(3);
@@ -72,9 +74,23 @@ TEST_F(CHANGE_REGISTRY, an_undo_reverts_only_later_changes_of_the_present_contex
 
     for (const char* folder : {RDB_ECO_CHANGE_FOLDER_NAME, RDB_ECO_GUI_CHANGE_FOLDER_NAME}) {
         EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES, folder),
-                    ElementsAre("8 Create old LUT Current 9", "2 Create kept LUT Current 3",
-                                "-1 Create undone LUT Reverted Invalid"));
+                    ElementsAre("-1 Create old LUT Previous Invalid", "-1 Create old_undone LUT Reverted Invalid",
+                                "2 Create kept LUT Current 3", "-1 Create undone LUT Reverted Invalid"));
     }
+}
+
+TEST_F(CHANGE_REGISTRY, committed_rows_end_with_their_context_only_while_the_design_stays_loaded)
+{
+    create("unloaded", 1);
+    ftcl_eco_report_commit_changes(true);
+    ftcl_eco_report_end_context(false);
+    EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES), ElementsAre("0 Create unloaded LUT Current 1"));
+
+    create("loaded", 1);
+    ftcl_eco_report_commit_changes(true);
+    ftcl_eco_report_end_context(true);
+    EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES),
+                ElementsAre("-1 Create unloaded LUT Previous Invalid", "-1 Create loaded LUT Previous Invalid"));
 }
 
 TEST_F(CHANGE_REGISTRY, a_command_keeps_all_of_its_rows_or_none)
