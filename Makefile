@@ -1,4 +1,5 @@
-# A thin layer over the CMake presets. Every target first installs the packages of packages.txt that are missing.
+# A thin layer over the CMake presets. Every target first installs the packages of packages.txt that are missing:
+# those for building and running, and for the targets that test and check also the rest.
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -16,7 +17,7 @@ compile = { test -f build/$(1)/build.ninja || cmake --preset $(1); } && \
           cmake --build build/$(1) --parallel $(JOBS) $(if $(2),--target $(2))
 run_tests = ctest --test-dir build/$(1) --parallel $(JOBS) --output-on-failure --no-tests=error $(2)
 
-.PHONY: build run test bench sanitize fuzz lint check-format format docs install clean help packages
+.PHONY: build run test bench sanitize fuzz lint check-format format docs install clean help packages all-packages
 
 build: packages ## Build build/release/bin/vormlin_fit and the libraries
 	@$(call compile,release,vormlin_fit)
@@ -24,23 +25,25 @@ build: packages ## Build build/release/bin/vormlin_fit and the libraries
 run: build ## Fit an example, repair its hold violations and make an ECO
 	@rm -rf build/run && mkdir -p build/run && cd build/run && "$(FIT)" -t "$(CURDIR)/examples/tour.tcl"
 
-test: packages ## Run all tests
+# Configured again, in case the build was configured before the test packages were there.
+test: all-packages ## Run all tests
+	@cmake --preset release >/dev/null
 	@$(call compile,release)
 	@$(call run_tests,release)
 
-bench: build ## Time and check every BLIF file in CIRCUITS=DIR
+bench: all-packages build ## Time and check every BLIF file in CIRCUITS=DIR
 	@rm -rf build/bench && mkdir -p build/bench && cd build/bench && \
 	    "$(FIT)" -t "$(CURDIR)/bench/circuits.tcl" "$(abspath $(CIRCUITS))"
 	@$(call compile,release,bench_preservation)
 	@cd build/bench && "$(CURDIR)/build/release/bin/bench_preservation" --gtest_brief=1
 
-sanitize: packages ## Run the tests under ASan and UBSan, and the threaded ones under TSan
+sanitize: all-packages ## Run the tests under ASan and UBSan, and the threaded ones under TSan
 	@$(call compile,sanitize)
 	@$(call run_tests,sanitize)
 	@$(call compile,sanitize-threads)
 	@$(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
 
-fuzz: build ## Run the BLIF and snapshot readers under libFuzzer for FUZZ_SECONDS each
+fuzz: all-packages build ## Run the BLIF and snapshot readers under libFuzzer for FUZZ_SECONDS each
 	@$(call compile,fuzz)
 	@mkdir -p build/fuzz/corpus && cd build/fuzz/corpus && "$(FIT)" -t "$(CURDIR)/tests/fuzz/seeds.tcl"
 	@cd build/fuzz && for reader in blif snapshot; do \
@@ -50,10 +53,10 @@ lint: check-format ## Check the format, and run clang-tidy
 	@cmake --preset lint >/dev/null
 	@printf '%s\n' $(filter-out tests/%,$(filter %.cpp,$(SOURCES))) | xargs -P $(JOBS) -n 4 clang-tidy -p build/lint --quiet
 
-check-format: packages
+check-format: all-packages
 	@clang-format --dry-run -Werror $(SOURCES)
 
-format: packages ## Format the sources in place
+format: all-packages ## Format the sources in place
 	@clang-format -i $(SOURCES)
 
 docs: build ## Write docs/commands.md from the command tables
@@ -71,4 +74,9 @@ help: ## List the targets
 packages:
 ifeq ($(INSTALL_PACKAGES),yes)
 	@scripts/install_packages.sh
+endif
+
+all-packages:
+ifeq ($(INSTALL_PACKAGES),yes)
+	@scripts/install_packages.sh all
 endif

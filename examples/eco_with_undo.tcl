@@ -4,7 +4,11 @@
 
 set here [file dirname [file normalize [info script]]]
 
-project_new crc8 -blif [file join $here crc8.blif]
+# A folder and a project of its own, so that no other example replaces what this one leaves.
+file mkdir eco_with_undo
+cd eco_with_undo
+
+project_new eco_with_undo -blif [file join $here crc8.blif]
 read_sdc [file join $here crc8.sdc]
 capture_messages run_fit
 

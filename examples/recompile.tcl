@@ -3,9 +3,14 @@
 #     vormlin_fit -t examples/recompile.tcl
 
 set here [file dirname [file normalize [info script]]]
+
+# A folder and a project of its own, so that no other example replaces what this one leaves.
+file mkdir recompile
+cd recompile
+
 set original [file join $here crc8.blif]
 
-project_new crc8 -blif $original
+project_new recompile -blif $original
 run_fit
 
 # The output `match` is inverted.

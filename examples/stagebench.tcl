@@ -2,11 +2,15 @@
 #
 #     vormlin_fit -t examples/stagebench.tcl
 #
-# The project is made in the working directory. Placement is random, so the slack differs from run to run.
+# Placement is random, so the slack differs from run to run.
 
 set here [file dirname [file normalize [info script]]]
 
-project_new accumulator -blif [file join $here accumulator.blif] -size 12x12 -tracks 24
+# A folder and a project of its own, so that no other example replaces what this one leaves.
+file mkdir stagebench
+cd stagebench
+
+project_new stagebench -blif [file join $here accumulator.blif] -size 12x12 -tracks 24
 create_clock -period 10 [get_ports clk]
 set_assignment -to zero LOCATION LAB_X3_Y4_N0
 

@@ -4,7 +4,11 @@
 
 set here [file dirname [file normalize [info script]]]
 
-project_new observed_counter -blif [file join $here observed_counter.blif]
+# A folder and a project of its own, so that no other example replaces what this one leaves.
+file mkdir taps
+cd taps
+
+project_new taps -blif [file join $here observed_counter.blif]
 set_assignment -to core PARTITION default
 set_assignment -to probe PARTITION debug
 run_fit

@@ -2,6 +2,10 @@
 
 set here [file dirname [file normalize [info script]]]
 
+# A folder and a project of its own, so that no other example replaces what this one leaves.
+file mkdir tour
+cd tour
+
 proc heading {text} {
     puts "\n=== $text"
 }
@@ -16,7 +20,7 @@ proc show_design {} {
 }
 
 heading "Fit a CRC-8 whose clock reaches two registers late"
-project_new crc8 -blif [file join $here crc8.blif]
+project_new tour -blif [file join $here crc8.blif]
 read_sdc [file join $here crc8.sdc]
 run_fit
 show_design

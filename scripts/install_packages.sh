@@ -1,7 +1,10 @@
 #!/bin/sh
-# Installs those packages of packages.txt that are missing.
+# Installs those packages of packages.txt that are missing: of its first part, or with "all" of both.
 set -eu
-wanted=$(grep -v '^#' "$(dirname "$0")/../packages.txt")
+list="$(dirname "$0")/../packages.txt"
+parts=1
+[ "${1:-}" != all ] || parts=2
+wanted=$(awk -v parts="$parts" '/^\[/ { part++; next } /^#/ || NF == 0 { next } part <= parts' "$list")
 
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     echo "This system has no apt. Install the equivalents of these Debian 12 packages, then run make with" >&2
