@@ -17,7 +17,16 @@ set STIRS {
     {eco remove_node [word node]} {eco disconnect [word iterm]} {eco connect [word oterm] [word iterm]}
     {eco add_node new [one_of {lut ff hipi vcc wirelut clk_pulse}]} {eco add_node new duplicate [word node]}
     {eco move_to_hipi [word node] [one_of {forward backward convert}]} {eco add_wirelut [word iterm] new}
+    {modify_lutmask -to [one_of {g h lo hi}] -eqn [one_of {a&b a|b !a a^b}]}
+    {make_connection -from [one_of {a b c g r}] -to [one_of {g h lo hi}] -port DATA[one_of {A B C}]}
+    {{*}[one_of $::HISTORY_ENDERS]} {{*}[one_of $::HISTORY_ENDERS]}
 }
+# Calls that end the undo history while the design stays loaded.
+set HISTORY_ENDERS {
+    {eco update_timing} {eco full_update_timing} {eco process_script edits.tcl} {eco run resynthesis}
+    {eco run reroute,bypass_removal} {physical_synthesis -reroute} {eco set_snapshot final} {eco commit_design skip_write}
+}
+set CHANGE_TABLES {Node Connection LUT-mask {I/O Setting} Placement}
 set RUNS_SCRIPTS {^(capture_messages|foreach_in_collection|read_sdc|eco process_script)}
 
 set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
@@ -247,6 +256,62 @@ proc try_call {words} {
     }
 }
 
+# The change rows that the edits showed, without the header.
+proc shown_rows {title} {
+    if {[catch {get_report_panel "ECO Session Changes" "$title Changes"} rows]} {
+        return {}
+    }
+    lrange $rows 1 end
+}
+
+# Each new row is given the checksum from before the call that made it: what the row's action must give back.
+proc note_new_rows {checksum} {
+    foreach title $::CHANGE_TABLES {
+        set count [llength [shown_rows $title]]
+        if {$count < [llength $::row_origins($title)]} {
+            set ::row_origins($title) {}
+        }
+        while {[llength $::row_origins($title)] < $count} {
+            lappend ::row_origins($title) $checksum
+        }
+    }
+}
+
+# A row's action takes back its change and all that came after it, and nothing before. One that names no checkpoint,
+# since its history has ended, changes nothing.
+proc expect_row_action_exact {} {
+    set titles [lmap title $::CHANGE_TABLES {expr {[shown_rows $title] eq "" ? [continue] : $title}}]
+    if {$titles eq ""} {
+        return
+    }
+    set title [one_of $titles]
+    set rows [shown_rows $title]
+    set index [below [llength $rows]]
+    set pre_cid [lindex $rows $index 0]
+    set template [lindex [get_report_panel -actions "ECO Session Changes" "$title Changes"] 1]
+    set before [design_checksum]
+    catch {call {*}[string map [list %COL_0% $pre_cid] [lindex $template 3]]}
+    set expected [expr {$pre_cid < 0 ? $before : [lindex $::row_origins($title) $index]}]
+    if {[design_checksum] ne $expected} {
+        error "the action of row $index of the $title changes (Pre_CID $pre_cid) does not give the design before it"
+    }
+    incr ::row_actions
+}
+
+proc try_edit_call {words} {
+    if {![is_editing]} {
+        return [try_call $words]
+    }
+    set before [design_checksum]
+    try_call $words
+    if {[is_editing]} {
+        note_new_rows $before
+        if {[percent 10]} {
+            expect_row_action_exact
+        }
+    }
+}
+
 # Whatever has become of the design, it may be stored only in a form that can be read.
 proc expect_readable_commit {} {
     if {[is_editing]} {
@@ -263,7 +328,7 @@ proc run_round {state} {
     enter_state $state
     choose_focus
     for {set left $::CALLS_PER_ROUND} {$left > 0} {incr left -1} {
-        try_call [next_call]
+        try_edit_call [next_call]
         # A few more calls meet what the design left behind.
         if {$state eq "eco" && $left > 8 && ![is_editing]} {
             set left 8
@@ -293,6 +358,10 @@ set near_keywords $all_keywords
 set deck {}
 set favourites {}
 set calls 0
+set row_actions 0
+foreach title $CHANGE_TABLES {
+    set row_origins($title) {}
+}
 
 call proc exit args {set ::was_evaluated true}
 # A name such as d[0] that is evaluated calls a command that does not exist.
@@ -300,6 +369,8 @@ trace add execution unknown leave {apply {{- - answer -} {
     if {[string match "invalid command name*" $answer]} exit
 }}}
 make_project
+# Change rows are then shown at once, with their actions.
+call set_setting atcl_ipc_sh_mode on
 load_packages [lsearch -all -inline -not -exact [dict get $found packages] fitx]
 learn_names
 run_rounds $STATES [expr {$wanted_calls * 4 / 5}]
@@ -309,4 +380,5 @@ set earlier [dict keys $commands]
 load_packages fitx
 set favourites [dict keys [dict remove $commands {*}$earlier]]
 run_rounds $STAGEBENCH_STATES $wanted_calls
-puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands"
+puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands,\
+    $row_actions row actions"

@@ -3,7 +3,8 @@
 #     vormlin_fit -t random_edits.tcl SEED EDITS ?CIRCUIT.blif?        (in an empty directory)
 #
 # A refused edit must change nothing, a legalized design must be legal, an undo must give the earlier checksum, and the
-# incremental slacks must be those of a full analysis. Spells of edits that keep the logic end with a proof of that.
+# incremental slacks must be those of a full analysis. Reports come in between, and must change nothing that an undo
+# can see. Spells of edits that keep the logic end with a proof of that.
 
 set here [file dirname [file normalize [info script]]]
 source $here/chance.tcl
@@ -50,6 +51,11 @@ set CHANGING_EDITS {
     {set_powers_up [register] [one_of {0 1}]}
     {move_to_hipi [register] backward}
     {move_to_ale [register] [one_of {forward backward}]}
+}
+
+set REPORTS {
+    write_fitter_report allow_and_flush_report_disk_writes {eco write_report} {fitter_timing_summary -setup}
+    {fitter_timing_summary -hold}
 }
 
 proc node {} {
@@ -139,6 +145,10 @@ proc run_spell {edits} {
     set start [expr {[llength $::history] - 1}]
     for {set n 0} {$n < $::EDITS_PER_SPELL} {incr n} {
         try_edit [one_of $edits]
+        if {[percent 30]} {
+            capture_messages {call {*}[one_of $::REPORTS]}
+            incr ::tally(reports)
+        }
         expect_current_slacks
         if {[percent 15]} {
             undo_to [expr {max($start, [llength $::history] - 2 - [below 4])}]
@@ -162,7 +172,7 @@ start_run $seed
 load_circuit [expr {$circuit eq "" ? "$here/mixed.blif" : $circuit}]
 # The equivalence checker does not know memories and other hard blocks.
 set is_provable [expr {![string match *.subckt* [read_file source.blif]]}]
-array set tally {edits 0 legalized 0 undos 0 slacks 0 proofs 0}
+array set tally {edits 0 legalized 0 reports 0 undos 0 slacks 0 proofs 0}
 remember
 
 while {$tally(edits) < $wanted_edits} {
@@ -176,5 +186,5 @@ while {$tally(edits) < $wanted_edits} {
     }
 }
 undo_to 0
-puts [format "survived %d edits: %d legalized, %d undos, %d slacks compared, %d proofs" \
-    {*}[lmap kind {edits legalized undos slacks proofs} {set tally($kind)}]]
+puts [format "survived %d edits: %d legalized, %d reports, %d undos, %d slacks compared, %d proofs" \
+    {*}[lmap kind {edits legalized reports undos slacks proofs} {set tally($kind)}]]
