@@ -2,6 +2,7 @@
 
 #include "platform/core/enums/atom_mod_operation.h"
 #include "platform/core/ids.h"
+#include "platform/inert/housekeeping.h"
 
 #include <bitset>
 #include <set>
@@ -16,7 +17,7 @@ enum class AMM_REASON { READ_ONLY, DONT_TOUCH, NOT_A_CELL, VIRTUAL_IO, LOCKED_TO
 using AMM_REASONS = std::bitset<64>;
 
 /// Says which atoms an optimization may change. Every answer comes from the design as it is now.
-class FITCC_ATOM_MOD_DRC {
+class FITCC_ATOM_MOD_DRC : public FITCC_ATOM_MOD_DRC_CACHE {
 public:
     explicit FITCC_ATOM_MOD_DRC(const CDB_CHIP_DB_ENTRY& chip) : m_chip(chip) {}
 

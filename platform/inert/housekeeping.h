@@ -29,3 +29,25 @@ inline void fitcc_flush_collected_reports() {}
 
 /// The timer needs no notice that timing data were rebuilt, or that a report begins or ends.
 inline void cmp_notify_timing(bool /*is_rebuilt*/) {}
+
+class FITCC_TDC_UTILITY;
+
+/// The rule checker of atom changes caches no answer: each comes from the design as it is now. So it has nothing to
+/// bring up to date before a fit, and nothing to write back after one.
+class FITCC_ATOM_MOD_DRC_CACHE {
+public:
+    void refresh_if_necessary(const FITCC_TDC_UTILITY* /*tdc_utility*/) {}
+    void write_cached_atom_mod_info(const char* /*file_name*/) const {}
+};
+
+/// No device migration is targeted, so no pin has to be kept free for another device.
+class CUT_MIGRATION_REPORT {
+public:
+    static void report_migration_io_info() {}
+};
+
+/// An assignment names one instance by its path; none is a pattern, so none is left to expand.
+class HDB_WILDCARD_ASSIGNMENTS {
+public:
+    void post_process_wildcard(bool /*is_final*/) const {}
+};

@@ -58,6 +58,12 @@ constexpr CDB_PARAMETER_DEFINITION clock_number(PARAM parameter)
 
 // Every kind has these.
 constexpr CDB_PARAMETER_DEFINITION l_common_parameters[] = {number(PARAM::TAINT_ID), flag(PARAM::TIMING_DONT_TOUCH)};
+constexpr ATOM_BIT l_common_bits[] = {ATOM_BIT::FLAGGED_FOR_REMOVAL};
+// A virtual I/O cell stands for a port that a partition or a test bench has and the device has not.
+constexpr ATOM_BIT l_lcell_bits[] = {ATOM_BIT::VIRTUAL_IO, ATOM_BIT::EXTENDED_LUT};
+constexpr ATOM_BIT l_ff_bits[] = {ATOM_BIT::DEDICATED_TRANSFER_REGISTER, ATOM_BIT::EXEMPT_FROM_USER_LOCK};
+constexpr ATOM_BIT l_pin_bits[] = {ATOM_BIT::OUTPUT_PORT, ATOM_BIT::VIRTUAL_IO};
+constexpr ATOM_BIT l_boundary_bits[] = {ATOM_BIT::OUTPUT_PORT};
 
 // Logic cell. LOW and HIGH are the halves of its mask, each a function of five inputs.
 //   Plain       COMBOUT = DATAF ? LOW(A, B, C, D, E) : HIGH(A, B, C, D, E), which is the whole mask over A to F.
@@ -295,23 +301,30 @@ constexpr bool PASSES_CLOCK = true;
 
 // The common kinds first. Those without a model name are made by the tools alone.
 constexpr CDB_ATOM_DEFINITION l_definitions[] = {
-    {ATOM_TYPE::LCELL_COMB, "lcell", CORE, l_lcell_inputs, l_lcell_outputs, l_lut_parameters},
-    {ATOM_TYPE::FF, "dff", CORE, l_ff_inputs, l_ff_outputs, l_ff_parameters},
-    {ATOM_TYPE::PIN, "", CORE, l_port_inputs, l_port_outputs, {}},
+    {ATOM_TYPE::LCELL_COMB, "lcell", CORE, l_lcell_inputs, l_lcell_outputs, l_lut_parameters, l_lcell_bits},
+    {ATOM_TYPE::FF, "dff", CORE, l_ff_inputs, l_ff_outputs, l_ff_parameters, l_ff_bits},
+    {ATOM_TYPE::PIN, "", CORE, l_port_inputs, l_port_outputs, {}, l_pin_bits},
     {ATOM_TYPE::IO_PAD, "", PERIPHERY, l_pad_inputs, l_pad_outputs, l_pad_parameters},
     {ATOM_TYPE::IO_IBUF, "", PERIPHERY, l_ibuf_inputs, l_ibuf_outputs, {}},
     {ATOM_TYPE::IO_OBUF, "", PERIPHERY, l_obuf_inputs, l_obuf_outputs, l_obuf_parameters},
     {ATOM_TYPE::LOGIC_MODULE, "logic_module", CORE, l_module_inputs, l_module_outputs, l_lut_parameters},
-    {ATOM_TYPE::BOUNDARY_PORT, "", CORE, l_port_inputs, l_port_outputs, {}},
+    {ATOM_TYPE::BOUNDARY_PORT, "", CORE, l_port_inputs, l_port_outputs, {}, l_boundary_bits},
     {ATOM_TYPE::BLACK_BOX, "", CORE, l_port_inputs, l_port_outputs, {}},
     {ATOM_TYPE::LUTRAM, "lutram", CORE, l_lutram_inputs, l_memory_outputs, l_lutram_parameters},
     {ATOM_TYPE::RAM, "ram", CORE, l_ram_inputs, l_memory_outputs, l_ram_parameters},
     {ATOM_TYPE::MAC, "mac", CORE, l_mac_inputs, l_mac_outputs, l_mac_parameters},
     {ATOM_TYPE::DSP_PRIME, "dsp_prime", CORE, l_prime_inputs, l_prime_outputs, {}},
-    {ATOM_TYPE::CLKBUF, "clock_buffer", PERIPHERY, l_clkbuf_inputs, l_clock_outputs, l_clkbuf_parameters, PASSES_CLOCK},
-    {ATOM_TYPE::CLOCK_GATE, "clock_gate", PERIPHERY, l_gate_inputs, l_gate_outputs, {}, PASSES_CLOCK},
-    {ATOM_TYPE::CLK_PULSE, "clock_pulse", CORE, l_pulse_inputs, l_pulse_outputs, {}, PASSES_CLOCK},
-    {ATOM_TYPE::IOPLL, "pll", PERIPHERY, l_pll_inputs, l_clock_outputs, {}, PASSES_CLOCK},
+    {ATOM_TYPE::CLKBUF,
+     "clock_buffer",
+     PERIPHERY,
+     l_clkbuf_inputs,
+     l_clock_outputs,
+     l_clkbuf_parameters,
+     {},
+     PASSES_CLOCK},
+    {ATOM_TYPE::CLOCK_GATE, "clock_gate", PERIPHERY, l_gate_inputs, l_gate_outputs, {}, {}, PASSES_CLOCK},
+    {ATOM_TYPE::CLK_PULSE, "clock_pulse", CORE, l_pulse_inputs, l_pulse_outputs, {}, {}, PASSES_CLOCK},
+    {ATOM_TYPE::IOPLL, "pll", PERIPHERY, l_pll_inputs, l_clock_outputs, {}, {}, PASSES_CLOCK},
     {ATOM_TYPE::PERIPHERY_BLOCK, "periphery", PERIPHERY, l_periphery_inputs, l_periphery_outputs,
      l_periphery_parameters},
 };
@@ -375,4 +388,10 @@ const CDB_PARAMETER_DEFINITION* CDB_ATOM_DEFINITION::find_parameter(ATOM_PARAMET
 {
     const CDB_PARAMETER_DEFINITION* own = find_row(parameters, &CDB_PARAMETER_DEFINITION::parameter, parameter);
     return own ? own : find_row(l_common_parameters, &CDB_PARAMETER_DEFINITION::parameter, parameter);
+}
+
+bool CDB_ATOM_DEFINITION::has_bit(ATOM_BIT bit) const
+{
+    return std::ranges::find(bits, bit) != bits.end() ||
+           std::ranges::find(l_common_bits, bit) != std::end(l_common_bits);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/enums/atom_bit.h"
 #include "platform/core/enums/atom_parameter.h"
 #include "platform/core/enums/atom_type.h"
 #include "platform/core/enums/input_port.h"
@@ -51,6 +52,8 @@ struct CDB_ATOM_DEFINITION {
     std::span<const CDB_INPUT_DEFINITION> inputs;
     std::span<const CDB_OUTPUT_DEFINITION> outputs;
     std::span<const CDB_PARAMETER_DEFINITION> parameters;
+    /// The bits that it may carry beside those that every kind may.
+    std::span<const ATOM_BIT> bits = {};
     /// It shapes a clock: its CLOCK inputs reach its output as a clock, and launch nothing.
     bool passes_clock = false;
 
@@ -63,4 +66,5 @@ struct CDB_ATOM_DEFINITION {
     const CDB_OUTPUT_DEFINITION* find_output_port(OUTPUT_PORT port) const;
     const CDB_OUTPUT_DEFINITION* find_output_port(std::string_view name) const;
     const CDB_PARAMETER_DEFINITION* find_parameter(ATOM_PARAMETER parameter) const;
+    bool has_bit(ATOM_BIT bit) const;
 };

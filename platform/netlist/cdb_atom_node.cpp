@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cdb_observer.h"
+#include "platform/netlist/cut_lcell_util.h"
 
 #include <fmt/format.h>
 
@@ -359,6 +360,13 @@ void CDB_ATOM_NODE::store_parameter(ATOM_PARAMETER parameter, std::optional<int6
     if (value)
         m_parameters.emplace(position, parameter, *value);
     notify_changed();
+}
+
+bool CDB_ATOM_NODE::bit_is_legal(ATOM_BIT bit) const
+{
+    if (is_lcell() && bit == ATOM_BIT::VIRTUAL_IO && CUT_LCELL_UTIL::is_arithmetic(this))
+        return false;
+    return CDB_ATOM_DEFINITION::of(m_type).has_bit(bit);
 }
 
 void CDB_ATOM_NODE::set_bit(ATOM_BIT bit, bool value)

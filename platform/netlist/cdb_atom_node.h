@@ -117,6 +117,9 @@ public:
     bool is_timing_dont_touch() const { return get_parameter(ATOM_PARAMETER::TIMING_DONT_TOUCH) != 0; }
 
     bool test_bit(ATOM_BIT bit) const { return (m_bits >> static_cast<int>(bit) & 1) != 0; }
+    /// Whether its kind may carry the bit. A logic cell in a carry chain is bound to its neighbours, so it cannot stand
+    /// for a port.
+    bool bit_is_legal(ATOM_BIT bit) const;
     void set_bit(ATOM_BIT bit, bool value = true);
     uint64_t get_bits() const { return m_bits; }
 

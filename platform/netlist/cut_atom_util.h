@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/inert/housekeeping.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 /// Questions about any atom.
@@ -39,7 +40,7 @@ public:
 
 /// These post an error for each name that two cells, or two outputs of cells, share, and tell whether there was none.
 /// Ports and boxes are left out: they bear the names of the nets that they carry.
-class CUT_UTIL {
+class CUT_UTIL : public CUT_MIGRATION_REPORT {
 public:
     static bool check_duplicate_atom_names(const CDB_ATOM_NETLIST* top);
     static bool check_duplicate_oterm_names(const CDB_ATOM_NETLIST* top);

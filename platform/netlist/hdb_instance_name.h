@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/inert/housekeeping.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,7 +62,7 @@ private:
 };
 
 /// The part of the name tree that belongs to one partition.
-class HDB_NAMESPACE {
+class HDB_NAMESPACE : public HDB_WILDCARD_ASSIGNMENTS {
 public:
     explicit HDB_NAMESPACE(HDB_INSTANCE_NAME* root) : m_root(root) {}
 

@@ -1,6 +1,7 @@
 // Unplaced fabric registers form trees behind their drivers. Merging one level makes the next one's registers siblings.
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/retiming/fdrgn_retimer.h"
+#include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
@@ -22,13 +23,18 @@ bool is_unplaced_hipi(const CDB_ATOM_NODE* atom)
     return CUT_ATOM_UTIL::is_hipi_marked_reg(atom) && !atom->is_placed();
 }
 
-// A register without a driver is in no tree. Repopulation reports it.
+// A register without a driver is in no tree. The design can ask for one, with a register that it puts in the fabric and
+// leaves without data, so that is the user's error, not a broken invariant; repopulation then fails.
 OUTPUTS collect_roots(const CDB_ATOM_NETLIST& top)
 {
     OUTPUTS roots;
     for (const CDB_ATOM_NODE* atom : top.nodes()) {
-        const CDB_ATOM_OTERM* source =
-            CUT_ATOM_UTIL::is_hipi_marked_reg(atom) ? atom->get_source_of(INPUT_PORT::D) : nullptr;
+        if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom))
+            continue;
+        const CDB_ATOM_OTERM* source = atom->get_source_of(INPUT_PORT::D);
+        if (!source && is_unplaced_hipi(atom))
+            msg_error("Tessel-Register {} has no driver, so there is no route on which to place it",
+                      atom->get_string_hpath());
         if (source && !is_unplaced_hipi(source->get_my_node()))
             roots.push_back(source);
     }

@@ -120,7 +120,8 @@ void TBFF_OPTIMIZATION_KR::collect_pmux_groups()
 
 void TBFF_OPTIMIZATION_KR::add_register(const TDB_NODE& keeper, SURVEY& survey)
 {
-    // A register that an ECO has made and not yet placed or clocked has no pulse.
+    // A register that the design gave no clock, or that an ECO has made and not yet placed or routed, has no pulse to
+    // widen. Both come from the user, so neither is a broken invariant; the checks of the design report the second.
     CDB_ATOM_NODE* atom = keeper.get_atom();
     const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(INPUT_PORT::CLK);
     const RECORD_ID clock_leaf = clock && atom->is_placed() ? survey.routing.find(clock) : RECORD_ID::NONE;

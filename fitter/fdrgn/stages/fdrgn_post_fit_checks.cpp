@@ -4,6 +4,7 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/device/dev_device.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/fitter/fitcc_ignored_assignments_report.h"
 #include "platform/fitter/fmain_env.h"
@@ -52,7 +53,7 @@ void check_names(const CDB_ATOM_NETLIST* netlist)
     CUT_UTIL::check_duplicate_oterm_names(netlist);
 }
 
-void flush_reports(bool run_checks)
+void flush_reports(const FITCC_ENV* env, bool run_checks)
 {
     if (!run_checks)
         CIO::report_io_rules();
@@ -60,6 +61,7 @@ void flush_reports(bool run_checks)
         utility->flush_reports();
     FITCC_IGNORED_ASSIGNMENTS_REPORT::flush();
     fitcc_flush_collected_reports();
+    env->get_atom_netlist()->get_namespace().post_process_wildcard(false);
 }
 
 } // namespace
@@ -75,6 +77,8 @@ void FDRGN_EXPERT::check_and_report(bool fit_ok, bool run_checks)
     fdrgn_debug_print("Checking the final fit...");
     if (run_checks)
         FITCC_POST_FIT_CHECKER(m_env).run_legality_checks();
+    // The device holds its basic information itself.
+    MSG_ASSERT_TEXT(DMGR_UTILITY::get_current_device(), "device != NULL");
     fdrgn_debug_print("FDRGN_EXPERT::check_and_report()");
     fdrgn_final_postfit_netlist_check(m_env);
     hssi_legality_checker_are_coreclk_connections_valid();
@@ -85,7 +89,7 @@ void FDRGN_EXPERT::check_and_report(bool fit_ok, bool run_checks)
     dump_netlist("fitcc_dump_post_fit_netlist", "post_fit_netlist");
     if (cfg_is_on("vpr_print_placement_echo_files"))
         dump_netlist({}, "post_fit_netlist");
-    flush_reports(run_checks);
+    flush_reports(m_env, run_checks);
     fdrgn_debug_print("It fits!");
 }
 

@@ -53,6 +53,10 @@ bool make_virtual_io(CDB_ATOM_NODE* cell)
         fdrgn_debug_print("LCELL %s must have only one dangling side.", cell->get_string_hpath());
         return false;
     }
+    if (!cell->bit_is_legal(ATOM_BIT::VIRTUAL_IO)) {
+        fdrgn_debug_print("Assignment LCELL_AS_VIO ignored for node %s", cell->get_string_hpath());
+        return false;
+    }
     cell->set_bit(ATOM_BIT::VIRTUAL_IO);
     cell->get_instance_name()->set_flag(has_fanin ? OUTPUT_SIDE_DANGLES : INPUT_SIDE_DANGLES);
     return true;

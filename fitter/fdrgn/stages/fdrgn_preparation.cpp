@@ -98,14 +98,17 @@ bool FDRGN_EXPERT::prefit_sanity_checks()
     log_initial_netlist();
     MSG_ASSERT_TEXT(cut_sanity_check_latch_info(*m_env->get_atom_netlist()),
                     "Circuit has insane latches at the beginning of the fitter");
+    CUT_UTIL::report_migration_io_info();
     if (!cfg_is_on("amm_run_post_fit_check"))
         return true;
     if (!m_env->tdc_is_on()) {
         fdrgn_debug_print("The AMM post-fit checker will not run because TDC is off.");
         return true;
     }
-    m_env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES,
-                                                  INVOKE_MODE::ESTIMATED_DELAYS);
+    const FITCC_TDC_UTILITY* tdc_utility = m_env->get_tdc_utility_or_create_if_necessary(
+        TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES, INVOKE_MODE::ESTIMATED_DELAYS);
+    MSG_ASSERT_TEXT(tdc_utility, "tdc_utility");
+    m_env->get_atom_mod_drc()->refresh_if_necessary(tdc_utility);
     m_env->get_atom_mod_drc()->build_dont_touch_verification_sets();
     return true;
 }
@@ -228,6 +231,8 @@ bool FDRGN_EXPERT::end_fitter_preparation(bool ok)
 {
     fdrgn_report_test_status("KFIT_PREP_STATUS", ok);
     m_design->write_user_location_constraints_to_db();
+    m_env->get_atom_mod_drc()->write_cached_atom_mod_info(nullptr);
+    m_env->get_atom_netlist()->get_namespace().post_process_wildcard(false);
     fdrgn_log_cookie(m_env, "Final fitcc prefit netlist cookie: %llu", "Atom Netlist (Post Pre-Fitter)");
     dump_netlist("fitcc_dump_post_fit_prep_netlist", "post_fit_prep");
     if (cfg_is_on("fitcc_dump_pre_fit_user_location_constraints")) {

@@ -178,6 +178,15 @@ TEST(HipiMerge, MergesEqualRegistersLevelByLevel)
     EXPECT_TRUE(fit.keeps_function());
 }
 
+TEST(HipiMerge, NamesAFabricRegisterThatTheDesignLeftWithoutData)
+{
+    TEST_FIT fit(
+        ".inputs clk a\n.outputs y\n.subckt dff CLK=clk Q=empty\n.param PHYS_IMPL 401\n.names empty a y\n11 1\n");
+    EXPECT_FALSE(fit.run_to(FIT_STAGE::ROUTE));
+    EXPECT_TRUE(
+        fit.messages.contains("Tessel-Register empty has no driver, so there is no route on which to place it"));
+}
+
 TEST(DedicatedTransfers, StandNextToTheirBlocksToTheEnd)
 {
     // Beside the register, the first block feeds an output directly.

@@ -199,4 +199,50 @@ TEST(SnapshotDecisionDeathTest, IsMadeOnceAProcess)
         testing::ExitedWithCode(0), "^Formal Verification support is being enabled$");
 }
 
+void move_unchecked(CDB_ATOM_NODE* atom, GID site)
+{
+    cfg_set_off("enable_vh_postfit_netlist_check");
+    atom->set_location_index(site);
+}
+
+// Each fault is made on a finished fit. A moved block is also unrouted, so the netlist check is left out for those.
+TEST(PostFitChecksDeathTest, EachFailedCheckStopsWithItsError)
+{
+    TEST_FIT fit(".inputs clk a b\n.outputs y z\n.subckt mac AX[0]=a AY[0]=b CLK[0]=clk RESULTA[0]=product\n"
+                 ".subckt lutram PORTADATAIN=a RADDR[0]=b WADDR[0]=b WE=a CLK=clk DATAOUT=m\n.latch m z re clk "
+                 "0\n.names product y\n1 1\n");
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    CDB_ATOM_NODE* reg = fit.atom("z");
+    const GID register_site = reg->get_location_index();
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] {
+             reg->get_input_term_by_type(INPUT_PORT::D)
+                 ->connect_to(fit.atom("product")->get_output_term_by_type(OUTPUT_PORT::DSP_MULT0_RESULT));
+         },
+         "Final postfit netlist check failed"},
+        {[&] { move_unchecked(fit.atom("product"), register_site); }, "Post Fit Check of MAC failed"},
+        {[&] {
+             // In parallel the MAC check comes after the LUTRAM check, which would see the LAB spoilt.
+             cfg_set_on("fitcc_parallize_mac_check");
+             cfg_set_on("fitcc_skip_postfit_lutram_check");
+             move_unchecked(fit.atom("product"), register_site);
+         },
+         "Post Fit Check of MAC failed"},
+        {[&] { move_unchecked(fit.atom("m"), register_site); },
+         "FITCC_CHECK_LUTRAM_LEGALITY_OP postfit operation failed, check debug messages for details"},
+    };
+    fdrgn_check_and_report(true, true);
+    for (const auto& [spoil, error] : cases)
+        EXPECT_DEATH(
+            {
+                spoil();
+                fdrgn_check_and_report(true, true);
+            },
+            error)
+            << error;
+    // Without checks, nothing looks at the sites.
+    move_unchecked(fit.atom("m"), register_site);
+    fdrgn_check_and_report(true, false);
+}
+
 } // namespace

@@ -23,18 +23,22 @@ TEST(PostPlan, OnlyCellsWithOneDanglingSideBecomeVirtualIo)
 0 1
 .names a z
 0 1
+.subckt lcell DATAA=a COUT=carry
+.subckt lcell CIN=carry SUMOUT=sum
 .end
 )");
-    fit.tcl("foreach cell {sink source z} {set_assignment -to $cell LCELL_AS_VIO on}");
+    fit.tcl("foreach cell {sink source z sum} {set_assignment -to $cell LCELL_AS_VIO on}");
     const MSG_DEBUG_CAPTURE debug("FDRGN");
     ASSERT_TRUE(fit.run_to(FIT_STAGE::PLAN));
 
-    for (const auto& [name, flags] : {std::pair("sink", 8U), std::pair("source", 4U), std::pair("z", 0U)}) {
+    for (const auto& [name, flags] :
+         {std::pair("sink", 8U), std::pair("source", 4U), std::pair("z", 0U), std::pair("sum", 0U)}) {
         EXPECT_EQ(fit.atom(name)->test_bit(ATOM_BIT::VIRTUAL_IO), flags != 0) << name;
         EXPECT_EQ(fit.atom(name)->get_instance_name()->get_flags() & 12U, flags) << name;
     }
     EXPECT_TRUE(debug.contains("Modified 2 LCELL(s) to have VIO flag"));
     EXPECT_TRUE(debug.contains("LCELL z must have only one dangling side."));
+    EXPECT_TRUE(debug.contains("Assignment LCELL_AS_VIO ignored for node sum"));
 }
 
 TEST(Preparation, GroundsOpenPartitionInputsAndKeepsTiedOnes)
