@@ -157,6 +157,8 @@ int commit_design(ATCL_ARGS& args)
     // A commit that keeps the design loaded ends the context here. A writing one ends it with the unload, so that a
     // refused write leaves the session as it was: the steps below are taken back, and the checkpoints stay. Only the
     // timing update ends it before the write; a refusal then says so.
+    const std::optional<FTCL_ECO_IDAT_SWITCH> idat_switch = l_eco_state.idat_switch;
+    const bool run_idat = l_eco_state.run_idat;
     const bool catches_up_timing = needs_full_timing(snapshot);
     const bool had_checkpoints = !FTCL_ECO_CONTEXT::get().checkpoints.empty();
     if (skip_write)
@@ -181,10 +183,14 @@ int commit_design(ATCL_ARGS& args)
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
-    if (code == TCL_OK && refused_write)
+    if (code == TCL_OK && refused_write) {
         refused_write->dismiss();
-    else if (code != TCL_OK && !refused_write && !skip_write)
+    } else if (code != TCL_OK && refused_write) {
+        l_eco_state.idat_switch = idat_switch;
+        l_eco_state.run_idat = run_idat;
+    } else if (code != TCL_OK && !skip_write) {
         FTCL_ECO_CONTEXT::announce_restart(had_checkpoints);
+    }
     l_eco_state.design_committed |= code == TCL_OK;
     return code;
 }
