@@ -147,6 +147,14 @@ void PLACE_DB::attach(const CDB_ATOM_NETLIST* top)
 {
     m_index->top = top;
     m_index->rebuild();
+    // Without a design it holds nothing, hidden parts included.
+    if (!top)
+        set_reserved({});
+}
+
+bool PLACE_DB::is_initialized() const
+{
+    return m_index->top != nullptr;
 }
 
 const DEV_DEVICE& PLACE_DB::get_device() const

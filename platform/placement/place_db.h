@@ -20,7 +20,10 @@ public:
     /// For the chip entry, which owns the only one.
     explicit PLACE_DB(const DEV_DEVICE& device);
     ~PLACE_DB() override;
+    /// Null empties it, reserved resources too.
     void attach(const CDB_ATOM_NETLIST* top);
+    /// Whether it holds a design.
+    bool is_initialized() const;
 
     const DEV_DEVICE& get_device() const;
 

@@ -52,10 +52,10 @@ void black_box(const std::vector<QHD_PARTITION*>& candidates)
     bbic_preserve_hidden_slack_records(chip, kept_gids, chip.get_preserved_router_slacks());
     bbic_record_port_maps(records);
 
-    bbic_teardown_fitter_views();
+    const BBIC_TEARDOWN_RECORD teardown = bbic_teardown_fitter_views();
     for (QHD_PARTITION* partition : candidates)
         bbic_create_depopulated_state(*partition, records.at(partition), kept_gids);
-    bbic_relink_and_push_new_data(true);
+    bbic_relink_and_push_new_data(teardown, true);
 }
 
 } // namespace

@@ -82,18 +82,23 @@ void bbic_record_port_maps(const BBIC_KEEP_RECORDS& records)
                     partition->get_state().port_map[iterm] = pin;
 }
 
-void bbic_teardown_fitter_views()
+BBIC_TEARDOWN_RECORD bbic_teardown_fitter_views()
 {
+    BBIC_TEARDOWN_RECORD record;
     if (FITCC_ENV* env = FITCC_ENV::get_env())
         env->delete_tdc_utility_completely();
     MSG_ASSERT(!FITCC_TDC_UTILITY::has_tdb_netlist());
     RAPID_RECOMPILE_OP::get_spar_modified_atom_ids().clear();
     unlink_partitions();
     U2B2_PORT_MAP_DB::reset();
-    PLACE_DB::get()->attach(nullptr);
+    if (PLACE_DB* place_db = PLACE_DB::get(); place_db && place_db->is_initialized()) {
+        place_db->attach(nullptr);
+        record.insert(BBIC_TEARDOWN_MARKER::PLACE_DB_RESET);
+    }
+    return record;
 }
 
-void bbic_relink_and_push_new_data(bool initial)
+void bbic_relink_and_push_new_data(const BBIC_TEARDOWN_RECORD& record, bool initial)
 {
     const QHD_DESIGN& design = QHD_DESIGN::current();
     const BBIC_GID_SET full_routing = initial ? bbic_used_gids(design.get_chip().get_routing()) : BBIC_GID_SET();
@@ -106,6 +111,8 @@ void bbic_relink_and_push_new_data(bool initial)
         env->indicate_that_atom_netlist_is_modified();
         env->run_u2b2();
     }
+    if (!record.contains(BBIC_TEARDOWN_MARKER::PLACE_DB_RESET))
+        return;
     fdrgn_debug_print("BBIC is pushing new data to the PLACE_DB Singleton.");
     PLACE_DB::get()->set_reserved(hidden_resources(design, full_routing));
 }
@@ -114,15 +121,16 @@ void set_active_state_for_all_bbic_partitions(PARTITION_STATE state, bool finish
 {
     GEN_PROFILE_SCOPE scope("FDRGN", "set_active_state_for_all_bbic_partitions", "BBIC");
     const QHD_DESIGN& design = QHD_DESIGN::current();
+    BBIC_TEARDOWN_RECORD record;
     if (finish)
-        bbic_teardown_fitter_views();
+        record = bbic_teardown_fitter_views();
     for (QHD_PARTITION* partition : design.partitions())
         if (partition->has_state(PARTITION_STATE::BBIC_DEPOPULATED))
             partition->set_active_state(state);
     if (!finish)
         return;
 
-    bbic_relink_and_push_new_data(false);
+    bbic_relink_and_push_new_data(record, false);
     bbic_set_active(false);
     if (cfg_is_on("qhd_bbic_debug")) {
         bbic_dump_netlist(*design.get_top_netlist(), "done");

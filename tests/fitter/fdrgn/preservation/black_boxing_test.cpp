@@ -353,4 +353,19 @@ TEST_F(BLACK_BOXING, AnEmptyKeepSetLeavesOnlyCutBoxesAndPorts)
     EXPECT_TRUE(m_debug.contains("BBIC Preserved 2 slack records on hidden routing"));
 }
 
+TEST_F(BLACK_BOXING, APlacementDatabaseThatHeldNoDesignGetsNoNewData)
+{
+    for (const bool is_initialized : {true, false}) {
+        refit();
+        initialize();
+        m_project.place_and_route();
+        if (!is_initialized)
+            PLACE_DB::get()->attach(nullptr);
+        m_debug.clear();
+        finalize();
+        EXPECT_EQ(m_debug.contains("BBIC is pushing new data to the PLACE_DB Singleton."), is_initialized);
+        expect_a_sound_result(l_second);
+    }
+}
+
 } // namespace

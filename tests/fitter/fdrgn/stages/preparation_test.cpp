@@ -128,4 +128,27 @@ TEST(PlaceStage, RefusesARawIopllUnlessAllowed)
     }
 }
 
+// Only a register without an enable or a clear fits in the fabric; the others reach the carry input from their logic
+// element.
+TEST(FitterUtilities, PutTheRegistersBeforeCarryInputsIntoTheFabric)
+{
+    const std::string blif = ".inputs clk a b e\n.outputs y0 y1 y2\n.latch a plain re clk 0\n"
+                             ".subckt dff D=b CLK=clk ENA=e Q=enabled\n"
+                             ".subckt dff D=a CLK=clk Q=marked\n.param PHYS_IMPL 401\n"
+                             ".subckt lcell DATAA=b CIN=plain SUMOUT=y0\n.subckt lcell DATAA=a CIN=enabled SUMOUT=y1\n"
+                             ".subckt lcell DATAA=e CIN=marked SUMOUT=y2\n";
+    for (const FAMILY family : {FAMILY::KR, FAMILY::VH_15}) {
+        TEST_FIT fit(blif, {.family = family});
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
+        fit.begin();
+        const bool is_fabric_family = family == FAMILY::KR;
+        EXPECT_EQ(debug.contains("Forced 1 carry chain registers to HIPI mode"), is_fabric_family);
+        EXPECT_EQ(fit.atom("plain")->get_mode(), is_fabric_family ? ATOM_MODE::DEV_PHYS_IMPL_HIPI : ATOM_MODE::ALE_FF);
+        EXPECT_EQ(fit.atom("enabled")->get_mode(), ATOM_MODE::ALE_FF);
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        EXPECT_THAT(fit.faults(), IsEmpty());
+        EXPECT_TRUE(fit.keeps_function());
+    }
+}
+
 } // namespace
