@@ -70,7 +70,9 @@ int deliver(const ATCL_ARGS& args, std::unique_ptr<RDB_OBJECT> panel)
 int worst_slack(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
-    const std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch();
+    // Over every corner, whichever the shared analysis has.
+    static const TDB_CORNER_MANAGER every_corner;
+    const std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch(every_corner);
     const STA_SCOPE scope = args.get_one_arg_option("check") == "setup" ? STA_SCOPE::setup() : STA_SCOPE::hold();
     const std::optional<PICOSECONDS> slack = STA_SLACK_CALCULATOR(*netlist).get_summary(scope).worst_slack;
     return slack ? args.ok(*slack) : args.ok();

@@ -124,11 +124,12 @@ bool FITCC_ENV::tdc_is_on() const
     return cfg_is_on("tdc_timing_driven", true);
 }
 
-FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE type, INVOKE_MODE mode)
+FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE type, INVOKE_MODE mode,
+                                                                     const TDC_TIMING_MODELS& models)
 {
     if (!m_services->tdc_utility)
         m_services->tdc_utility = std::make_unique<FITCC_TDC_UTILITY>();
-    m_services->tdc_utility->serve_request(type, mode);
+    m_services->tdc_utility->serve_request(type, mode, models);
     incremental_taint_rebuild();
     return get_tdc_utility_ptr();
 }

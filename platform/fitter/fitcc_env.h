@@ -5,6 +5,7 @@
 #include "platform/core/enums/invoke_mode.h"
 #include "platform/core/enums/tdc_request_type.h"
 #include "platform/core/ids.h"
+#include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/inert/port_map_updates.h"
 
 #include <functional>
@@ -77,15 +78,16 @@ public:
                                                                                 FITCC_RDB_TABLE* table = nullptr) const;
     AMM_ATOM_MOD_UTILITY* get_algorithm_independent_amu() const;
 
-    // Timing. The timer follows every edit by itself and times all corners. Taints only record what has changed
-    // since the fit last asked for timing.
+    // Timing. The timer follows every edit by itself and times the corners that it has loaded. Taints only record what
+    // has changed since the fit last asked for timing.
 
     /// Whether the fit is timing-driven: the setting tdc_timing_driven, on by default.
     bool tdc_is_on() const;
     /// Makes sure that a timing netlist exists, and clears the taints. Never null.
     FITCC_TDC_UTILITY*
     get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE type = TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES,
-                                           INVOKE_MODE mode = INVOKE_MODE::ROUTED_DELAYS);
+                                           INVOKE_MODE mode = INVOKE_MODE::ROUTED_DELAYS,
+                                           const TDC_TIMING_MODELS& models = DAT_TIMING_MODELS::ALL_DEFAULT);
     /// Null until it has been asked for.
     FITCC_TDC_UTILITY* get_tdc_utility_ptr() const;
     /// The timing netlist goes too.

@@ -20,7 +20,7 @@ std::string record()
 
 } // namespace
 
-void FITCC_TDC_UTILITY::serve_request(TDC_REQUEST_TYPE type, INVOKE_MODE mode)
+void FITCC_TDC_UTILITY::serve_request(TDC_REQUEST_TYPE type, INVOKE_MODE mode, const TDC_TIMING_MODELS& models)
 {
     m_mode = mode;
     tdc_get_accessories()->drop_annotations();
@@ -29,6 +29,18 @@ void FITCC_TDC_UTILITY::serve_request(TDC_REQUEST_TYPE type, INVOKE_MODE mode)
         l_is_in_retimer_mode = false;
     }
     l_is_in_retimer_mode |= l_retimer_mode_scopes > 0;
+    load_corners(models);
+}
+
+void FITCC_TDC_UTILITY::load_corners(const TDC_TIMING_MODELS& models)
+{
+    TDB_MANAGER& manager = *TDB_MANAGER::get();
+    if (const auto* list = std::get_if<TDB_TIMING_MODELS>(&models))
+        manager.load_corners(*list);
+    else if (std::get<DAT_TIMING_MODELS>(models) == DAT_TIMING_MODELS::DEFAULT)
+        manager.get_corner_manager().load({{TDB_TIMING_MODEL::create_default_timing_model()}});
+    else
+        manager.get_corner_manager().load(TDB_TIMING_MODEL::get_list_of_timing_models());
 }
 
 void FITCC_TDC_UTILITY::perform_quick_timing_analysis() const

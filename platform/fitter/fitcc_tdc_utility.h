@@ -3,12 +3,19 @@
 #include "platform/core/enums/invoke_mode.h"
 #include "platform/core/enums/snapshot.h"
 #include "platform/core/enums/tdc_request_type.h"
+#include "platform/timing/tdb_corner_manager.h"
+
+#include <variant>
+
+/// The corners that a timing request loads. A kind loads them as the timer first needs them; a list loads them, and
+/// their delays, at once.
+using TDC_TIMING_MODELS = std::variant<DAT_TIMING_MODELS, TDB_TIMING_MODELS>;
 
 /// The fitter's handle on the timer. Slacks are read from the timer itself, which is always current.
 class FITCC_TDC_UTILITY {
 public:
     /// For FITCC_ENV, which hands the utility out.
-    void serve_request(TDC_REQUEST_TYPE type, INVOKE_MODE mode);
+    void serve_request(TDC_REQUEST_TYPE type, INVOKE_MODE mode, const TDC_TIMING_MODELS& models);
 
     /// That of the last request.
     INVOKE_MODE get_tapi_mode() const { return m_mode; }
@@ -33,6 +40,8 @@ public:
     static void delete_tdb_netlist_from_disk();
 
 private:
+    static void load_corners(const TDC_TIMING_MODELS& models);
+
     INVOKE_MODE m_mode = INVOKE_MODE::ESTIMATED_DELAYS;
 };
 

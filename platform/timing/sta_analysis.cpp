@@ -24,8 +24,9 @@ TDB_DELAYS negated(TDB_DELAYS delays)
 
 } // namespace
 
-STA_ANALYSIS::STA_ANALYSIS(TDB_GRAPH& graph, const SDC_CONSTRAINTS& constraints, const TDB_BORROW_DB& borrow)
-    : m_graph(graph), m_constraints(constraints), m_borrow(borrow)
+STA_ANALYSIS::STA_ANALYSIS(TDB_GRAPH& graph, const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners,
+                           const TDB_BORROW_DB& borrow)
+    : m_graph(graph), m_constraints(constraints), m_corners(corners), m_borrow(borrow)
 {
 }
 
@@ -362,10 +363,10 @@ void STA_ANALYSIS::visit_pairs(std::span<const STA_TIMES> heads, std::span<const
             const bool is_async = tail.tag.has(STA_TAG::ASYNC);
             for (const TDB_CORNER corner : TDB_CORNERS) {
                 const size_t lane = index_of(corner);
-                if (relation.longest && !FDI_TIMING_MODEL::get_timing_model(corner).is_hold_only)
+                if (relation.longest && m_corners.analyses(corner, true))
                     report(is_async ? STA_CHECK::RECOVERY : STA_CHECK::SETUP, corner,
                            *relation.longest - head.late[lane] - tail.late[lane]);
-                if (relation.shortest)
+                if (relation.shortest && m_corners.analyses(corner, false))
                     report(is_async ? STA_CHECK::REMOVAL : STA_CHECK::HOLD, corner,
                            head.early[lane] + tail.early[lane] - *relation.shortest);
             }

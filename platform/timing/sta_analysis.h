@@ -2,6 +2,7 @@
 
 #include "platform/timing/sta_level_queue.h"
 #include "platform/timing/sta_rules.h"
+#include "platform/timing/tdb_corner_manager.h"
 #include "platform/timing/tdb_graph.h"
 
 /// A slack with the two half paths that give it.
@@ -21,7 +22,8 @@ class STA_ANALYSIS : public TDB_GRAPH::LISTENER {
 public:
     using VISITOR = std::function<void(const STA_PATH_SLACK&)>;
 
-    STA_ANALYSIS(TDB_GRAPH& graph, const SDC_CONSTRAINTS& constraints, const TDB_BORROW_DB& borrow);
+    STA_ANALYSIS(TDB_GRAPH& graph, const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners,
+                 const TDB_BORROW_DB& borrow);
 
     /// Forgets all times, for new constraints or new levels.
     void reset();
@@ -43,7 +45,7 @@ public:
     /// The tails that start with this edge.
     void add_tails_over(const TDB_EDGE& edge, STA_TIMES_MERGER& tails) const;
 
-    /// One visit for each head, tail, check and corner.
+    /// One visit for each head, tail, check and corner that the corner manager has the analysis make.
     void visit_slacks(const TDB_NODE& node, STA_SCOPE scope, const VISITOR& visit);
     void visit_slacks(const TDB_EDGE& edge, STA_SCOPE scope, const VISITOR& visit);
 
@@ -68,6 +70,7 @@ private:
 
     TDB_GRAPH& m_graph;
     const SDC_CONSTRAINTS& m_constraints;
+    const TDB_CORNER_MANAGER& m_corners;
     const TDB_BORROW_DB& m_borrow;
     std::vector<SDC_EXCEPTION> m_selection;
     std::optional<STA_RULES> m_rules; ///< None until the first question after a reset.

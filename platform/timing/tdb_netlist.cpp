@@ -41,8 +41,8 @@ private:
 /// The graph, delays and times of one design, and the changes that they have not seen yet.
 class TIMED_DESIGN : private CDB_OBSERVER {
 public:
-    TIMED_DESIGN(const SDC_CONSTRAINTS& constraints, const TDB_BORROW_DB& borrow)
-        : m_analysis(m_graph, constraints, borrow)
+    TIMED_DESIGN(const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners, const TDB_BORROW_DB& borrow)
+        : m_analysis(m_graph, constraints, corners, borrow)
     {
         const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get();
         if (!chip || !chip->get_atom_netlist())
@@ -215,8 +215,8 @@ private:
 
 class TDB_NETLIST::TIMER {
 public:
-    TIMER(SDC_CONSTRAINTS given_constraints, TDB_BORROW_DB given_borrow)
-        : constraints(std::move(given_constraints)), borrow(std::move(given_borrow))
+    TIMER(SDC_CONSTRAINTS given_constraints, const TDB_CORNER_MANAGER& given_corners, TDB_BORROW_DB given_borrow)
+        : constraints(std::move(given_constraints)), corners(given_corners), borrow(std::move(given_borrow))
     {
     }
 
@@ -226,7 +226,7 @@ public:
     TIMED_DESIGN& get_design()
     {
         if (!find_design())
-            m_design.emplace(constraints, borrow);
+            m_design.emplace(constraints, corners, borrow);
         m_design->catch_up();
         return *m_design;
     }
@@ -234,14 +234,16 @@ public:
     TDB_GRAPH& get_graph() { return get_design().get_analysis().get_graph(); }
 
     SDC_CONSTRAINTS constraints;
+    const TDB_CORNER_MANAGER& corners;
     TDB_BORROW_DB borrow;
 
 private:
     std::optional<TIMED_DESIGN> m_design;
 };
 
-TDB_NETLIST::TDB_NETLIST(const SDC_CONSTRAINTS& constraints, const TDB_BORROW_DB& borrow)
-    : m_timer(std::make_unique<TIMER>(constraints, borrow))
+TDB_NETLIST::TDB_NETLIST(const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners,
+                         const TDB_BORROW_DB& borrow)
+    : m_timer(std::make_unique<TIMER>(constraints, corners, borrow))
 {
 }
 
@@ -296,6 +298,11 @@ void TDB_NETLIST::clear_delay_overrides()
 {
     if (TIMED_DESIGN* design = m_timer->find_design())
         design->clear_delay_overrides();
+}
+
+const TDB_CORNER_MANAGER& TDB_NETLIST::get_corner_manager() const
+{
+    return m_timer->corners;
 }
 
 void TDB_NETLIST::update()

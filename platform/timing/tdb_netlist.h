@@ -8,6 +8,7 @@
 #include <vector>
 
 class STA_ANALYSIS;
+class TDB_CORNER_MANAGER;
 struct SDC_CONSTRAINTS;
 
 /// The time that each register takes from the cycle after it to give to the cycle before. A value counts only as far
@@ -20,7 +21,9 @@ using TDB_BORROW_DB = std::map<ATOM_ID, TDB_DELAYS>;
 /// or a restore. TDB_MANAGER holds the one that everybody shares; a new one is an analysis from scratch.
 class TDB_NETLIST {
 public:
-    explicit TDB_NETLIST(const SDC_CONSTRAINTS& constraints, const TDB_BORROW_DB& borrow = {});
+    /// The corners are those of whoever made it, and must outlive it.
+    TDB_NETLIST(const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners,
+                const TDB_BORROW_DB& borrow = {});
     ~TDB_NETLIST();
 
     /// Null for a terminal of a box, a boundary port or a removed atom.
@@ -41,6 +44,8 @@ public:
     /// connected anew or one of its atoms moves. Not journaled.
     void set_4_delays(TDB_EDGE* edge, const TDB_DELAYS& delays);
     void clear_delay_overrides();
+
+    const TDB_CORNER_MANAGER& get_corner_manager() const;
 
     /// Catches up with everything. From then until the next edit, any number of threads may ask at once.
     void update();

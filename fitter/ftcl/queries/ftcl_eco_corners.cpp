@@ -9,39 +9,48 @@
 
 namespace {
 
-std::string traced_name(TDB_CORNER corner)
+std::string traced_name(const TDB_TIMING_MODEL& model)
 {
-    const std::string_view name = FDI_TIMING_MODEL::get_timing_model(corner).name;
-    ftcl_debug_print("%s", name);
-    return std::string(name);
+    ftcl_debug_print("%s", model.get_debug_string());
+    return std::string(model.get_debug_string());
+}
+
+/// That of the timing netlist; null, after saying why, without one.
+TDB_CORNER_MANAGER* corner_manager()
+{
+    return ftcl_eco_require_tdb_netlist() ? &TDB_MANAGER::get()->get_corner_manager() : nullptr;
 }
 
 bool ftcl_eco_vcm_get_corner(ATCL_ARGS& args)
 {
-    return ftcl_eco_require_tdb_netlist() &&
-           ftcl_eco_answer(args, traced_name(TDB_MANAGER::get()->get_current_corner()));
+    const TDB_CORNER_MANAGER* corners = corner_manager();
+    return corners && ftcl_eco_answer(args, traced_name(TDB_TIMING_MODEL(corners->get_current_corner())));
 }
 
 bool ftcl_eco_vcm_get_available_corners(ATCL_ARGS& args)
 {
-    if (!ftcl_eco_require_tdb_netlist())
+    const TDB_CORNER_MANAGER* corners = corner_manager();
+    if (!corners)
         return false;
     std::string names;
-    for (const TDB_CORNER corner : TDB_CORNERS)
-        names += (names.empty() ? "" : " ") + traced_name(corner);
+    for (const TDB_TIMING_MODEL& model : corners->get_loaded_timing_models())
+        names += (names.empty() ? "" : " ") + traced_name(model);
     return ftcl_eco_answer(args, names);
 }
 
+// The slack queries then answer for this corner alone, and the legality and hold checks of edits look only at it.
 bool ftcl_eco_vcm_set_corner(ATCL_ARGS& args)
 {
     const std::string& name = ftcl_eco_arg(args, 1);
     if (name.empty())
         return ftcl_eco_refuse("Error: please specify target corner!");
-    if (!ftcl_eco_require_tdb_netlist())
+    TDB_CORNER_MANAGER* corners = corner_manager();
+    if (!corners)
         return false;
-    for (const TDB_CORNER corner : TDB_CORNERS) {
-        if (traced_name(corner) == name) {
-            TDB_MANAGER::get()->change_corner(corner);
+    for (const TDB_TIMING_MODEL& model : TDB_TIMING_MODELS(corners->get_loaded_timing_models())) {
+        if (traced_name(model) == name) {
+            corners->change_corner(model.get_corner());
+            sta_set_corners_for_analysis({model}, {STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::BOTH});
             return ftcl_eco_answer(args, 1);
         }
     }

@@ -204,8 +204,12 @@ TEST_F(INCREMENTAL_TIMING, equals_a_full_analysis_after_any_edits_and_restores)
     for (const char* name : {"r4", "r5", "r7", "r8"})
         design.atom(name)->set_mode(ATOM_MODE::DEV_PHYS_IMPL_HIPI);
     design.fit();
+    const TDB_TIMING_MODELS all = TDB_TIMING_MODEL::get_list_of_timing_models();
     for (uint64_t seed = 1; seed <= 40 && !HasFatalFailure(); ++seed) {
         constrain(seed % 2 == 0 ? rich_constraints() : SDC_CONSTRAINTS{});
+        // Now and then a single corner, for long or short paths alone.
+        sta_set_corners_for_analysis(seed % 3 == 0 ? all : TDB_TIMING_MODELS{all[seed % all.size()]},
+                                     static_cast<STA_DO_LONG_OR_SHORT_PATH_ANALYSIS>(seed % 3 + 1));
         edit_and_restore(design, seed, seed % 4 >= 2);
     }
 }
