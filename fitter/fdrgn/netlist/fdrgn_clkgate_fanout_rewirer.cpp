@@ -4,6 +4,7 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/engines/editor/lchip_spine_taps.h"
 #include "platform/fitter/cut_atom_dumper.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_device.h"
@@ -105,6 +106,8 @@ bool FDRGN_CLKGATE_FANOUT_REWIRER_IMPL::work()
         for (const GATE& gate : group.gates)
             moved |= rewire_fanouts(gate, group);
     }
+    if (moved)
+        lchip_rewire_spine_tap_to_sector_level_clk_gate(m_env->get_chip_db_entry());
     dump_netlist("atom_netlist.after_kr_clkgate_fanout_rewiring");
     return moved;
 }

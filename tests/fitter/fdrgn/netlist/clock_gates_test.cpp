@@ -3,6 +3,8 @@
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/packing/sector_clock_gates.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/routing/connections.h"
 #include "tests/support/test_fit.h"
 
 #include <gmock/gmock.h>
@@ -64,6 +66,29 @@ TEST(CLOCK_GATES, EachRegisterHangsOnTheGateOfItsSector)
         EXPECT_TRUE(gate->has_fanout());
     EXPECT_THAT(fit.faults(), IsEmpty());
     EXPECT_TRUE(fit.keeps_function());
+}
+
+// In a fit the gates are split before routing. On a routed design the clocks of the sinks that change gates are
+// routed again, from their new gates' spine taps.
+TEST(CLOCK_GATES, ARoutedClockFollowsItsRegisterToTheGateOfItsNewSector)
+{
+    TEST_FIT fit(GATED, l_three_sectors);
+    locate_registers(fit);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    CDB_ATOM_NODE* west = fit.atom("west");
+    CDB_ATOM_NODE* east = fit.atom("east");
+    const CDB_ATOM_NODE* west_gate = gate_of("west");
+    const GID west_site = west->get_location_index();
+    west->set_location_index(east->get_location_index());
+    east->set_location_index(west_site);
+
+    fmain_split_gated_clocks(fit.env());
+    EXPECT_NE(gate_of("west"), west_gate);
+    for (const CDB_ATOM_NODE* reg : {west, east}) {
+        EXPECT_EQ(sector_of(gate_of(reg->get_string_hpath())), sector_of(reg));
+        EXPECT_TRUE(route_is_complete(fit.chip().get_routing(), reg->get_input_term_by_type(INPUT_PORT::CLK)))
+            << reg->get_string_hpath();
+    }
 }
 
 TEST(CLOCK_GATES, AFabricRegisterFollowsItsReaderAndARingStays)
