@@ -3,8 +3,8 @@
 #     vormlin_fit -t random_edits.tcl SEED EDITS ?CIRCUIT.blif?        (in an empty directory)
 #
 # A refused edit must change nothing, a legalized design must be legal, an undo must give the earlier checksum, and the
-# incremental slacks must be those of a full analysis. Reports come in between, and must change nothing that an undo
-# can see. Spells of edits that keep the logic end with a proof of that.
+# incremental slacks must be those of a full analysis. Reports come in between, also before a legalization, and must
+# change nothing that an undo or a legalization can see. Spells of edits that keep the logic end with a proof of that.
 
 set here [file dirname [file normalize [info script]]]
 source $here/chance.tcl
@@ -126,11 +126,20 @@ proc undo_to {position} {
     incr ::tally(undos)
 }
 
+# Also while an edit waits for its legalization.
+proc maybe_report {} {
+    if {[percent 20]} {
+        capture_messages {call {*}[one_of $::REPORTS]}
+        incr ::tally(reports)
+    }
+}
+
 proc try_edit {pattern} {
     incr ::tally(edits)
     if {[call eco {*}[eval list $pattern]] ne 1} {
         return [expect_checksum [lindex $::history end 1] "the refused edit"]
     }
+    maybe_report
     if {![call eco place_all] || ![call eco legalize]} {
         return [undo_to end]
     }
@@ -145,10 +154,7 @@ proc run_spell {edits} {
     set start [expr {[llength $::history] - 1}]
     for {set n 0} {$n < $::EDITS_PER_SPELL} {incr n} {
         try_edit [one_of $edits]
-        if {[percent 30]} {
-            capture_messages {call {*}[one_of $::REPORTS]}
-            incr ::tally(reports)
-        }
+        maybe_report
         expect_current_slacks
         if {[percent 15]} {
             undo_to [expr {max($start, [llength $::history] - 2 - [below 4])}]
