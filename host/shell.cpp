@@ -211,7 +211,7 @@ bool host_run_shell(Tcl_Interp* interp)
                 continue;
             break;
         }
-        if (atcl_tcl_eval(interp, *command) != TCL_OK) {
+        if (Tcl_EvalEx(interp, command->data(), static_cast<int>(command->size()), TCL_EVAL_GLOBAL) != TCL_OK) {
             msg_error("{}", error_text(interp));
             had_error = true;
         } else if (const std::string result = atcl_get_result(interp); !result.empty()) {

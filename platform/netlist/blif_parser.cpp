@@ -1,6 +1,10 @@
 #include "platform/core/user_error.h"
+#include "platform/netlist/blif_reader.h"
 #include "platform/netlist/blif_syntax.h"
+#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "platform/netlist/register_marks.h"
+#include "platform/netlist/retimed_mark.h"
 
 #include <algorithm>
 #include <array>
@@ -284,8 +288,13 @@ private:
 
     void read_attr(WORDS words)
     {
-        if (cell().is_subckt)
-            cell().attributes.push_back({line(), words[0], words[1]});
+        // The fitter's passes would take such a mark for one that they set themselves.
+        constexpr std::array FITTER_MARKS{P2C_HIPI::KEY, RETIMED_KEY, BLIF_CLOCK_KEY, CDB_CONTENTS_KEY};
+        if (!cell().is_subckt)
+            return;
+        if (std::ranges::find(FITTER_MARKS, words[0]) != FITTER_MARKS.end())
+            fail("{} is a mark that only the fitter sets", words[0]);
+        cell().attributes.push_back({line(), words[0], words[1]});
     }
 
     void read_param(WORDS words) { cell().parameter_texts.push_back({line(), words[0], words[1]}); }

@@ -10,19 +10,18 @@ namespace {
 
 Tcl_Interp* l_interp = nullptr;
 
-// Holds a reference to a Tcl object.
-class HELD_OBJECT {
-public:
-    explicit HELD_OBJECT(Tcl_Obj* object) : m_object(object) { Tcl_IncrRefCount(m_object); }
-    ~HELD_OBJECT() { Tcl_DecrRefCount(m_object); }
-    HELD_OBJECT(const HELD_OBJECT&) = delete;
-    HELD_OBJECT& operator=(const HELD_OBJECT&) = delete;
-
-    Tcl_Obj* get() const { return m_object; }
-
-private:
-    Tcl_Obj* m_object;
-};
+// The words of a command without substitutions, or nothing.
+std::optional<std::vector<std::string>> plain_words(const Tcl_Parse& parse)
+{
+    std::vector<std::string> words;
+    const Tcl_Token* token = parse.tokenPtr;
+    for (int word = 0; word < parse.numWords; ++word, token += token->numComponents + 1) {
+        if (token->type != TCL_TOKEN_SIMPLE_WORD)
+            return std::nullopt;
+        words.emplace_back(token[1].start, token[1].size);
+    }
+    return words;
+}
 
 Tcl_Interp* create_interpreter()
 {
@@ -71,12 +70,46 @@ bool atcl_is_ipc_sh_mode()
 
 int atcl_tcl_eval(Tcl_Interp* interp, std::string_view script)
 {
-    return Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
+    Tcl_ResetResult(interp);
+    const char* at = script.data();
+    const char* const end = at + script.size();
+    int code = TCL_OK;
+    while (at < end && code == TCL_OK) {
+        Tcl_Parse parse;
+        if (Tcl_ParseCommand(interp, at, static_cast<int>(end - at), 0, &parse) != TCL_OK)
+            return TCL_ERROR;
+        if (const std::optional<std::vector<std::string>> words = plain_words(parse); !words)
+            code = Tcl_EvalEx(interp, parse.commandStart, parse.commandSize, TCL_EVAL_GLOBAL);
+        else if (!words->empty())
+            code = eval_words(interp, *words);
+        at = parse.commandStart + parse.commandSize;
+        Tcl_FreeParse(&parse);
+    }
+    return code;
 }
 
 int eval_words(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
-    return Tcl_EvalObjEx(interp, HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
+    if (const std::optional<int> code = atcl_eval_declared(interp, words))
+        return *code;
+    return Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
+}
+
+bool atcl_is_limit_error(Tcl_Interp* interp)
+{
+    const ATCL_HELD_OBJECT options(Tcl_GetReturnOptions(interp, TCL_ERROR));
+    const ATCL_HELD_OBJECT key(atcl_new_string("-errorcode"));
+    Tcl_Obj* error_code = nullptr;
+    if (Tcl_DictObjGet(nullptr, options.get(), key.get(), &error_code) != TCL_OK || !error_code)
+        return false;
+    const std::optional<std::vector<std::string>> words = atcl_split_list(Tcl_GetString(error_code));
+    return words && words->size() >= 2 && (*words)[0] == "TCL" && ((*words)[1] == "LIMIT" || (*words)[1] == "CANCEL");
+}
+
+void atcl_pass_on_limit_error(Tcl_Interp* interp, int code)
+{
+    if (code == TCL_ERROR && atcl_is_limit_error(interp))
+        throw ATCL_LIMIT_ERROR();
 }
 
 std::string eval_words_or_throw(Tcl_Interp* interp, const std::vector<std::string>& words)
@@ -118,7 +151,7 @@ Tcl_Obj* atcl_new_list(const std::vector<std::string>& elements)
 
 std::string atcl_join_list(const std::vector<std::string>& elements)
 {
-    return Tcl_GetString(HELD_OBJECT(atcl_new_list(elements)).get());
+    return Tcl_GetString(ATCL_HELD_OBJECT(atcl_new_list(elements)).get());
 }
 
 std::optional<std::vector<std::string>> atcl_split_list(const std::string& text)

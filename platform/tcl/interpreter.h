@@ -2,6 +2,7 @@
 
 #include <tcl.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,19 +31,49 @@ void atcl_adopt_interpreter(Tcl_Interp* interp);
 // Whether a graphical front end drives the shell, and shows report panels in place of console tables.
 bool atcl_is_ipc_sh_mode();
 
-// Evaluates a fixed script at global level. Never paste a name into one: use eval_words.
+// Evaluates a fixed script at global level. Never paste a name into one: use eval_words. Each command of plain words
+// runs as eval_words runs it; a typed command, which is the user's, is no fixed script.
 int atcl_tcl_eval(Tcl_Interp* interp, std::string_view script);
 
-// Evaluates one command at global level, made of exactly these words: q[3] stays a name.
+// Evaluates one command at global level, made of exactly these words: q[3] stays a name. A command that the platform
+// declared is reached whatever a script has defined under its name (see atcl_eval_declared).
 int eval_words(Tcl_Interp* interp, const std::vector<std::string>& words);
 
 // The same, for callers to whom a Tcl error is a USER_ERROR. Answers the result.
 std::string eval_words_or_throw(Tcl_Interp* interp, const std::vector<std::string>& words);
 
+// Whether the error that the interpreter holds is Tcl's refusal to go on: its nesting limit, a resource limit, or a
+// cancelled evaluation. No fault of the code causes one, and any evaluation can meet one.
+bool atcl_is_limit_error(Tcl_Interp* interp);
+
+// Thrown where an evaluation failed with such an error, so that the command under way fails with it as it stands. The
+// command's scope guards take back what it did.
+class ATCL_LIMIT_ERROR : public std::exception {
+public:
+    const char* what() const noexcept override { return "Tcl refused to evaluate further"; }
+};
+
+// Throws ATCL_LIMIT_ERROR when an evaluation that answered code ended in such an error.
+void atcl_pass_on_limit_error(Tcl_Interp* interp, int code);
+
 std::string atcl_get_result(Tcl_Interp* interp);
 // Nothing when the result is no integer.
 std::optional<int> atcl_get_int_result(Tcl_Interp* interp);
 void atcl_set_result(Tcl_Interp* interp, std::string_view text);
+
+// Holds a reference to a Tcl object.
+class ATCL_HELD_OBJECT {
+public:
+    explicit ATCL_HELD_OBJECT(Tcl_Obj* object) : m_object(object) { Tcl_IncrRefCount(m_object); }
+    ~ATCL_HELD_OBJECT() { Tcl_DecrRefCount(m_object); }
+    ATCL_HELD_OBJECT(const ATCL_HELD_OBJECT&) = delete;
+    ATCL_HELD_OBJECT& operator=(const ATCL_HELD_OBJECT&) = delete;
+
+    Tcl_Obj* get() const { return m_object; }
+
+private:
+    Tcl_Obj* m_object;
+};
 
 Tcl_Obj* atcl_new_string(std::string_view text);
 Tcl_Obj* atcl_new_list(const std::vector<std::string>& elements);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
 constexpr const char* PACKAGE_VERSION = "1.0";
+// Where the global commands that a script has replaced are made again, for the libraries.
+constexpr std::string_view REPLACED_NAMESPACE = "::vormlin::replaced";
 
 bool l_is_loading_statically = false;
 
@@ -27,14 +29,30 @@ std::map<std::string, const ATCL_PACKAGE*>& packages()
     return by_full_name;
 }
 
+// The command object made for each declaration, wherever a script has moved it. A declaration leaves when a script
+// deletes or replaces its object.
+std::map<const ATCL_CMD*, Tcl_Command>& made_commands()
+{
+    static std::map<const ATCL_CMD*, Tcl_Command> made;
+    return made;
+}
+
+void forget_made_command(ClientData data)
+{
+    made_commands().erase(static_cast<const ATCL_CMD*>(data));
+}
+
 std::string full_name(std::string_view name)
 {
     return name.starts_with(PACKAGE_PREFIX) ? std::string(name) : fmt::format("{}{}", PACKAGE_PREFIX, name);
 }
 
+// Another version of the package does not count: providing this one then fails.
 bool is_provided(Tcl_Interp* interp, const std::string& name)
 {
-    return eval_words(interp, {"package", "provide", name}) == TCL_OK && !atcl_get_result(interp).empty();
+    const bool is_present = Tcl_PkgPresentEx(interp, name.c_str(), PACKAGE_VERSION, 1, nullptr) != nullptr;
+    Tcl_ResetResult(interp);
+    return is_present;
 }
 
 ATCL_ARGS parse(const ATCL_CMD& command, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
@@ -63,6 +81,8 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
         MSG_ASSERT_TEXT(command.handler, fmt::format("{} has no handler", command.name));
         args.set_objects(objv + 1);
         return command.handler(args);
+    } catch (const ATCL_LIMIT_ERROR&) {
+        return TCL_ERROR;
     } catch (const USER_ERROR& error) {
         failure = error.what();
     } catch (const std::exception& error) {
@@ -75,12 +95,47 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     return TCL_ERROR;
 }
 
+Tcl_Command create_command(Tcl_Interp* interp, std::string_view tcl_namespace, const ATCL_CMD& command)
+{
+    const std::string name = fmt::format("{}::{}", tcl_namespace, command.name);
+    return made_commands()[&command] = Tcl_CreateObjCommand(interp, name.c_str(), run_command,
+                                                            const_cast<ATCL_CMD*>(&command), forget_made_command);
+}
+
 void create_commands(Tcl_Interp* interp, std::string_view tcl_namespace, const std::vector<ATCL_CMD>& commands)
 {
-    for (const ATCL_CMD& command : commands) {
-        const std::string name = fmt::format("{}::{}", tcl_namespace, command.name);
-        Tcl_CreateObjCommand(interp, name.c_str(), run_command, const_cast<ATCL_CMD*>(&command), nullptr);
-    }
+    for (const ATCL_CMD& command : commands)
+        create_command(interp, tcl_namespace, command);
+}
+
+struct DECLARATION {
+    const ATCL_CMD* command = nullptr;
+    bool is_global = false;
+};
+
+DECLARATION find_declaration(std::string_view name)
+{
+    for (const ATCL_GLOBAL_COMMANDS* table : global_tables())
+        for (const ATCL_CMD& command : table->commands())
+            if (command.name == name)
+                return {&command, true};
+    for (const auto& [package_name, package] : packages())
+        for (const ATCL_CMD& command : package->commands())
+            if (command.name == name)
+                return {&command, false};
+    return {};
+}
+
+// By the name as given while that still means the object, so that a trace sees the call as it was written.
+int eval_by_present_name(Tcl_Interp* interp, Tcl_Command made, const std::vector<std::string>& words)
+{
+    if (Tcl_FindCommand(interp, words.front().c_str(), nullptr, TCL_GLOBAL_ONLY) == made)
+        return Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
+    const ATCL_HELD_OBJECT name(Tcl_NewObj());
+    Tcl_GetCommandFullName(interp, made, name.get());
+    std::vector<std::string> named = words;
+    named.front() = Tcl_GetString(name.get());
+    return Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(named)).get(), TCL_EVAL_GLOBAL);
 }
 
 } // namespace
@@ -125,7 +180,7 @@ int ATCL_PACKAGE::load(Tcl_Interp* interp, std::string_view name)
         if (const int code = package.m_init ? package.m_init(interp) : package.register_tcl(); code != TCL_OK)
             return code;
     }
-    return eval_words(interp, {"package", "require", package_name});
+    return Tcl_PkgRequireEx(interp, package_name.c_str(), nullptr, 0, nullptr) ? TCL_OK : TCL_ERROR;
 }
 
 std::optional<std::string> ATCL_PACKAGE::package_of(std::string_view command)
@@ -151,8 +206,12 @@ int ATCL_PACKAGE::register_tcl() const
         return TCL_OK;
 
     create_commands(interp, name, m_commands);
-    eval_words(interp, {"namespace", "eval", name, "namespace export *"});
-    eval_words(interp, {"namespace", "import", "-force", name + "::*"});
+    // Through the C interface, since a script may have made its own `namespace`. Tcl's auto_import still evaluates
+    // Tcl, so a failed import only leaves the global names out: the libraries reach the commands without them.
+    Tcl_Namespace* tcl_namespace = Tcl_FindNamespace(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    if (tcl_namespace && Tcl_Export(interp, tcl_namespace, "*", 0) == TCL_OK)
+        Tcl_Import(interp, Tcl_GetGlobalNamespace(interp), (name + "::*").c_str(), 1);
+    Tcl_ResetResult(interp);
     return Tcl_PkgProvideEx(interp, name.c_str(), PACKAGE_VERSION, nullptr);
 }
 
@@ -179,4 +238,17 @@ ATCL_STATIC_LOADING::~ATCL_STATIC_LOADING()
 bool atcl_is_dynamically_loading()
 {
     return !l_is_loading_statically || cfg_is_on("atcl_dynamic_loading");
+}
+
+std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    const DECLARATION declaration = words.empty() ? DECLARATION{} : find_declaration(words.front());
+    if (!declaration.command)
+        return std::nullopt;
+    if (const auto made = made_commands().find(declaration.command); made != made_commands().end())
+        return eval_by_present_name(interp, made->second, words);
+    if (!declaration.is_global)
+        return std::nullopt;
+    // A script has replaced a global command. The libraries' own stands again where scripts do not define theirs.
+    return eval_by_present_name(interp, create_command(interp, REPLACED_NAMESPACE, *declaration.command), words);
 }

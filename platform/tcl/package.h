@@ -23,6 +23,8 @@ public:
 
     static void create_all(Tcl_Interp* interp);
 
+    const std::vector<ATCL_CMD>& commands() const { return m_commands; }
+
 private:
     std::vector<ATCL_CMD> m_commands;
 };
@@ -69,3 +71,9 @@ public:
 
 // True outside an ATCL_STATIC_LOADING, and with the setting atcl_dynamic_loading.
 bool atcl_is_dynamically_loading();
+
+// Evaluates at global level a command that the platform declared, as the libraries mean it whatever a script has
+// defined: its command object under the name that it has now (a script may have renamed it, and made a wrapper of the
+// old name), or, where a script has replaced the object of a global command, the declaration itself. Nothing when the
+// first word names no declared command, or one of a package that is not loaded.
+std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words);

@@ -10,6 +10,7 @@
 #include "fitter/fdrgn/stages/fdrgn_finalize_steps.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/engines/editor/lchip_hipi_manager.h"
@@ -73,6 +74,11 @@ bool run_tap_flow(FITCC_ENV* env, std::string_view setting, bool default_value)
     Tcl_Interp* interp = atcl_get_interpreter();
     MSG_ASSERT(interp);
     const int tcl_res = atcl_tcl_eval(interp, "load_package eco_advanced; eco scopelink_fitter_flow");
+    // The stage may run deep in a script, where Tcl refuses to go further: that fails the stage, and is no fault here.
+    if (tcl_res == TCL_ERROR && atcl_is_limit_error(interp)) {
+        msg_error("The post-fit tap flow could not run: {}", atcl_get_result(interp));
+        return false;
+    }
     MSG_ASSERT(tcl_res == TCL_OK);
     env->incremental_taint_rebuild();
     return atcl_get_int_result(interp).value_or(0) != 0;

@@ -34,7 +34,7 @@ constexpr DELAY_CHAIN DELAY_CHAINS[] = {
 /// This error is never demoted to a warning.
 bool refuse_io_type(std::string_view setting, std::string_view wanted)
 {
-    ftcl_msg_eco_invalid_io_type(setting, wanted).post();
+    ftcl_eco_post_undemoted(ftcl_msg_eco_invalid_io_type(setting, wanted));
     return false;
 }
 
@@ -91,7 +91,7 @@ bool FTCL_ECO_BASIC::modify_current_strength(const std::string& pin, const std::
     const std::optional<int> strength = dstr_get_dev_current_strength_enum_by_string(value);
     if (!strength) {
         ftcl_debug_print("ECO: invalid current strength value (%s), will need to promote this to an error", value);
-        ftcl_msg_eco_invalid_current_strength_value().post();
+        ftcl_eco_post_undemoted(ftcl_msg_eco_invalid_current_strength_value());
         return false;
     }
 

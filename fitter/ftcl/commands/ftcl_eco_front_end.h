@@ -18,9 +18,10 @@ inline int ftcl_eco_suppressible(int code)
     return l_eco_state.suppress_errors ? TCL_OK : code;
 }
 
-/// Drops the subcommand's result.
+/// Drops the subcommand's result, unless it failed with a Tcl error, which may be Tcl's own.
 inline int ftcl_eco_without_result(const ATCL_ARGS& args, int code)
 {
-    Tcl_ResetResult(args.interp());
+    if (code != TCL_ERROR)
+        Tcl_ResetResult(args.interp());
     return code;
 }

@@ -229,12 +229,15 @@ void ftcl_eco_eval(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
     const int tcl_result = eval_words(interp, words);
     ftcl_debug_print("TCL: %d [%s]", tcl_result, atcl_join_list(words));
+    atcl_pass_on_limit_error(interp, tcl_result);
     MSG_ASSERT(tcl_result == TCL_OK);
 }
 
 bool ftcl_eco_eval_int(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
-    const std::optional<int> number = eval_words(interp, words) == TCL_OK ? atcl_get_int_result(interp) : std::nullopt;
+    const int code = eval_words(interp, words);
+    atcl_pass_on_limit_error(interp, code);
+    const std::optional<int> number = code == TCL_OK ? atcl_get_int_result(interp) : std::nullopt;
     const bool answer = number.value_or(0) != 0;
     ftcl_debug_print("TCL: %d (%d %d) [%s]", answer, number ? TCL_OK : TCL_ERROR, number.value_or(0),
                      atcl_join_list(words));

@@ -84,7 +84,9 @@ std::vector<CDB_ATOM_NODE*> ftcl_eco_copy_unconnected_nodes(const std::vector<CD
 std::vector<CDB_ATOM_NODE*> ftcl_eco_copy_unplaced_nodes(const std::vector<CDB_ATOM_NODE*>& nodes,
                                                          bool without_pipeline_registers);
 
-/// Evaluates a command that cannot fail unless an invariant is broken.
+/// Evaluates a command that cannot fail unless an invariant is broken, or Tcl refuses to go deeper: that throws
+/// ATCL_LIMIT_ERROR, so the command under way fails with Tcl's error and its scope guards take back its edits.
 void ftcl_eco_eval(Tcl_Interp* interp, const std::vector<std::string>& words);
-/// Whether it succeeded and answered an integer other than 0. In batch mode a refusal is a Tcl error.
+/// Whether it succeeded and answered an integer other than 0. In batch mode a refusal is a Tcl error. Tcl's refusal
+/// throws as above.
 bool ftcl_eco_eval_int(Tcl_Interp* interp, const std::vector<std::string>& words);

@@ -2,6 +2,7 @@
 #include "platform/core/user_error.h"
 #include "platform/netlist/blif_writer.h"
 #include "platform/netlist/cdb_atom_definition.h"
+#include "platform/netlist/register_marks.h"
 #include "tests/support/simulator.h"
 #include "tests/support/test_netlist.h"
 
@@ -115,6 +116,7 @@ TEST(BlifReader, ReservedModelsTakePinsParametersAndAttributes)
 .subckt dff d=a CLK=clk !ENA=a !SCLR=$true Q=q
 .param PHYS_IMPL 401
 .attr MARK yes
+.attr RETIMER_NO_TOUCH LOCKED
 .subckt lutram RADDR[3]=q DATAOUT=m
 .param CONTENTS 0xF0
 .subckt lcell DATAG=a SUMOUT=s COUT=c
@@ -127,6 +129,7 @@ TEST(BlifReader, ReservedModelsTakePinsParametersAndAttributes)
     EXPECT_TRUE(design.iterm("q", INPUT_PORT::SCLR)->is_gnd());
     EXPECT_TRUE(design.atom("q")->is_route_register());
     EXPECT_EQ(design.atom("q")->get_metadata("MARK"), "yes");
+    EXPECT_TRUE(is_retimer_locked(design.atom("q")));
     EXPECT_EQ(design.atom("m")->get_source_of(INPUT_PORT::RAM_READ_ADDRESS, 3), design.oterm("q"));
     EXPECT_EQ(design.atom("m")->get_metadata(CDB_CONTENTS_KEY), "F0");
     EXPECT_EQ(design.oterm("c")->get_my_node(), design.atom("adder"));
@@ -171,6 +174,8 @@ TEST(BlifReader, NamesTheLineOfEachFault)
         {".subckt dff Q=y\n.param SLEW_RATE 1", 5, "no parameter"},
         {".subckt dff Q=y\n.param PHYS_IMPL 393", 5, "not a value"},
         {".subckt ram DATAOUT=y\n.param CONTENTS xyz", 5, "hexadecimal"},
+        {".subckt dff D=a Q=y\n.attr P2C_HIPI C2P", 5, "P2C_HIPI is a mark that only the fitter sets"},
+        {".subckt lcell DATAA=a COMBOUT=y\n.attr RETIMED 1", 5, "RETIMED is a mark that only the fitter sets"},
     };
     for (const auto& [body, line, fault] : cases) {
         const std::string error = error_of(".model top\n.inputs a\n.outputs y\n" + body + "\n.end\n");

@@ -8,6 +8,7 @@
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/connections.h"
+#include "platform/tcl/package.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
@@ -202,24 +203,43 @@ TEST(ClockGateSweep, RemovesCascadedGatesWithTheirPrivateLogic)
     EXPECT_TRUE(fit.keeps_function());
 }
 
+// Stands for ecoshell's tap flow, which this test does not link: it answers as the case says.
+struct TAP_FLOW_ANSWER {
+    const char* result;
+    int code;
+};
+TAP_FLOW_ANSWER l_tap_flow_answer{"1", TCL_OK};
+
+int answer_tap_flow(ATCL_ARGS& args)
+{
+    atcl_set_result(args.interp(), l_tap_flow_answer.result);
+    return l_tap_flow_answer.code;
+}
+
 TEST(TapFlowDeathTest, OnlyANonZeroIntegerLetsFinalizeSucceed)
 {
-    for (const std::string answer : {"return 1", "return 0", "return {}", "return x", "error broken"}) {
-        SCOPED_TRACE(answer);
+    const ATCL_PACKAGE tap_flow("eco_advanced", {{"eco", answer_tap_flow, "", {atcl_list("words", "").positional()}}});
+    constexpr TAP_FLOW_ANSWER ANSWERS[] = {
+        {"1", TCL_OK}, {"0", TCL_OK}, {"", TCL_OK}, {"x", TCL_OK}, {"broken", TCL_ERROR}};
+    for (const TAP_FLOW_ANSWER answer : ANSWERS) {
+        SCOPED_TRACE(answer.result);
+        l_tap_flow_answer = answer;
         TEST_FIT fit(SHIFT_REGISTER);
-        fit.tcl("proc load_package args {}; proc eco args {" + answer + "}");
-        const CFG_OVERRIDE tap_flow("fdrgn_postfit_scopelink", "on");
+        // What a script calls by these names is not what the stage means.
+        fit.tcl("proc load_package args {error mine}; proc eco args {error mine}");
+        const CFG_OVERRIDE tap_flow_on("fdrgn_postfit_scopelink", "on");
         ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
         cfg_set_off("tdc_use_auto_tainter");
-        if (answer == "error broken") {
+        if (answer.code == TCL_ERROR) {
             EXPECT_DEATH(fdrgn_finalize(), "tcl_res == TCL_OK");
             continue;
         }
         bool finished = false;
         FITCC_ENV::set_status_listener([&](int percent, FITTER_STAGE) { finished = finished || percent == 100; });
-        EXPECT_EQ(fit.run_to(FIT_STAGE::FINALIZE), answer == "return 1");
+        const bool is_success = std::string_view(answer.result) == "1";
+        EXPECT_EQ(fit.run_to(FIT_STAGE::FINALIZE), is_success);
         FITCC_ENV::set_status_listener({});
-        EXPECT_EQ(finished, answer == "return 1");
+        EXPECT_EQ(finished, is_success);
         EXPECT_EQ(fit.messages.count("FDRGN_FITTER_POST_OPERATION_END"), 1);
         EXPECT_TRUE(cfg_is_on("tdc_use_auto_tainter"));
     }

@@ -28,7 +28,7 @@ TEST_F(Packages, EachHasItsOwnCommands)
 
 TEST_F(Packages, APackageThatCannotBeProvidedFailsToLoad)
 {
-    // An older fdrgn is there, but the question whether one is there gets no answer.
+    // An older fdrgn is there, and a script's `package` would deny it: Tcl itself is asked.
     m_fit.tcl(R"(package provide ::vormlin::fdrgn 0.5
                  rename package real_package
                  proc package {subcommand args} {
