@@ -28,7 +28,10 @@ private:
     {
         fdrgn_debug_print("TBFF: Optimization running in analysis-only mode");
         TDB_MANAGER::get()->set_borrow_mode(STA_BORROW_MODE::BORROW_COMPUTE);
-        trace_setup_corners();
+        const TDB_TIMING_MODELS models = load_timing_models();
+        tbff_trace("TBFF: Analyzing %d corners", models.size());
+        const TBFF_ANALYSIS_CORNERS_GUARD saved;
+        sta_set_corners_for_analysis(models, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::LONG_PATHS);
         if (m_skip_optimization) {
             fdrgn_debug_print("TBFF: Skipping TBFF optimization because of INI settings");
             sta_create_empty_borrow_db();
@@ -43,6 +46,8 @@ private:
         fdrgn_debug_print("TBFF: Undoing changes made in analysis-only mode");
         sta_create_empty_borrow_db();
     }
+
+    TDB_TIMING_MODELS get_timing_models() const override { return setup_timing_models(); }
 
     bool m_skip_optimization;
 };
@@ -84,6 +89,40 @@ TBFF_OPTIMIZATION_BASE::TBFF_OPTIMIZATION_BASE(FITCC_ENV* env) : m_env(env)
         env->get_tdc_utility_or_create_if_necessary();
     m_netlist = TDB_MANAGER::get()->get_tdb_netlist();
     MSG_ASSERT(m_netlist);
+    m_corner_manager = &m_netlist->get_corner_manager();
+}
+
+TDB_TIMING_MODELS TBFF_OPTIMIZATION_BASE::load_timing_models() const
+{
+    const TDB_TIMING_MODELS models = get_timing_models();
+    bool is_missing = false;
+    for (const TDB_TIMING_MODEL& model : models) {
+        if (m_corner_manager->has_corner(model))
+            continue;
+        tbff_trace("TBFF: Corner not found, will run DAT: %s", model.get_debug_string());
+        is_missing = true;
+    }
+    if (!is_missing)
+        return models;
+    m_delay_annotator.build_multicorner(models);
+    for (const TDB_TIMING_MODEL& model : models)
+        MSG_ASSERT(m_corner_manager->has_corner(model));
+    return models;
+}
+
+TDB_TIMING_MODELS TBFF_OPTIMIZATION_BASE::setup_timing_models()
+{
+    return tdb_timing_models_of(sta_get_default_timing_models(false));
+}
+
+TBFF_ANALYSIS_CORNERS_GUARD::TBFF_ANALYSIS_CORNERS_GUARD()
+    : m_corners(sta_get_corners()), m_types(sta_get_long_or_short_path_types())
+{
+}
+
+TBFF_ANALYSIS_CORNERS_GUARD::~TBFF_ANALYSIS_CORNERS_GUARD()
+{
+    sta_set_corners_for_analysis(m_corners, m_types);
 }
 
 bool TBFF_OPTIMIZATION_BASE::needs_new_timing_netlist() const
@@ -122,11 +161,6 @@ void TBFF_OPTIMIZATION_BASE::revert()
     if (m_prerequisites_met)
         undo();
     m_already_ran = false;
-}
-
-void TBFF_OPTIMIZATION_BASE::trace_setup_corners()
-{
-    tbff_trace("TBFF: Analyzing %d corners", sta_get_default_timing_models(false).size());
 }
 
 void fdrgn_optimize_tbff(FITCC_ENV* env)

@@ -93,10 +93,17 @@ TBFF_OPTIMIZATION_KR::TBFF_OPTIMIZATION_KR(FITCC_ENV* env) : TBFF_OPTIMIZATION_B
     if (!m_prerequisites_met)
         return;
     m_has_three_pulse_widths = env->get_chip_db_entry()->get_device().has_trait(PART_TRAIT::THREE_PULSE_WIDTHS);
-    const std::vector<TDB_CORNER> corners = sta_get_default_timing_models(true);
-    tbff_trace("TBFF: Analyzing %d corners including hold-only corners", corners.size());
-    for (const TDB_CORNER corner : corners)
+    m_timing_models = load_timing_models();
+    tbff_trace("TBFF: Analyzing %d corners including hold-only corners", m_timing_models.size());
+    for (const TDB_TIMING_MODEL& model : m_timing_models) {
+        const TDB_CORNER corner = m_corner_manager->get_internal_corner(model);
         m_pulse_values[index_of(corner)] = build_pulse_values(FDI_TIMING_MODEL::get_timing_model(corner));
+    }
+}
+
+TDB_TIMING_MODELS TBFF_OPTIMIZATION_KR::get_timing_models() const
+{
+    return tdb_timing_models_of(sta_get_default_timing_models(true));
 }
 
 bool TBFF_OPTIMIZATION_KR::is_same_width(LEVEL a, LEVEL b) const
@@ -252,7 +259,10 @@ void TBFF_OPTIMIZATION_KR_LE_FIX_UP_ONLY::optimize()
 {
     fdrgn_debug_print("TBFF: Optimization running in fix_up mode");
     TDB_MANAGER::get()->set_borrow_mode(STA_BORROW_MODE::BORROW_COMPUTE);
-    trace_setup_corners();
+    const TDB_TIMING_MODELS models = load_timing_models();
+    tbff_trace("TBFF: Analyzing %d corners", models.size());
+    const TBFF_ANALYSIS_CORNERS_GUARD saved;
+    sta_set_corners_for_analysis(models, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::LONG_PATHS);
     collect_pmux_groups();
     REGISTERS changes;
     add_fix_up_registers(changes);

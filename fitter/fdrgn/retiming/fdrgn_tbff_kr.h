@@ -30,6 +30,8 @@ protected:
     // fdrgn_tbff_groups.cpp
 
     void undo() override;
+    /// Hold-only corners too: widening a pulse costs hold slack there.
+    TDB_TIMING_MODELS get_timing_models() const override;
     void collect_pmux_groups();
     /// Writes the level of its group on each register.
     void apply_pulse_widths(const REGISTERS& registers);
@@ -53,7 +55,7 @@ private:
     void optimize() override;
     void measure_hold_slack();
     void widen_pulse_widths();
-    static void compute_optimal_borrow();
+    void compute_optimal_borrow() const;
     void collect_optimal_borrow();
     void tighten_pulse_widths();
     void recheck_hold_violations();
@@ -64,6 +66,8 @@ private:
     void set_level(RECORD_ID group, LEVEL level, REGISTERS& changes);
 
     bool m_has_three_pulse_widths = false;
+    /// Every corner that the full mode analyses. The fix-up mode makes them too, but only analyses its own.
+    TDB_TIMING_MODELS m_timing_models;
     PER_CORNER<TBFF_PULSE_VALUES> m_pulse_values{};
     /// The groups that may be optimized.
     std::map<RECORD_ID, REGISTERS> m_pmux_groups;
@@ -80,4 +84,5 @@ public:
 
 private:
     void optimize() override;
+    TDB_TIMING_MODELS get_timing_models() const override { return setup_timing_models(); }
 };

@@ -3,6 +3,7 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "platform/core/settings.h"
 #include "platform/device/fdi_timing_model.h"
+#include "platform/timing/pti_delay_annotator.h"
 
 class FITCC_ENV;
 class TDB_NETLIST;
@@ -24,6 +25,19 @@ struct TBFF_SETTINGS {
     bool assert_on_hold_violations = cfg_is_on("fdrgn_tbff_assert_on_hold_violations");
     bool skip_partly_used_blocks = cfg_is_on("fdrgn_tbff_skip_routing_top_level_block");
     bool is_traced = cfg_is_on("fdrgn_debug_tbff_optimization");
+};
+
+/// Puts the corners of the analysis back as they were when it ends.
+class TBFF_ANALYSIS_CORNERS_GUARD {
+public:
+    TBFF_ANALYSIS_CORNERS_GUARD();
+    ~TBFF_ANALYSIS_CORNERS_GUARD();
+    TBFF_ANALYSIS_CORNERS_GUARD(const TBFF_ANALYSIS_CORNERS_GUARD&) = delete;
+    TBFF_ANALYSIS_CORNERS_GUARD& operator=(const TBFF_ANALYSIS_CORNERS_GUARD&) = delete;
+
+private:
+    TDB_TIMING_MODELS m_corners;
+    STA_PATH_ANALYSIS_TYPES m_types;
 };
 
 template <class... ARGS>
@@ -48,14 +62,20 @@ public:
 protected:
     virtual void optimize() = 0;
     virtual void undo() = 0;
+    /// The corners that the mode looks at: those that the timer has by default, with or without the hold-only ones.
+    virtual TDB_TIMING_MODELS get_timing_models() const = 0;
 
-    /// For the modes that only look at setup.
-    static void trace_setup_corners();
+    /// Those of the mode, each loaded.
+    TDB_TIMING_MODELS load_timing_models() const;
+    /// The corners with setup checks.
+    static TDB_TIMING_MODELS setup_timing_models();
 
     FITCC_ENV* m_env;
     /// Without them nothing runs, and there is no timing netlist.
     bool m_prerequisites_met = false;
     TDB_NETLIST* m_netlist = nullptr;
+    const TDB_CORNER_MANAGER* m_corner_manager = nullptr;
+    PTI_DELAY_ANNOTATOR m_delay_annotator;
 
 private:
     bool needs_new_timing_netlist() const;

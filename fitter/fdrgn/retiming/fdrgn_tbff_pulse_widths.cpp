@@ -7,6 +7,7 @@
 #include "platform/timing/tdb_manager.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using enum TDC_PULSE_WIDTH_ENUM;
@@ -26,6 +27,7 @@ TBFF_REGISTER_INFO::SLACKS hold_slacks_of(const TBFF_REGISTER_INFO& reg)
 void TBFF_OPTIMIZATION_KR::optimize()
 {
     const TBFF_SETTINGS& settings = TBFF_SETTINGS::s_current;
+    const TBFF_ANALYSIS_CORNERS_GUARD saved;
     collect_pmux_groups();
     make_groups_uniform();
     measure_hold_slack();
@@ -50,6 +52,7 @@ void TBFF_OPTIMIZATION_KR::set_level(RECORD_ID group, LEVEL level, REGISTERS& ch
 void TBFF_OPTIMIZATION_KR::measure_hold_slack()
 {
     TDB_MANAGER::get()->set_borrow_mode(STA_BORROW_MODE::BORROW_OFF);
+    sta_set_corners_for_analysis(m_timing_models, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::SHORT_PATHS);
     for (auto& [group, registers] : m_pmux_groups)
         for (TBFF_REGISTER_INFO& reg : registers)
             reg.m_hold_slack_before = hold_slacks_of(reg);
@@ -92,9 +95,12 @@ void TBFF_OPTIMIZATION_KR::widen_pulse_widths()
     apply_pulse_widths(changes);
 }
 
-void TBFF_OPTIMIZATION_KR::compute_optimal_borrow()
+void TBFF_OPTIMIZATION_KR::compute_optimal_borrow() const
 {
     TDB_MANAGER::get()->set_borrow_mode(STA_BORROW_MODE::BORROW_COMPUTE);
+    TDB_TIMING_MODELS setup_models = m_timing_models;
+    std::erase_if(setup_models, std::mem_fn(&TDB_TIMING_MODEL::is_hold_only_corner));
+    sta_set_corners_for_analysis(setup_models, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::LONG_PATHS);
     sta_compute_optimal_time_borrowing();
     TDB_MANAGER::get()->set_borrow_mode(STA_BORROW_MODE::BORROW_FROM_DB);
     tbff_trace("TBFF: Done calculating optimal borrow values");
@@ -168,6 +174,7 @@ std::vector<RECORD_ID> TBFF_OPTIMIZATION_KR::find_new_hold_violations() const
 // Each pass narrows a group, so it ends.
 void TBFF_OPTIMIZATION_KR::recheck_hold_violations()
 {
+    sta_set_corners_for_analysis(m_timing_models, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::SHORT_PATHS);
     for (;;) {
         const std::vector<RECORD_ID> new_hold_violations = find_new_hold_violations();
         fdrgn_debug_print("TBFF: find %d new hold violations after opening pulse width for time borrowing",

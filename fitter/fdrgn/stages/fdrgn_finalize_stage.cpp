@@ -29,6 +29,8 @@
 #include "platform/inert/netlist_passes.h"
 #include "platform/project/qhd_database.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/sta_time_borrowing.h"
+#include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_taint_manager.h"
 
 // What one run of the stage carries from step to step.
@@ -91,15 +93,40 @@ bool merge_and_repopulate(FITCC_ENV* env, std::string_view scope_name)
     return FDRGN_RETIMER::retimer_prep_update_netlist_for_depopulation(true, env);
 }
 
+// The fix-up has rerouted, so the timing netlist takes every corner of the device again.
+void reload_corners_after_route_fixup()
+{
+    if (!FITCC_TDC_UTILITY::has_tdb_netlist())
+        return;
+    TDB_MANAGER::get()->get_corner_manager().clear();
+    TDB_MANAGER::get()->read_tdb_corners_from_disk(TDB_TIMING_MODEL::get_list_of_timing_models());
+}
+
 void reload_timing_after_route_fixup(FITCC_ENV* env)
 {
     fdrgn_debug_print("Read TDB_NETLIST after SPAR.");
     const FITCC_TDC_UTILITY* timing = env->get_tdc_utility_ptr();
-    if (!timing || timing->get_tapi_mode() == INVOKE_MODE::ROUTED_DELAYS)
+    if (!timing || timing->get_tapi_mode() == INVOKE_MODE::ROUTED_DELAYS) {
+        reload_corners_after_route_fixup();
         return;
+    }
     env->delete_tdc_utility_completely();
+    FITCC_TDC_UTILITY::read_tdb_netlist_from_disk();
+    const TDB_TIMING_MODEL model = TDB_TIMING_MODEL::create_default_timing_model(DAT_TIMING_MODELS::DEFAULT);
+    TDC_ATOM_NETLIST_TAINT_MANAGER* taints = tdc_get_atom_netlist_taint_manager();
+    taints->clear_tainted_atom_ids();
+    taints->indicate_tdc_reflects_atom_netlist_exactly();
     env->enable_u2b2_routing(true);
-    env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::READ_FROM_DISK);
+    env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES,
+                                                INVOKE_MODE::ROUTED_DELAYS, TDB_TIMING_MODELS{model});
+}
+
+/// Those that the timing netlist has, or else the default one.
+TDB_TIMING_MODELS resynchronised_corners()
+{
+    if (FITCC_TDC_UTILITY::has_tdb_netlist())
+        return TDB_MANAGER::get()->get_tdb_netlist()->get_corner_manager().get_loaded_timing_models();
+    return {TDB_TIMING_MODEL::create_default_timing_model(DAT_TIMING_MODELS::DEFAULT)};
 }
 
 bool repopulate_after_route_fixup(FITCC_ENV* env, bool skip_to_finalize)
@@ -202,14 +229,22 @@ void FDRGN_EXPERT::load_finalize_timing()
     if (m_env->get_tdc_utility_ptr())
         return;
 
-    if (!all_partitions_are_modifiable()) {
-        m_env->get_tdc_utility_or_create_if_necessary();
+    const bool is_modifiable = all_partitions_are_modifiable();
+    // Family 50 loads its corners as the timer needs them.
+    const bool upfront = cfg_is_on("fdrgn_finalize_load_corners_upfront", family() != FAMILY::VH_50);
+    const TDC_TIMING_MODELS models = upfront
+                                         ? TDC_TIMING_MODELS(tdb_timing_models_of(sta_get_default_timing_models(true)))
+                                         : TDC_TIMING_MODELS(DAT_TIMING_MODELS::ALL_DEFAULT);
+    if (!is_modifiable) {
+        m_env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES,
+                                                      INVOKE_MODE::ROUTED_DELAYS, models);
         return;
     }
     fdrgn_debug_print("Checking for timing model at %s/timing_netlist", qhd_snapshot_name(current_snapshot_kind()));
     if (FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk() || CUT_DEV_HIPI_UTIL::is_tessel_retimer_enabled()) {
         const GEN_PROFILE_SCOPE scope("FDRGN", "fdrgn_finalize: Load TDB netlist");
-        m_env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::READ_FROM_DISK);
+        m_env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::READ_FROM_DISK, INVOKE_MODE::ROUTED_DELAYS,
+                                                      models);
     }
 }
 
@@ -310,7 +345,8 @@ void FDRGN_EXPERT::resynthesize(const FINALIZE_RUN& run)
     if (cfg_is_on("bsyn_post_route_force_full_dat"))
         m_env->indicate_that_atom_netlist_is_modified();
     if (!m_env->tdc_utility_reflects_atom_netlist_exactly())
-        m_env->get_tdc_utility_or_create_if_necessary();
+        m_env->get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES,
+                                                      INVOKE_MODE::ROUTED_DELAYS, resynchronised_corners());
     if (wirelut_only)
         ::bsyn(BSYN_STRATEGY_TYPE::WIRELUT_REMOVAL);
     else

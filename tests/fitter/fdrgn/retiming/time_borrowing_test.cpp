@@ -119,6 +119,37 @@ TEST_F(TIME_BORROWING, OpensATileJustAsFarAsSetupNeedsAndClearsItAgain)
     }
 }
 
+// Whatever the analysis held before, the optimization looks at the corners of its own, and then gives it back.
+TEST_F(TIME_BORROWING, LoadsTheCornersThatItMissesAndLeavesTheAnalysisAsItWas)
+{
+    TBFF_SETTINGS::s_current.is_traced = true;
+    const TDB_TIMING_MODELS device = TDB_TIMING_MODEL::get_list_of_timing_models();
+    const TDB_TIMING_MODELS one{TDB_TIMING_MODEL(TDB_CORNER::SLOW_COLD)};
+    for (const bool is_narrowed : {false, true}) {
+        route();
+        move_mate(false);
+        demand_borrow(20);
+        TDB_CORNER_MANAGER& corners = TDB_MANAGER::get()->get_corner_manager();
+        if (is_narrowed) {
+            // Timing that is up to date is not asked for again, which would load the default corners.
+            TEST_FIT::env()->get_tdc_utility_or_create_if_necessary();
+            corners.clear();
+            sta_set_corners_for_analysis(one, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::SHORT_PATHS);
+        }
+        const TDB_TIMING_MODELS analysed = sta_get_corners();
+        const STA_PATH_ANALYSIS_TYPES types = sta_get_long_or_short_path_types();
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
+        optimize();
+        EXPECT_THAT(levels(), ElementsAre(1, 1));
+        EXPECT_EQ(debug.contains("TBFF: Corner not found, will run DAT: MIN_fast_900mv_0c"), is_narrowed);
+        EXPECT_FALSE(debug.contains("Corner not found, will run DAT: 1_slow_900mv_0c"));
+        EXPECT_THAT(corners.get_loaded_timing_models(), testing::UnorderedElementsAreArray(device));
+        EXPECT_EQ(sta_get_corners(), analysed);
+        EXPECT_EQ(sta_get_long_or_short_path_types(), types);
+        m_fit.reset();
+    }
+}
+
 TEST_F(TIME_BORROWING, TheTightestHoldSlackOfAGroupLimitsIt)
 {
     route();

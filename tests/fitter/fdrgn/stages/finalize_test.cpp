@@ -10,6 +10,7 @@
 #include "platform/routing/connections.h"
 #include "platform/tcl/package.h"
 #include "platform/timing/sta_slack_calculator.h"
+#include "platform/timing/tdb_manager.h"
 #include "tests/support/design_queries.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
@@ -85,6 +86,26 @@ TEST(RouteFixup, RepairsHoldAndLeavesTheClockAlone)
         EXPECT_EQ(all_routes(true), clock_routes);
         EXPECT_THAT(fit.faults(), IsEmpty());
         EXPECT_TRUE(fit.keeps_function());
+    }
+}
+
+// The fix-up reroutes, so the timing netlist reads every corner of the device again, in the device's order.
+TEST(RouteFixup, ReloadsTheCornersOfTheDevice)
+{
+    for (const bool runs_fixup : {true, false}) {
+        const CFG_OVERRIDE irspar("fdrgn_finalize_irspar", runs_fixup ? "off" : "on");
+        TEST_FIT fit(SHIFT_REGISTER);
+        fit.tcl("set_clock_latency 0.3 r2");
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+        TDB_CORNER_MANAGER& corners = TDB_MANAGER::get()->get_corner_manager();
+        const TDB_TIMING_MODELS device = TDB_TIMING_MODEL::get_list_of_timing_models();
+        corners.clear();
+        corners.load({{TDB_TIMING_MODEL(TDB_CORNER::FAST_COLD)}});
+
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        EXPECT_EQ(corners.get_loaded_timing_models().front(), runs_fixup ? device.front() : device.back());
+        EXPECT_THAT(corners.get_loaded_timing_models(), testing::UnorderedElementsAreArray(device));
+        EXPECT_GE(worst_slack(STA_SCOPE::hold()), 0);
     }
 }
 
