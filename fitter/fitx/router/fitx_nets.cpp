@@ -47,7 +47,8 @@ private:
         if (pin == GID::NONE)
             return pass_over_internal(sink);
         if (pin == m_source_pin)
-            fitx_fail("dst_re_gid.get() != src_re_gid.get()");
+            fitx_fail("%s and its sink %s stand on the same pin of the device: place one of them elsewhere",
+                      describe(m_source), describe(sink));
         if (!m_sink_pins.insert(pin).second)
             return;
         if (fitx_debug)
@@ -91,7 +92,7 @@ FITX_NET create_net(const CDB_ATOM_OTERM* source, const DEV_DEVICE& device)
     // Fabric registers and the pads of outputs have no output pin by nature.
     const CDB_ATOM_NODE* atom = source->get_my_node();
     if (!place_site_suits(atom, atom->get_location_index()))
-        fitx_fail("src_re_gid.get() != DEV_ILLEGAL_GLOBAL_ID");
+        fitx_fail("%s stands on a site that has no pin for its output: place it on another", atom->get_string_hpath());
     return {};
 }
 
