@@ -90,6 +90,14 @@ int connected_width(const CDB_ATOM_NODE* mac, IN port)
     return width;
 }
 
+/// Some bit is driven, or tied to the level to which it does not float. All of these float low.
+bool is_in_use(const CDB_ATOM_NODE* mac, IN port)
+{
+    return std::ranges::any_of(mac->iterms(), [port](const CDB_ATOM_ITERM* iterm) {
+        return iterm->is_used_as(port) && (iterm->get_source(CDB_TRAVERSE::LOCAL) || iterm->is_vcc());
+    });
+}
+
 int connected_width(const CDB_ATOM_NODE* mac, OUT port)
 {
     int width = 0;
@@ -238,6 +246,16 @@ CDB_ATOM_ITERM* CUT_MAC_UNIFIED_UTIL::get_clock_iterm(const CDB_ATOM_NODE* mac, 
 CDB_ATOM_ITERM* CUT_MAC_UNIFIED_UTIL::get_enable_iterm(const CDB_ATOM_NODE* mac, int clock)
 {
     return mac->get_input_term_by_type(IN::ENA, clock - 1);
+}
+
+bool CUT_MAC_UNIFIED_UTIL::can_have_chainout_adder(const CDB_ATOM_NODE* mac)
+{
+    return is_in_use(mac, IN::DSP_CASCADE_IN);
+}
+
+bool CUT_MAC_UNIFIED_UTIL::can_have_chainout_accum(const CDB_ATOM_NODE* mac)
+{
+    return is_in_use(mac, IN::DSP_ACCUMULATE);
 }
 
 bool CUT_MAC_UNIFIED_UTIL::has_synchronous_clears(const CDB_ATOM_NODE* mac)

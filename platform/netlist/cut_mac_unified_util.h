@@ -65,6 +65,10 @@ public:
     static CDB_ATOM_ITERM* get_clock_iterm(const CDB_ATOM_NODE* mac, int clock);
     static CDB_ATOM_ITERM* get_enable_iterm(const CDB_ATOM_NODE* mac, int clock);
     static bool has_synchronous_clears(const CDB_ATOM_NODE* mac);
+    /// Whether the first result adds CHAININ, and whether it adds its own last value: the adder and the accumulator
+    /// that a block has only once.
+    static bool can_have_chainout_adder(const CDB_ATOM_NODE* mac);
+    static bool can_have_chainout_accum(const CDB_ATOM_NODE* mac);
 
     static CUT_OPERAND_SOURCES get_operand_sources(const CDB_ATOM_NODE* mac, int multiplier);
     static void set_operand_sources(CDB_ATOM_NODE* mac, int multiplier, CUT_OPERAND_SOURCES sources);

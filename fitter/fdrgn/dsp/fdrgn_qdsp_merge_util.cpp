@@ -139,7 +139,12 @@ MAC_MODE FDRGN_QDSP_MERGE_UTIL_INTERFACE::get_mergeable_mode_of_atom(const CDB_A
         m_env->get_atom_mod_drc()->atom_mod_allowed_for_operation(atom, ATOM_MOD_OPERATION::DELETE_OR_MERGE) &&
         MAC::get_num_of_mult_elements(atom) == 1 && MAC::get_basic_mode(atom) == MERGEABLE_MODE &&
         check_for_unsupported_mac_features(atom);
-    return is_mergeable ? MERGEABLE_MODE : MAC_MODE::NOT_MERGEABLE;
+    if (!is_mergeable)
+        return MAC_MODE::NOT_MERGEABLE;
+    // The feature check has refused both already: a second multiplier would have to share them.
+    MSG_ASSERT_TEXT(!MAC::can_have_chainout_adder(atom), "!m_mac_util->can_have_chainout_adder(mac_atom)");
+    MSG_ASSERT_TEXT(!MAC::can_have_chainout_accum(atom), "!m_mac_util->can_have_chainout_accum(mac_atom)");
+    return MERGEABLE_MODE;
 }
 
 /// True when it uses none.
