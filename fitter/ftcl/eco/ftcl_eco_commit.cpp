@@ -111,6 +111,52 @@ bool needs_full_timing(SNAPSHOT snapshot)
            (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end());
 }
 
+/// The commit's part in the undo history. A commit that keeps the design loaded ends the context at once. A writing one
+/// ends it with the unload, so that a refused write leaves the session as it was: what the commit did is taken back,
+/// and the checkpoints and the timing switch stay. Only a timing update ends the context before the write, and then
+/// a refusal tells the user.
+class COMMIT_HISTORY {
+public:
+    COMMIT_HISTORY(SNAPSHOT snapshot, bool skip_write)
+        : m_skip_write(skip_write),
+          m_idat_switch(l_eco_state.idat_switch),
+          m_run_idat(l_eco_state.run_idat),
+          m_catches_up_timing(needs_full_timing(snapshot)),
+          m_had_checkpoints(!FTCL_ECO_CONTEXT::get().checkpoints.empty())
+    {
+        if (skip_write)
+            FTCL_ECO_CONTEXT::restart();
+        else if (m_catches_up_timing)
+            FTCL_ECO_CONTEXT::destroy();
+        if (m_catches_up_timing) {
+            ftcl_debug_print("eco_commit_design: running full_timing");
+            update_timing(true, false);
+        }
+        if (FTCL_ECO_CONTEXT::get_existing())
+            m_refused_write.emplace();
+    }
+
+    void finish(bool committed)
+    {
+        if (committed && m_refused_write) {
+            m_refused_write->dismiss();
+        } else if (m_refused_write) {
+            l_eco_state.idat_switch = m_idat_switch;
+            l_eco_state.run_idat = m_run_idat;
+        } else if (!committed && !m_skip_write) {
+            FTCL_ECO_CONTEXT::announce_restart(m_had_checkpoints);
+        }
+    }
+
+private:
+    const bool m_skip_write;
+    const std::optional<FTCL_ECO_IDAT_SWITCH> m_idat_switch;
+    const bool m_run_idat;
+    const bool m_catches_up_timing;
+    const bool m_had_checkpoints;
+    std::optional<FTCL_ECO_ROLLBACK> m_refused_write;
+};
+
 void run_post_fit_steps(FITCC_ENV& env)
 {
     const bool ok = U2B2_CHECK_OP().work();
@@ -154,25 +200,7 @@ int commit_design(ATCL_ARGS& args)
     if (!ok)
         return ftcl_eco_set_bool_result(args, false);
 
-    // A commit that keeps the design loaded ends the context here. A writing one ends it with the unload, so that a
-    // refused write leaves the session as it was: the steps below are taken back, and the checkpoints stay. Only the
-    // timing update ends it before the write; a refusal then says so.
-    const std::optional<FTCL_ECO_IDAT_SWITCH> idat_switch = l_eco_state.idat_switch;
-    const bool run_idat = l_eco_state.run_idat;
-    const bool catches_up_timing = needs_full_timing(snapshot);
-    const bool had_checkpoints = !FTCL_ECO_CONTEXT::get().checkpoints.empty();
-    if (skip_write)
-        FTCL_ECO_CONTEXT::restart();
-    else if (catches_up_timing)
-        FTCL_ECO_CONTEXT::destroy();
-    if (catches_up_timing) {
-        ftcl_debug_print("eco_commit_design: running full_timing");
-        update_timing(true, false);
-    }
-    std::optional<FTCL_ECO_ROLLBACK> refused_write;
-    if (FTCL_ECO_CONTEXT::get_existing())
-        refused_write.emplace();
-
+    COMMIT_HISTORY history(snapshot, skip_write);
     FITCC_ENV& env = *FITCC_ENV::get_env();
     if (snapshot == SNAPSHOT::FINAL && cfg_is_on("eco_recompute_tbff", !skip_tbff)) {
         fdrgn_revert_tbff(&env);
@@ -183,14 +211,7 @@ int commit_design(ATCL_ARGS& args)
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
-    if (code == TCL_OK && refused_write) {
-        refused_write->dismiss();
-    } else if (code != TCL_OK && refused_write) {
-        l_eco_state.idat_switch = idat_switch;
-        l_eco_state.run_idat = run_idat;
-    } else if (code != TCL_OK && !skip_write) {
-        FTCL_ECO_CONTEXT::announce_restart(had_checkpoints);
-    }
+    history.finish(code == TCL_OK);
     l_eco_state.design_committed |= code == TCL_OK;
     return code;
 }
