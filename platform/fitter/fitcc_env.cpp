@@ -151,9 +151,12 @@ bool FITCC_ENV::tdc_utility_reflects_atom_netlist_exactly() const
     return tdc_get_atom_netlist_taint_manager()->tdc_reflects_atom_netlist_exactly();
 }
 
-bool FITCC_ENV::write_out_tdb_netlist()
+bool FITCC_ENV::write_out_tdb_netlist(bool request)
 {
-    get_tdc_utility_or_create_if_necessary();
+    if (request)
+        get_tdc_utility_or_create_if_necessary();
+    else if (!FITCC_TDC_UTILITY::has_tdb_netlist())
+        return true;
     return FITCC_TDC_UTILITY::write_tdb_netlist_to_disk();
 }
 

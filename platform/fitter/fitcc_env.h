@@ -93,8 +93,9 @@ public:
     /// The timing netlist goes too.
     void delete_tdc_utility_completely();
     bool tdc_utility_reflects_atom_netlist_exactly() const;
-    /// Keeps the timing netlist with the design, for the next commit to store.
-    bool write_out_tdb_netlist();
+    /// Keeps the timing netlist with the design, for the next commit to store. With `request`, one is built first where
+    /// there is none; without, only one that exists is kept. False only when a requested one could not be kept.
+    bool write_out_tdb_netlist(bool request);
 
     void indicate_that_atom_netlist_is_modified();
     void indicate_that_atom_netlist_is_modified(ATOM_ID atom);

@@ -21,6 +21,9 @@ public:
     INVOKE_MODE get_tapi_mode() const { return m_mode; }
     /// Does now what the next query would do.
     void perform_quick_timing_analysis() const;
+    /// Settles the slacks before the retimer starts, so that the moves it weighs first are judged by what the design
+    /// is now and not by what an update still owes.
+    void prepare_for_retiming() const { perform_quick_timing_analysis(); }
     /// Builds and analyses the timing netlist anew, using nothing that incremental updates have left.
     void rebuild_from_scratch() const;
 

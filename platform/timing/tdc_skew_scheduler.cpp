@@ -12,6 +12,8 @@ namespace {
 
 // A register moves a quarter of the difference, not half: its neighbours move at the same time.
 constexpr int DAMPING = 4;
+constexpr int USUAL_ROUNDS = 6;
+constexpr int THOROUGH_ROUNDS = 24;
 // About half a level of logic, which retiming usually delivers. Counting on more leaves long paths that it cannot mend.
 constexpr PICOSECONDS LARGEST_SKEW = 200;
 
@@ -29,7 +31,7 @@ std::vector<TDB_EDGE*> clock_edges_of(const std::vector<ATOM_ID>& registers)
 }
 
 // A register with an untimed side stands at the border of what is timed, and stays there.
-PICOSECONDS next_skew(const TDB_EDGE& clock_edge)
+PICOSECONDS next_skew(const TDB_EDGE& clock_edge, const TDC_SKEW_SCHEDULER::SETTINGS& settings)
 {
     const STA_SLACK_CALCULATOR slacks;
     const TDB_NODE* keeper = clock_edge.get_dst_node();
@@ -37,7 +39,9 @@ PICOSECONDS next_skew(const TDB_EDGE& clock_edge)
     const std::optional<PICOSECONDS> after =
         slacks.get_worst_slack(keeper->get_atom()->get_single_oterm(), STA_SCOPE::setup());
     const PICOSECONDS step = before && after ? (*after - *before) / DAMPING : 0;
-    return std::clamp(clock_edge.get_delay(TDB_CORNER::SLOW_HOT) + step, -LARGEST_SKEW, LARGEST_SKEW);
+    const PICOSECONDS skew = clock_edge.get_delay(TDB_CORNER::SLOW_HOT) + step;
+    const PICOSECONDS lowest = settings.router_mode ? 0 : settings.limit_skew ? -LARGEST_SKEW : skew;
+    return std::max(lowest, settings.limit_skew ? std::min(skew, LARGEST_SKEW) : skew);
 }
 
 } // namespace
@@ -57,9 +61,13 @@ void TDC_SKEW_SCHEDULER::annotate_skews() const
     TDB_MANAGER::get()->get_or_create_tdb_netlist();
     const std::vector<TDB_EDGE*> edges = clock_edges_of(m_registers);
     std::vector<PICOSECONDS> skews(edges.size());
-    for (int round = 0; round < m_rounds; ++round) {
+    if (!m_settings.start_from_present)
+        for (TDB_EDGE* edge : edges)
+            tdc_get_accessories()->annotate(edge, 0);
+    const int rounds = m_settings.balance_slack ? THOROUGH_ROUNDS : USUAL_ROUNDS;
+    for (int round = 0; round < rounds; ++round) {
         for (size_t n = 0; n < edges.size(); ++n)
-            skews[n] = next_skew(*edges[n]);
+            skews[n] = next_skew(*edges[n], m_settings);
         for (size_t n = 0; n < edges.size(); ++n)
             tdc_get_accessories()->annotate(edges[n], skews[n]);
     }

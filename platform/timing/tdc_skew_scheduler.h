@@ -9,18 +9,27 @@
 /// delay on its clock edge.
 class TDC_SKEW_SCHEDULER {
 public:
+    struct SETTINGS {
+        /// Spend more rounds on evening out long pipelines.
+        bool balance_slack = false;
+        /// Give no register more skew than retiming usually delivers.
+        bool limit_skew = true;
+        /// Go on from the skews that the last run left, rather than from none.
+        bool start_from_present = true;
+        /// Only what a detour of the clock route could add: a clock edge is delayed, never made earlier.
+        bool router_mode = false;
+    };
+
     /// Finds the registers that could move.
     void collect_registers();
-    /// Spends more rounds on evening out long pipelines.
-    void enable_slack_balancing() { m_rounds = THOROUGH_ROUNDS; }
+    const SETTINGS& get_settings() const { return m_settings; }
+    void set_settings(const SETTINGS& settings) { m_settings = settings; }
+    void enable_slack_balancing() { m_settings.balance_slack = true; }
     void annotate_skews() const;
     /// Sets their skews back to 0.
     void release();
 
 private:
-    static constexpr int USUAL_ROUNDS = 6;
-    static constexpr int THOROUGH_ROUNDS = 24;
-
+    SETTINGS m_settings;
     std::vector<ATOM_ID> m_registers;
-    int m_rounds = USUAL_ROUNDS;
 };

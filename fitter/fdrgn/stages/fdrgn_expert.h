@@ -63,7 +63,7 @@ public:
 
     // fdrgn_timing_netlist_write.cpp
 
-    bool write_out_tdb_netlist(bool always);
+    bool write_out_tdb_netlist(bool pass_request, bool always);
     bool cio_translate_current_strengths();
 
     // fdrgn_post_fit_checks.cpp, fdrgn_hipi_checks.cpp. A check that fails stops the process.
@@ -122,7 +122,8 @@ private:
     void refresh_routed_design();
 
     // fdrgn_retime_stage.cpp
-    void load_retimer_timing();
+    /// The timing utility that the request made.
+    FITCC_TDC_UTILITY* load_retimer_timing();
     bool do_retime();
     bool finish_retime();
     void do_debug_racad() const;

@@ -187,10 +187,9 @@ bool fdrgn_finalize()
     return expert().finalize();
 }
 
-// The platform writes the timing netlist in one way only, so there is no request to pass on.
-bool fdrgn_write_out_tdb_netlist(bool /*pass_request*/, bool always)
+bool fdrgn_write_out_tdb_netlist(bool pass_request, bool always)
 {
-    return expert().write_out_tdb_netlist(always);
+    return expert().write_out_tdb_netlist(pass_request, always);
 }
 
 void fdrgn_check_and_report(bool fit_ok, bool run_checks)

@@ -112,7 +112,7 @@ bool write_timing_netlist(const FITCC_ENV* env, FDRGN_EXPERT& expert, bool ok, b
     constexpr std::string_view KEY = "qhd_write_out_tdb_netlist_after_plan";
     const bool use_dem = cfg_is_on("pti_use_dem", !is_vh_family(env->get_base_family_code()));
     if (ok && cfg_is_on(KEY, !use_dem))
-        return expert.write_out_tdb_netlist(always);
+        return expert.write_out_tdb_netlist(true, always);
     fdrgn_debug_print("Skipping post-plan TDB netlist write because pti_use_dem=%d or "
                       "qhd_write_out_tdb_netlist_after_plan=%d",
                       use_dem, cfg_is_on(KEY));

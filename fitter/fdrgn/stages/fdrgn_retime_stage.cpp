@@ -5,6 +5,7 @@
 #include "fitter/fdrgn/stages/fdrgn_fanout_limits.h"
 #include "fitter/fdrgn/stages/fdrgn_rtm_env.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
+#include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
@@ -38,18 +39,23 @@ char yes_no(bool value)
     return value ? 'Y' : 'N';
 }
 
-// Answers whether the timing netlist that is in memory afterwards can serve the retimer.
+// Answers whether the timing netlist that is in memory afterwards can serve the retimer. One read from disk that cannot
+// is taken out of memory again, so that the request that follows really builds one for the retimer.
 bool reuse_stored_timing_netlist(bool always_rebuild, bool safe_to_load)
 {
+    bool is_read = false;
     if (!always_rebuild && safe_to_load && !FITCC_TDC_UTILITY::has_tdb_netlist()) {
-        const bool is_read = FITCC_TDC_UTILITY::read_tdb_netlist_from_disk();
+        is_read = FITCC_TDC_UTILITY::read_tdb_netlist_from_disk();
         fdrgn_debug_print("Reading tdb netlist from disk: %s", is_read ? "succeeded" : "failed");
     }
     const bool have_netlist = FITCC_TDC_UTILITY::has_tdb_netlist();
     const bool in_retimer_mode = FITCC_TDC_UTILITY::is_tdb_netlist_in_retimer_mode();
     fdrgn_debug_print("always_rebuild: %c; have_netlist: %c; have_netlist_in_retimer_mode: %c; safe_to_load: %c",
                       yes_no(always_rebuild), yes_no(have_netlist), yes_no(in_retimer_mode), yes_no(safe_to_load));
-    return !always_rebuild && safe_to_load && have_netlist == in_retimer_mode;
+    const bool is_reusable = !always_rebuild && safe_to_load && have_netlist == in_retimer_mode;
+    if (!is_reusable && is_read)
+        FITCC_TDC_UTILITY::delete_tdb_netlist_in_memory();
+    return is_reusable;
 }
 
 void write_back_timing_netlist(bool safe_to_load)
@@ -73,6 +79,8 @@ void write_rtm_view_to_disk()
     });
     design.set_current_snapshot(SNAPSHOT::FASTFORWARD);
     FITCC_TDC_UTILITY::write_tdb_netlist_to_disk();
+    MSG_ASSERT_TEXT(design.get_current_snapshot() == SNAPSHOT::FASTFORWARD,
+                    "db_utils.get_current_snapshot() == QHD_SNAPSHOT::FASTFORWARD");
     QHD_DATABASE_UTILS::commit_design();
 }
 
@@ -127,7 +135,7 @@ bool FDRGN_EXPERT::retime()
 
     fdrgn_check_fanout_limits(m_env);
     m_env->enable_u2b2_routing(true);
-    load_retimer_timing();
+    FITCC_TDC_UTILITY* timing = load_retimer_timing();
     if (FMAIN_VPR_FACADE* vpr = FMAIN_ENV::get_vpr_facade(); vpr && cfg_is_on("fdrgn_unload_vpr_before_retimer", true))
         vpr->unload();
     if (cfg_is_on("fdrgn_debug_run_racad_instead_of_retime")) {
@@ -135,6 +143,8 @@ bool FDRGN_EXPERT::retime()
         return true;
     }
 
+    if (timing)
+        timing->prepare_for_retiming();
     const bool ok = do_retime();
     if (is_ea_flow())
         return ok;
@@ -143,13 +153,13 @@ bool FDRGN_EXPERT::retime()
     return ok && finish_retime();
 }
 
-void FDRGN_EXPERT::load_retimer_timing()
+FITCC_TDC_UTILITY* FDRGN_EXPERT::load_retimer_timing()
 {
     const bool safe_to_load = all_partitions_are_modifiable();
     const bool is_reusable = reuse_stored_timing_netlist(cfg_is_on("fit_retime_always_rebuild_netlist"), safe_to_load);
     const bool was_in_retimer_mode = FITCC_TDC_UTILITY::is_tdb_netlist_in_retimer_mode();
-    fdrgn_debug_print("Getting tdc_utility using '%s'",
-                      is_reusable ? "READ_FROM_DISK" : "MUST_REFLECT_NETLIST_CHANGES");
+    fdrgn_debug_print(is_reusable ? "Getting tdc_utility using 'READ_FROM_DISK'"
+                                  : "Getting tdc_utility using 'MUST_REFLECT_NETLIST_CHANGES'");
     if (!is_reusable) {
         FITCC_TDC_UTILITY::delete_tdb_netlist_from_disk();
         m_env->indicate_that_atom_netlist_is_modified();
@@ -157,16 +167,18 @@ void FDRGN_EXPERT::load_retimer_timing()
 
     const GEN_PROFILE_SCOPE scope("FDRGN", "fdrgn_retime: Getting TDB netlist");
     const FITCC_TDC_RETIMER_MODE retimer_mode;
-    fdrgn_request_retimer_timing(m_env, is_reusable ? TDC_REQUEST_TYPE::READ_FROM_DISK
-                                                    : TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES);
+    FITCC_TDC_UTILITY* timing = fdrgn_request_retimer_timing(
+        m_env, is_reusable ? TDC_REQUEST_TYPE::READ_FROM_DISK : TDC_REQUEST_TYPE::MUST_REFLECT_NETLIST_CHANGES);
+    MSG_ASSERT_TEXT(m_env->get_tdc_utility_ptr() != nullptr, "m_env->get_tdc_utility_ptr() != nullptr");
     if (!was_in_retimer_mode)
         write_back_timing_netlist(safe_to_load);
+    return timing;
 }
 
 bool FDRGN_EXPERT::do_retime()
 {
     const double start = gen_get_current_time_seconds();
-    fdrgn_log_cookie(m_env, "before do_retime cookie: %llu", "Atom Netlist (Before Retimer)");
+    fdrgn_log_cookie(m_env, "before do_retime cookie: %I64u", "Atom Netlist (Before Retimer)");
 
     FDRGN_RTM_ENV rtm_env;
     const SNAPSHOT kind = current_snapshot_kind();
@@ -176,7 +188,7 @@ bool FDRGN_EXPERT::do_retime()
     const bool ok = rtm_env.create_rtm_utility()->run_retiming();
 
     post_message_and_free(fdrgn_msg_fitter_tessel_retimer_end(fdrgn_elapsed_since(start)));
-    fdrgn_log_cookie(m_env, "after do_retime cookie: %llu", "Atom Netlist (After Retimer)");
+    fdrgn_log_cookie(m_env, "after do_retime cookie: %I64u", "Atom Netlist (After Retimer)");
     return ok;
 }
 
@@ -195,22 +207,35 @@ bool FDRGN_EXPERT::finish_retime()
     return ok;
 }
 
+// Every run starts from no skew at all, so that each one shows what RACAD alone makes of the design.
 void FDRGN_EXPERT::do_debug_racad() const
 {
-    fdrgn_debug_print("before do_debug_racad cookie: %llu", m_design->get_cookie());
+    const double start = gen_get_current_time_seconds();
+    fdrgn_debug_print("before do_debug_racad cookie: %I64u", m_design->get_cookie());
+    MSG_ASSERT_TEXT(TDB_MANAGER::get()->get_tdb_netlist(), "tdb_netlist");
     TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
-    TDC_INCR::print_fmax_across_loaded_corners("Pre-DEBUG-RACAD");
 
+    TDC_INCR::print_fmax_across_loaded_corners("Pre-DEBUG-RACAD");
     TDC_SKEW_SCHEDULER racad;
     racad.collect_registers();
-    const int additional_runs = std::max(0, cfg_get_int_value("fdrgn_debug_run_additional_racad_calls"));
-    for (int run = 0; run <= additional_runs; ++run) {
-        const double start = gen_get_current_time_seconds();
-        const std::string label = run == 0 ? "DEBUG-RACAD" : "DEBUG-RACAD-" + std::to_string(run);
+    TDC_SKEW_SCHEDULER::SETTINGS settings = racad.get_settings();
+    settings.balance_slack = true;
+    settings.limit_skew = true;
+    settings.start_from_present = false;
+    settings.router_mode = cfg_is_on("fdrgn_debug_run_racad_router_mode");
+    racad.set_settings(settings);
+    racad.annotate_skews();
+    TDC_INCR::print_fmax_across_loaded_corners("DEBUG-RACAD");
+    fdrgn_debug_print("DEBUG-RACAD elapsed time = %s", fdrgn_elapsed_since(start));
+
+    const int additional_runs = cfg_get_int_value("fdrgn_debug_run_additional_racad_calls");
+    for (int run = 1; run <= additional_runs; ++run) {
+        const double run_start = gen_get_current_time_seconds();
+        const std::string label = "DEBUG-RACAD-" + std::to_string(run);
         racad.annotate_skews();
         TDC_INCR::print_fmax_across_loaded_corners(label);
-        fdrgn_debug_print("%s elapsed time = %s", label, fdrgn_elapsed_since(start));
+        fdrgn_debug_print("%s elapsed time = %s", label, fdrgn_elapsed_since(run_start));
     }
     tdc_get_accessories()->drop_annotations();
-    fdrgn_debug_print("after do_debug_racad cookie: %llu", m_design->get_cookie());
+    fdrgn_debug_print("after do_debug_racad cookie: %I64u", m_design->get_cookie());
 }

@@ -4,6 +4,7 @@
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
 #include "fitter/fdrgn/stages/fdrgn_stage_queries.h"
+#include "platform/core/internal_error.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
@@ -17,6 +18,8 @@ void ignore_taints(const FITCC_DESIGN* design)
 {
     fdrgn_debug_print("Ignoring taints for EA flow since we don't want to rebuild U2B2/DAT/TDB!");
     TDC_ATOM_NETLIST_TAINT_MANAGER* taints = tdc_get_atom_netlist_taint_manager();
+    MSG_ASSERT_TEXT(taints, "tdc_taint_mgr");
+    MSG_ASSERT_TEXT(design, "design");
 
     // Unsigned, so that a negative limit lists them all.
     const auto limit = static_cast<unsigned>(cfg_get_int_value("fitcc_kr_taint_debug", 20));
@@ -27,13 +30,16 @@ void ignore_taints(const FITCC_DESIGN* design)
         if (++printed > limit)
             break;
     }
+    taints->clear_tainted_atom_ids();
     taints->indicate_tdc_reflects_atom_netlist_exactly();
 }
 
 } // namespace
 
-bool FDRGN_EXPERT::write_out_tdb_netlist(bool always)
+bool FDRGN_EXPERT::write_out_tdb_netlist(bool pass_request, bool always)
 {
+    // On fabric families the retime stage builds a timing netlist of its own, so one is not built only to be kept.
+    const bool request = pass_request && !is_fabric_family();
     const SNAPSHOT kind = current_snapshot_kind();
     if (kind == SNAPSHOT::FINAL && FDRGN_FINALIZE_PARASITICS::has_written_out_tdb)
         return true;
@@ -53,7 +59,7 @@ bool FDRGN_EXPERT::write_out_tdb_netlist(bool always)
 
     if (is_ea_flow() && !m_env->tdc_utility_reflects_atom_netlist_exactly())
         ignore_taints(m_design);
-    return m_env->write_out_tdb_netlist();
+    return m_env->write_out_tdb_netlist(request);
 }
 
 bool FDRGN_EXPERT::cio_translate_current_strengths()

@@ -171,7 +171,7 @@ int write_design(Tcl_Interp* interp, FITCC_ENV& env, bool include_fit_report)
 {
     if (include_fit_report)
         ftcl_eco_eval_command(interp, {"write_fitter_report"});
-    env.write_out_tdb_netlist();
+    env.write_out_tdb_netlist(false);
     const int code = ftcl_eco_eval_command(interp, {"commit_fitter_netlist", "-qhd"});
     if (code == TCL_OK)
         ftcl_eco_unload_design();

@@ -243,14 +243,17 @@ std::string macs_in_instance(int macs)
                        outputs, std::regex_replace(outputs, std::regex(" (p[0-9]+)"), " $1=$1"), cells);
 }
 
+int count_dsp_blocks(const DEV_PARAMETERS& device)
+{
+    TEST_FIT probe(macs_in_instance(1), device);
+    probe.begin();
+    return static_cast<int>(DSP_FIT::device().locations.size());
+}
+
 TEST(MAC_MERGE, PlanningStopsWhereTheMacsCannotHaveRoomEvenMerged)
 {
     const DEV_PARAMETERS DEVICE{.family = FAMILY::KR, .width = 8, .height = 8};
-    const int blocks = [&] {
-        TEST_FIT probe(macs_in_instance(1), DEVICE);
-        probe.begin();
-        return static_cast<int>(DSP_FIT::device().locations.size());
-    }();
+    const int blocks = count_dsp_blocks(DEVICE);
     const std::string design_short =
         fmt::format("The design has room for {} DSP blocks, but its MAC atoms need {}", blocks, blocks + 1);
     const std::string region_short = "Region u has room for 1 DSP blocks, but its MAC atoms need 2";
@@ -291,6 +294,37 @@ TEST(MAC_MERGE, PlanningStopsWhereTheMacsCannotHaveRoomEvenMerged)
         EXPECT_THAT(fit.faults(), IsEmpty());
         EXPECT_TRUE(fit.keeps_function());
     }
+}
+
+// What a preserved partition stands on is closed to the partition that is fitted anew.
+TEST(MAC_MERGE, PlanningCountsOnlyTheBlocksThatPreservedPartitionsLeave)
+{
+    const DEV_PARAMETERS device{.family = FAMILY::KR, .width = 8, .height = 8};
+    const int blocks = count_dsp_blocks(device);
+    // The top's own MAC t0, and `in_u` MACs in instance u, whose boundary stays the same.
+    const auto design = [blocks](int in_u) {
+        std::string text = macs_in_instance(blocks);
+        for (int n = in_u; n < blocks; ++n) {
+            const std::string cell = fmt::format(".subckt mac AX[0]=a AX[1]=b AY[0]=b CLK[0]=clk RESULTA[5]=p{0}\n"
+                                                 ".cname m{0}\n",
+                                                 n);
+            text.replace(text.find(cell), cell.size(), fmt::format(".names a p{}\n1 1\n", n));
+        }
+        text.insert(text.find(".end\n"), ".subckt mac AX[0]=b AX[1]=a AY[0]=a CLK[0]=clk RESULTA[5]=t\n.cname t0\n");
+        text.insert(text.find('\n', text.find(".outputs")), " t");
+        return text;
+    };
+    TEST_FIT fit(design(1), device);
+    fit.tcl("set_assignment -to u PARTITION default; set_assignment DSP_MERGE_MODE ON");
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    host_commit_fit();
+
+    TEST_PROJECT::update(design(blocks), {"root_partition"});
+    fit.begin();
+    EXPECT_FALSE(fit.run_to(FIT_STAGE::PLAN));
+    EXPECT_TRUE(fit.messages.contains(
+        fmt::format("Partition u has room for {} DSP blocks, but its MAC atoms need {}", blocks - 1, blocks)))
+        << fit.messages.text();
 }
 
 TEST_F(DENSE_MAC_MERGE, DumpsTheFloorplan)

@@ -5,6 +5,8 @@
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/fitter/process_info.h"
 #include "platform/project/checker/check_design.h"
+#include "platform/timing/tdb_manager.h"
+#include "platform/timing/tdc_skew_scheduler.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
 
@@ -115,9 +117,43 @@ TEST(RetimeStage, TheRacadRunReportsAndLeavesDesignAndTimingAlone)
     const auto state = [&] { return fit.checksum() + fit.tcl("list [worst_slack setup] [worst_slack hold]"); };
     const std::string before = state();
 
+    const MSG_DEBUG_CAPTURE debug("FDRGN");
     ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
     EXPECT_TRUE(fit.messages.contains("DEBUG-RACAD-1"));
+    EXPECT_THAT(debug.text(), testing::ContainsRegex("before do_debug_racad cookie: [0-9]+\n(.*\n)*"
+                                                     "DEBUG-RACAD elapsed time = .*\n(.*\n)*"
+                                                     "DEBUG-RACAD-1 elapsed time = .*\n(.*\n)*"
+                                                     "after do_debug_racad cookie: [0-9]+"));
     EXPECT_EQ(state(), before);
+}
+
+TEST(RetimeStage, RacadInRouterModeOnlyDelaysClockEdgesAndCanStartAfresh)
+{
+    TEST_FIT fit(CIRCUIT);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    TDC_SKEW_SCHEDULER racad;
+    racad.collect_registers();
+    const auto run = [&racad](const TDC_SKEW_SCHEDULER::SETTINGS& settings) {
+        racad.set_settings(settings);
+        racad.annotate_skews();
+        std::vector<PICOSECONDS> skews;
+        TDB_NETLIST& timing = *TDB_MANAGER::get()->get_tdb_netlist();
+        for (const CDB_ATOM_NODE* atom : TEST_FIT::top().nodes())
+            if (const TDB_NODE* keeper = atom->is_ff() ? timing.get_keeper(atom) : nullptr;
+                keeper && keeper->get_clock_edge())
+                skews.push_back(keeper->get_clock_edge()->get_delay(TDB_CORNER::SLOW_HOT));
+        return skews;
+    };
+
+    const std::vector<PICOSECONDS> usual = run({});
+    ASSERT_LT(std::ranges::min(usual), 0);
+    EXPECT_LE(std::ranges::max(usual), 200);
+    const std::vector<PICOSECONDS> routed = run({.start_from_present = false, .router_mode = true});
+    EXPECT_EQ(std::ranges::min(routed), 0);
+    EXPECT_GT(std::ranges::max(routed), 0);
+    EXPECT_EQ(run({.start_from_present = false, .router_mode = true}), routed);
+    EXPECT_NE(run({.router_mode = true}), routed);
+    racad.release();
 }
 
 TEST(FanoutLimits, AnInputMuxWithoutAFabricParentHasALimitOfItsOwn)
