@@ -12,8 +12,16 @@
 #include "platform/project/assignments.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
+
+// One entry for each merge type: the mode that it merges, and how many MACs one DSP location then takes. Every family
+// here merges only independent 18x18 multipliers, two to a location.
+constexpr int MERGE_TYPES = 3;
+constexpr std::array<MAC_MODE, MERGE_TYPES> merge_modes{
+    MAC_MODE::CDB_MAC_MODE_M18X18_FULL, MAC_MODE::CDB_MAC_MODE_M18X18_FULL, MAC_MODE::CDB_MAC_MODE_M18X18_FULL};
+constexpr std::array<int, MERGE_TYPES> max_macs_per_dsp_loc{2, 2, 2};
 
 /// Those with the least room come first, and a group stays together.
 void sort_for_placement(FDRGN_DSP_FLOORPLAN& floorplan)
@@ -157,28 +165,49 @@ void FDRGN_MAC_MERGE_OP::perform_merges()
 uint64_t FDRGN_MAC_MERGE_OP::estimate_min_macs_required(const std::vector<CDB_ATOM_NODE*>& atom_list) const
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", "FDRGN_MAC_MERGE_OP::estimate_min_macs_required");
-    MSG_ASSERT(m_estimate_only);
+    MSG_ASSERT_TEXT(m_estimate_only, "m_estimate_only");
     MSG_ASSERT_TEXT(!atom_list.empty(), "!atom_list->empty()");
 
-    uint64_t full = 0;
-    std::vector<const CDB_ATOM_NODE*> unpaired;
+    // Each open bucket stands for a DSP location that can take more; its first atom is the one to match.
+    using dsp_bucket = std::vector<const CDB_ATOM_NODE*>;
+    uint64_t count = 0;
+    std::array<std::vector<dsp_bucket>, MERGE_TYPES> buckets;
     for (const CDB_ATOM_NODE* atom : atom_list) {
         if (!atom || !fdrgn_is_dsp_atom(atom))
             continue;
         const MAC_MODE mode = m_merge_util->get_mergeable_mode_of_atom(atom);
-        const auto partner = std::find_if(unpaired.begin(), unpaired.end(), [&](const CDB_ATOM_NODE* occupant) {
-            return mode != MAC_MODE::NOT_MERGEABLE &&
-                   m_merge_util->can_merge_mac_atoms(occupant, atom, std::pair(mode, mode));
-        });
-        if (partner != unpaired.end()) {
-            *partner = unpaired.back();
-            unpaired.pop_back();
-            ++full;
-        } else if (mode == MAC_MODE::NOT_MERGEABLE) {
-            ++full;
-        } else {
-            unpaired.push_back(atom);
+        if (mode == MAC_MODE::NOT_MERGEABLE) {
+            ++count;
+            continue;
         }
+        const auto imerge_type = static_cast<int>(std::ranges::find(merge_modes, mode) - merge_modes.begin());
+        MSG_ASSERT_TEXT(imerge_type < MERGE_TYPES, "imerge_type >= 0");
+        MSG_ASSERT_TEXT(max_macs_per_dsp_loc[imerge_type] > 0, "max_macs_per_dsp_loc[imerge_type] > 0");
+        const auto capacity = static_cast<size_t>(max_macs_per_dsp_loc[imerge_type]);
+        if (capacity == 1) {
+            ++count;
+            continue;
+        }
+
+        std::vector<dsp_bucket>& open = buckets[imerge_type];
+        const auto found = std::ranges::find_if(
+            open, [&](const dsp_bucket& bucket) { return m_merge_util->can_merge_mac_atoms(bucket.front(), atom); });
+        if (found == open.end()) {
+            open.push_back({atom});
+            continue;
+        }
+        MSG_ASSERT_TEXT(found->size() < capacity, "dsp_bucket.size() < max_macs_per_dsp_loc[imerge_type]");
+        if (found->size() + 1 < capacity) {
+            found->push_back(atom);
+            continue;
+        }
+        // The atom fills the location, which the last open one takes the place of.
+        ++count;
+        if (found != open.end() - 1)
+            *found = std::move(open.back());
+        open.pop_back();
     }
-    return full + unpaired.size();
+    for (const std::vector<dsp_bucket>& open : buckets)
+        count += open.size();
+    return count;
 }
