@@ -4,7 +4,6 @@
 #include "platform/device/dev_device.h"
 #include "platform/engines/editor/vcm.h"
 #include "platform/project/qhd_design.h"
-#include "platform/routing/connections.h"
 #include "platform/timing/sta_time_borrowing.h"
 #include "platform/timing/tdb_manager.h"
 #include "tests/fitter/fdrgn/retiming/retiming_fixture.h"
@@ -261,6 +260,16 @@ TEST_F(TIME_BORROWING, PassesOverARegisterThatHasNoSiteYet)
     route();
     demand_borrow(20);
     m_mate->set_location_index(GID::NONE);
+    optimize();
+    EXPECT_THAT(levels(), ElementsAre(1, 0));
+}
+
+// The user can leave a register without a clock: it has no pulse to widen.
+TEST_F(TIME_BORROWING, PassesOverARegisterWithoutAClock)
+{
+    route();
+    demand_borrow(20);
+    m_mate->get_input_term_by_type(INPUT_PORT::CLK)->disconnect_from_source();
     optimize();
     EXPECT_THAT(levels(), ElementsAre(1, 0));
 }
