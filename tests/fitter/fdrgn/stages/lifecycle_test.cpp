@@ -240,9 +240,12 @@ TEST(PostFitChecksDeathTest, EachFailedCheckStopsWithItsError)
             },
             error)
             << error;
-    // Without checks, nothing looks at the sites.
+    // Without checks, nothing looks at the sites. The names are always looked at, and reported.
     move_unchecked(fit.atom("m"), register_site);
+    fit.atom("m")->set_instance_name(reg->get_instance_name());
     fdrgn_check_and_report(true, false);
+    EXPECT_TRUE(fit.messages.contains("Two atoms are named \"z\""));
+    EXPECT_TRUE(fit.messages.contains("Two output terminals are named \"z\""));
 }
 
 } // namespace
