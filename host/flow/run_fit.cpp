@@ -9,6 +9,7 @@
 #include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
+#include "platform/fitter/cmp_facade.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
@@ -21,6 +22,7 @@
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
+#include "platform/reports/fit_messages.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
 
@@ -132,16 +134,42 @@ void begin(const HOST_FIT_REQUEST& request)
         throw USER_ERROR("Fast Preservation could not start");
 }
 
+std::string_view module_of(FIT_STAGE stage)
+{
+    switch (stage) {
+    case FIT_STAGE::PLAN: return FSTR_FLOW_APP_NAME_FIT_PLAN;
+    case FIT_STAGE::PLACE: return FSTR_FLOW_APP_NAME_FIT_PLACE;
+    case FIT_STAGE::ROUTE: return FSTR_FLOW_APP_NAME_FIT_ROUTE;
+    case FIT_STAGE::RETIME: return FSTR_FLOW_APP_NAME_FIT_RETIME;
+    default: return FSTR_FLOW_APP_NAME_FIT_FINALIZE;
+    }
+}
+
+// A stage that runs again replaces what it said before.
+void begin_stage_messages(FIT_STAGE stage)
+{
+    RDB_REPORT::get_report(REPORT_LABEL::FIT)
+        .get_main_folder()
+        .get_or_create_folder(RDB_FIT_MESSAGES_FOLDER_NAME)
+        .remove(frpt_split_fit_message_table_name(name_of(stage)));
+    frpt_create_split_fit_message_report(name_of(stage));
+}
+
 void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary)
 {
+    begin_stage_messages(stage);
     msg_info("Fitter stage: {}", name_of(stage));
     const GEN_STOPWATCH stopwatch;
     if (stage == FIT_STAGE::FINALIZE)
         summary.note_state_before_finalize();
+    const CMP_FACADE& cmp = *CMP_FACADE::get();
+    cmp.start_module(module_of(stage));
     if (!host_run_stage(stage, request.steps)) {
+        cmp.end_module(module_of(stage), false);
         fdrgn_check_and_report(false, true);
         throw USER_ERROR("The {} stage failed", name_of(stage));
     }
+    cmp.end_module(module_of(stage), true);
     if (stage != FIT_STAGE::FINALIZE) {
         if (stage != request.last && fdrgn_write_intermediate_snapshot(nullptr))
             host_commit_fit();

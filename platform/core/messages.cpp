@@ -8,12 +8,12 @@ namespace {
 
 constexpr size_t INDENT = 4;
 
-std::string_view severity_word(MSG_POST_TYPE type)
+} // namespace
+
+std::string_view msg_severity_word(MSG_POST_TYPE type)
 {
     return type == MSG_POST_TYPE::ERROR ? "Error" : type == MSG_POST_TYPE::WARNING ? "Warning" : "Info";
 }
-
-} // namespace
 
 MSG_POST::MSG_POST(MSG_POST_TYPE type, std::string text, unsigned id, std::string name)
     : m_is_null(false), m_type(type), m_id(id), m_name(std::move(name)), m_text(std::move(text))
@@ -39,7 +39,7 @@ void MSG_POST::append_lines(std::string& lines, size_t depth) const
     const std::string margin(depth * INDENT, ' ');
     const std::string id = m_id ? fmt::format(" ({})", m_id) : "";
     const std::string file = m_text_location.empty() ? "" : " File: " + m_text_location;
-    lines += fmt::format("{}{}{}: {}{}\n", margin, severity_word(m_type), id, m_text, file);
+    lines += fmt::format("{}{}{}: {}{}\n", margin, msg_severity_word(m_type), id, m_text, file);
 
     for (const MSG_GEN_LOC_NODE_LIST& list : m_locations) {
         lines += margin + std::string(INDENT, ' ') + list.label + ":";
@@ -63,6 +63,8 @@ void MSG_REPORT::add(const MSG_POST& message)
 {
     const std::lock_guard lock(m_mutex);
     ++m_counts[enum_number(message.type())];
+    if (m_listener)
+        m_listener(message);
     if (m_capture) {
         m_capture->m_messages.push_back(message);
         return;
@@ -71,6 +73,12 @@ void MSG_REPORT::add(const MSG_POST& message)
     std::FILE* stream = message.type() == MSG_POST_TYPE::ERROR ? stderr : stdout;
     std::fputs(message.to_string().c_str(), stream);
     std::fflush(stream);
+}
+
+void MSG_REPORT::set_listener(LISTENER listener)
+{
+    const std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
 }
 
 int MSG_REPORT::count(MSG_POST_TYPE type) const

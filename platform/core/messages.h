@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct MSG_GEN_LOC_NODE_LIST {
 };
 
 class MSG_REPORT;
+
+// "Error", "Warning" or "Info", as a message is shown.
+std::string_view msg_severity_word(MSG_POST_TYPE type);
 
 // One message for the user, with its sub-messages. A default-constructed one is the null message that stands for a
 // suppressed one: posting it, or adding it to another, does nothing.
@@ -65,8 +69,12 @@ class MSG_CAPTURE;
 // Where posted messages go: errors to standard error, the rest to standard output.
 class MSG_REPORT {
 public:
+    // Hears every message that is added, shown or captured, under the report's lock. One at a time.
+    using LISTENER = std::function<void(const MSG_POST&)>;
+
     void add(const MSG_POST& message);
     int count(MSG_POST_TYPE type) const;
+    void set_listener(LISTENER listener);
 
 private:
     friend class MSG_CAPTURE;
@@ -74,6 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::array<int, 3> m_counts{};
     MSG_CAPTURE* m_capture = nullptr;
+    LISTENER m_listener;
 };
 
 MSG_REPORT& msg_get_default_report();

@@ -85,6 +85,8 @@ void RDB_REPORT::write_all()
 
 void RDB_REPORT::forget_all()
 {
+    // The split fit message tables were of these reports.
+    msg_get_default_report().set_listener({});
     reports() = {};
 }
 

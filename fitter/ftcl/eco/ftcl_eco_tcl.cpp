@@ -18,6 +18,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
+#include "platform/reports/fit_messages.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
 
@@ -107,8 +108,10 @@ void prepare_for_editing(FITCC_ENV& env)
 
 int load_design(ATCL_ARGS& args)
 {
-    if (!FITCC_ENV::get_env())
+    if (!FITCC_ENV::get_env()) {
+        frpt_create_split_fit_message_report("finalize");
         create_fitter_netlist(args.interp(), ftcl_eco_arg(args, 1));
+    }
     ftcl_eco_create_load_token();
     if (!ftcl_eco_is_design_loaded())
         return TCL_ERROR;

@@ -2,6 +2,7 @@
 
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/placement/ftcl_eco_locations.h"
+#include "platform/core/internal_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/lab_layout.h"
 #include "platform/netlist/cut_atom_util.h"
@@ -39,21 +40,39 @@ bool can_swap(GID site)
            std::ranges::none_of(PLACE_DB::get()->get_ale_atoms_of(site), is_tied_to_its_place);
 }
 
-/// Every atom keeps its offset: in the element, or among the fabric positions that serve the element.
-void plan_moves(GID from, GID to, std::vector<MOVE>& moves)
+/// The fabric position in front of the synchronous clear or the enable of the half that the register feeds first,
+/// wherever the element of that half goes.
+GID fabric_site_for(const CDB_ATOM_NODE* fabric_register, GID lab, const std::vector<MOVE>& moves)
 {
-    constexpr int ALE_FABRIC_PLACES = (LAB_PLACES - LAB_LOGIC_PLACES) / LAB_ALES;
+    const CDB_ATOM_OTERM* oterm = fabric_register->get_output_term_by_type(OUTPUT_PORT::Q);
+    MSG_ASSERT(oterm);
+    const CDB_ATOM_ITERM* fanout_iterm = oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN);
+    MSG_ASSERT(fanout_iterm);
+    const CDB_ATOM_NODE* sink = fanout_iterm->get_my_node();
+    const auto moved = std::ranges::find(moves, sink, &MOVE::atom);
+    const DYGR_PLACE_BLOCK* place = find_lab_place(moved == moves.end() ? sink->get_location_index() : moved->site);
+    MSG_ASSERT(place);
+    const int half = lab_half_of(place->z);
+    const bool is_sync_clear = fanout_iterm->is_used_as(INPUT_PORT::SCLR);
+    return place_site_of(lab, is_sync_clear ? lab_sync_clear_fabric_place(half) : lab_enable_fabric_place(half));
+}
+
+/// Every atom keeps its offset in the element.
+void plan_cell_moves(GID from, GID to, std::vector<MOVE>& moves)
+{
     const DYGR_PLACE_BLOCK& target = *find_lab_place(to);
-    const auto plan = [&](CDB_ATOM_NODE* atom, int places_per_ale) {
+    for (CDB_ATOM_NODE* atom : PLACE_DB::get()->get_ale_atoms_of(from)) {
         const int z = find_lab_place(atom->get_location_index())->z;
-        const int shift = (lab_ale_of(target.z) - lab_ale_of(z)) * places_per_ale;
+        const int shift = (lab_ale_of(target.z) - lab_ale_of(z)) * ALE_PLACES;
         moves.push_back({atom, place_site_of(target.parent, z + shift)});
-    };
-    const std::vector<CDB_ATOM_NODE*> atoms = PLACE_DB::get()->get_ale_atoms_of(from);
-    for (CDB_ATOM_NODE* atom : atoms)
-        plan(atom, ALE_PLACES);
-    for (CDB_ATOM_NODE* driver : ftcl_eco_get_lab_hipi_drivers(atoms))
-        plan(driver, ALE_FABRIC_PLACES);
+    }
+}
+
+void plan_fabric_register_moves(GID from, GID to, std::vector<MOVE>& moves)
+{
+    const GID lab = find_lab_place(to)->parent;
+    for (CDB_ATOM_NODE* driver : ftcl_eco_get_lab_hipi_drivers(PLACE_DB::get()->get_ale_atoms_of(from)))
+        moves.push_back({driver, fabric_site_for(driver, lab, moves)});
 }
 
 GID read_site(const std::string& text)
@@ -97,8 +116,10 @@ bool ftcl_eco_swap_ales(GID a, GID b)
     if (!can_swap(a) || !can_swap(b))
         return false;
     std::vector<MOVE> moves;
-    plan_moves(a, b, moves);
-    plan_moves(b, a, moves);
+    plan_cell_moves(a, b, moves);
+    plan_cell_moves(b, a, moves);
+    plan_fabric_register_moves(a, b, moves);
+    plan_fabric_register_moves(b, a, moves);
 
     VCM& vcm = FTCL_ECO_CONTEXT::get().vcm;
     CHECKPOINT_GUARD rollback(vcm);

@@ -8,6 +8,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
+#include "platform/fitter/cmp_facade.h"
 #include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
@@ -15,6 +16,7 @@
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/netlist/cut_lcell_util.h"
 #include "platform/project/qhd_design.h"
+#include "platform/reports/fit_messages.h"
 #include "platform/tcl/interpreter.h"
 
 #include <algorithm>
@@ -78,6 +80,7 @@ public:
         ftcl_eco_eval(m_interp, {"load_package", "rapid_recompile"});
         if (!rr({"pre_check"})) {
             ftcl_debug_print("Skip RR since all partitions skipped qsyn!");
+            close_fit_modules();
             return true;
         }
         const ATOM_ID first_new_id = CDB_ATOM_NODE::get_next_id();
@@ -95,7 +98,10 @@ public:
         check_timing("eco_recompile_wns_check_legal", "LEGALIZE");
         rr({"finalize"});
         check_timing("eco_recompile_wns_check_done", "RR-DONE");
-        return fix_timing();
+        if (!fix_timing())
+            return false;
+        close_fit_modules();
+        return true;
     }
 
 private:
@@ -121,6 +127,18 @@ private:
     {
         if (m_debug)
             ftcl_eco_eval_int(m_interp, {"eco", "debug_dump", name});
+    }
+
+    // The recompile stands for every module of a fit: each has run, and what follows is said in the last one.
+    void close_fit_modules() const
+    {
+        frpt_create_split_fit_message_report("finalize");
+        for (const char* module :
+             {FSTR_FLOW_APP_NAME_FIT_PLAN, FSTR_FLOW_APP_NAME_FIT_PLACE, FSTR_FLOW_APP_NAME_FIT_ROUTE,
+              FSTR_FLOW_APP_NAME_FIT_RETIME, FSTR_FLOW_APP_NAME_FIT_FINALIZE}) {
+            m_env.get_cmp()->start_module(module);
+            m_env.get_cmp()->end_module(module, true);
+        }
     }
 
     // Changing the netlist

@@ -8,6 +8,7 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/project/qhd_project.h"
+#include "platform/reports/fit_messages.h"
 #include "platform/tcl/interpreter.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool load_final_design(const ATCL_ARGS& args)
                                family ? enum_number(*family) : 0);
     }
     l_tried_recompile_flow = true;
+    frpt_create_split_fit_message_report("plan");
     if (eval_words(args.interp(), {"create_fitter_netlist", "-stage", "finalize", "-snapshot", "final"}) == TCL_OK)
         eval_words(args.interp(), {"eco", "load_design"});
     else
