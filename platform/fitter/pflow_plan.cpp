@@ -23,6 +23,11 @@ struct DEMAND {
     int ram_blocks = 0;
 };
 
+std::string blocks(int count, std::string_view kind)
+{
+    return fmt::format("{} {} block{}", count, kind, count == 1 ? "" : "s");
+}
+
 bool takes_dsp_block(const CDB_ATOM_NODE* atom)
 {
     return atom->is_mac() || atom->is(ATOM_TYPE::DSP_PRIME);
@@ -134,14 +139,14 @@ std::optional<std::string> pflow_find_block_shortage()
         if (!demand.macs.empty()) {
             const uint64_t needed = macs->estimate(demand.macs);
             if (needed > static_cast<uint64_t>(demand.dsp_blocks))
-                return fmt::format("{} has room for {} DSP blocks, but its MAC atoms need {}", demand.owner,
-                                   demand.dsp_blocks, needed);
+                return fmt::format("{} has room for {}, but its MAC atoms need {}", demand.owner,
+                                   blocks(demand.dsp_blocks, "DSP"), needed);
         }
         if (!demand.slices.empty()) {
             const int needed = rams->estimate(demand.slices);
             if (needed > demand.ram_blocks)
-                return fmt::format("{} has room for {} RAM blocks, but its memory slices need {}", demand.owner,
-                                   demand.ram_blocks, needed);
+                return fmt::format("{} has room for {}, but its memory slices need {}", demand.owner,
+                                   blocks(demand.ram_blocks, "RAM"), needed);
         }
     }
     return std::nullopt;

@@ -256,7 +256,7 @@ TEST(MAC_MERGE, PlanningStopsWhereTheMacsCannotHaveRoomEvenMerged)
     const int blocks = count_dsp_blocks(DEVICE);
     const std::string design_short =
         fmt::format("The design has room for {} DSP blocks, but its MAC atoms need {}", blocks, blocks + 1);
-    const std::string region_short = "Region u has room for 1 DSP blocks, but its MAC atoms need 2";
+    const std::string region_short = "Region u has room for 1 DSP block, but its MAC atoms need 2";
     const struct {
         int macs;
         bool in_region;

@@ -65,9 +65,9 @@ TEST(RamBlocks, PlanningStopsWhereMemoriesThatStayBlocksHaveNoRoom)
         const char* shortage;
     } cases[] = {
         {6, false, ""},
-        {6, true, "Region u has room for 1 RAM blocks, but its memory slices need 2"},
+        {6, true, "Region u has room for 1 RAM block, but its memory slices need 2"},
         // A memory that the region holds cannot become a LUTRAM, however shallow it is.
-        {2, true, "Region u has room for 1 RAM blocks, but its memory slices need 2"},
+        {2, true, "Region u has room for 1 RAM block, but its memory slices need 2"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(fmt::format("width {}{}", test.second_width, test.in_region ? " in a region" : ""));
