@@ -64,6 +64,16 @@ PICOSECONDS ftcl_eco_get_oterm_hold_slack(const CDB_ATOM_OTERM* oterm)
     return hold_slack(node_of(oterm));
 }
 
+PICOSECONDS ftcl_eco_get_design_wns()
+{
+    std::optional<PICOSECONDS> worst;
+    if (tdb_netlist()) {
+        for (const auto& [domain, slack] : sta_get_wns_map())
+            worst = std::min(slack, worst.value_or(slack));
+    }
+    return worst.value_or(0);
+}
+
 int ftcl_eco_get_wns_cost()
 {
     int cost = 0;

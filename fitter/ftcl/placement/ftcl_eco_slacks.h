@@ -22,6 +22,8 @@ PICOSECONDS ftcl_eco_get_oterm_hold_slack(const CDB_ATOM_OTERM* oterm);
 
 /// The worst setup slacks of the failing domains, summed; 0 when none fails.
 int ftcl_eco_get_wns_cost();
+/// The worst setup slack over all clock domains, however positive; 0 when nothing is timed.
+PICOSECONDS ftcl_eco_get_design_wns();
 
 /// Placement scores and report tables mark a missing slack with the largest value, so that it never is the worst.
 constexpr PICOSECONDS ftcl_eco_slack_or_unset(PICOSECONDS slack)

@@ -134,19 +134,22 @@ const FTCL_ECO_SUBCOMMANDS l_subcommands{
 int ftcl_eco_rr_wns_cost()
 {
     PICOSECONDS worst = 0;
+    bool counts_a_register = false;
     for (const QHD_PARTITION* partition : QHD_DESIGN::current().partitions()) {
         if (!partition->is_debug())
             continue;
         for (const CDB_ATOM_NODE* atom : partition->get_netlist()->nodes(CDB_TRAVERSE::LOCAL)) {
             if (!atom->is_ff() || atom->get_instance_name()->get_unit_name().starts_with("acq_data_in_"))
                 continue;
+            counts_a_register = true;
             for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
                 if (const PICOSECONDS slack = ftcl_eco_get_iterm_wns(iterm); is_worse(slack, worst))
                     worst = slack;
             }
         }
     }
-    return worst;
+    // Otherwise the cost would stay 0 whatever a change did: then it is the design's own timing that must not suffer.
+    return counts_a_register ? worst : ftcl_eco_get_design_wns();
 }
 
 FTCL_ECO_FAILING_LABS ftcl_eco_rr_find_failing_labs(const std::vector<CDB_ATOM_NODE*>& atoms)

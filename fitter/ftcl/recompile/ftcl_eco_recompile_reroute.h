@@ -11,6 +11,7 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 
 /// The worst setup slack at the logic analyzer's registers, but for those that take the tapped signals in; at most 0.
+/// A design without such registers costs its worst setup slack.
 int ftcl_eco_rr_wns_cost();
 
 struct FTCL_ECO_LAB_SLACK {
