@@ -65,12 +65,37 @@ private:
         return false;
     }
 
+    /// A port of the design is no cell of the device. Once cells are placed, it may meet only a pad, or a cell that
+    /// stands for it, since nothing routes to the port itself.
+    void check_port(const CDB_ATOM_NODE* port)
+    {
+        if (port->is_placed())
+            return m_design.report("{} cannot stand on {}: a port has no site", port, port->get_location_index());
+        if (!m_design.must_be_placed())
+            return;
+        const auto meets_the_device = [](const CDB_ATOM_NODE* atom) {
+            return atom->needs_site() && !atom->is_io_pad() && !atom->test_bit(ATOM_BIT::VIRTUAL_IO);
+        };
+        for (const CDB_ATOM_OTERM* oterm : port->oterms())
+            for (const CDB_ATOM_ITERM* sink : oterm->fanout())
+                if (meets_the_device(sink->get_my_node()))
+                    m_design.report("{} is not placed: {} takes it with neither a pad nor a virtual I/O between", port,
+                                    sink);
+        for (const CDB_ATOM_ITERM* iterm : port->iterms())
+            if (const CDB_ATOM_OTERM* source = iterm->get_source(); source && meets_the_device(source->get_my_node()))
+                m_design.report("{} is not placed: {} drives it with neither a pad nor a virtual I/O between", port,
+                                source);
+    }
+
     /// Whether the atom stands alone on a site of its kind.
     bool take_site(const CDB_ATOM_NODE* atom)
     {
         const GID location = atom->get_location_index();
-        if (!atom->needs_site())
+        if (!atom->needs_site()) {
+            if (atom->is_port())
+                check_port(atom);
             return false;
+        }
         if (!atom->is_placed()) {
             if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom) ? m_design.must_be_routed() : m_design.must_be_placed())
                 m_design.report("{} is not placed", atom);

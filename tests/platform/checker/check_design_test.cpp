@@ -14,16 +14,14 @@ using testing::Contains;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-// Registers make the signals, since ports take no routes. `h` and `h2` are fabric registers.
+// Registers make the signals, since a port would need a pad. `h` and `h2` are fabric registers.
 constexpr std::string_view CIRCUIT = R"(
-.inputs in
-.outputs q q2 q3 wide other sum
-.subckt dff D=in Q=clk
-.subckt dff D=in Q=clk2
-.subckt dff D=in Q=clk3
-.subckt dff D=in Q=a
-.subckt dff D=in Q=b
-.subckt dff D=in Q=c
+.subckt dff D=$false Q=clk
+.subckt dff D=$false Q=clk2
+.subckt dff D=$false Q=clk3
+.subckt dff D=$false Q=a
+.subckt dff D=$false Q=b
+.subckt dff D=$false Q=c
 .subckt lcell DATAA=a DATAB=b COMBOUT=n
 .subckt dff D=n CLK=clk Q=q
 .subckt dff D=c CLK=clk Q=h
