@@ -12,6 +12,8 @@ FITX_ATOM_PREDICATE fitx_make_element_predicate(DEVICE_ELEMENT kind, const FITCC
 FITX_ATOM_PREDICATE fitx_exclude_virtual_ios(FITX_ATOM_PREDICATE predicate);
 
 // Chains follow the atom-to-cell mapping. A mapped cluster is placed whole, unless all its atoms have a location.
+/// Fails for a chain that is placed in part, which the chain's pass would move.
+void fitx_check_chains_placed_whole_or_not(const CDB_ATOM_NETLIST& netlist);
 bool fitx_is_in_a2c_cluster(const CDB_ATOM_NODE* atom);
 std::optional<FITX_CLUSTER> fitx_extend_a2c_cluster(const FITX_CLUSTER& cluster, CDB_ATOM_NODE* atom);
 FITX_SCORES fitx_score_a2c_cluster(const FITX_CLUSTER& cluster, const FITX_POOL& pool);

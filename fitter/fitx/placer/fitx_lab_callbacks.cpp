@@ -82,6 +82,20 @@ FITX_ATOM_PREDICATE fitx_exclude_virtual_ios(FITX_ATOM_PREDICATE predicate)
         [inner = std::move(predicate)](const CDB_ATOM_NODE* atom) { return !fitx_is_virtual_io(atom) && inner(atom); };
 }
 
+void fitx_check_chains_placed_whole_or_not(const CDB_ATOM_NETLIST& netlist)
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const std::optional<A2C_INTERFACE::ENTRY> entry = a2c().find(atom);
+        if (!entry || !fitx_has_location(atom, fitx_device()))
+            continue;
+        for (const PLACED_ATOM& member : a2c().get_cluster_of_atoms(entry->cluster))
+            if (!fitx_has_location(member.atom, fitx_device()))
+                fitx_fail("%s has a place, but %s of its carry chain has none, and the chain is placed as a whole: "
+                          "place the rest of it by hand as well",
+                          atom->get_string_hpath(), member.atom->get_string_hpath());
+    }
+}
+
 bool fitx_is_in_a2c_cluster(const CDB_ATOM_NODE* atom)
 {
     const std::optional<A2C_INTERFACE::ENTRY> entry = a2c().find(atom);

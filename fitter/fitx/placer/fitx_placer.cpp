@@ -112,6 +112,7 @@ void commit_node_placement(const NODE_PLACEMENT& placement, const DEV_DEVICE& de
 void fitx_place_unplaced_atoms(const CDB_ATOM_NETLIST& netlist, const FITCC_DEVICE& device, size_t limit)
 {
     const GEN_PROFILE_SCOPE scope("FITX", "FIX::place_unplaced_auto");
+    fitx_check_chains_placed_whole_or_not(netlist);
     for (const CLUSTER_PASS& pass : cluster_passes(netlist, device, limit))
         run_pass(pass, netlist, device.get_dev_device());
     commit_node_placement(place_nodes(netlist, device), device.get_dev_device());

@@ -96,6 +96,18 @@ TEST(PLACER, LeavesAChainWhereTheHandOrAnAssignmentPutIt)
     bench.expect_sound_finish();
 }
 
+TEST(PLACER, MovesNoCellOfAChainThatIsPlacedInPart)
+{
+    const TEST_BENCH bench(adder_blif(3));
+    bench.tcl("fitx_populate_a2c_carry_chains; fitx_place_atom -atom add1 -location X5_Y4_N3");
+    const std::string placed = bench.checksum();
+    EXPECT_THAT(bench.error_of("fitx_place_unplaced_auto"),
+                HasSubstr("add1 has a place, but add0 of its carry chain has none"));
+    EXPECT_EQ(bench.checksum(), placed);
+    bench.tcl("fitx_place_atom -atom add0 -location X5_Y4_N0; fitx_place_atom -atom add2 -location X5_Y4_N6");
+    bench.expect_sound_finish();
+}
+
 TEST(PLACER, PlacesAChainLegallyWithoutTheMapping)
 {
     TEST_BENCH(adder_blif(9)).expect_sound_finish();
