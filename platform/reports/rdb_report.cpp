@@ -3,6 +3,7 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/user_error.h"
+#include "platform/reports/rdb_concurrent_access.h"
 #include "platform/reports/rdb_json.h"
 #include "platform/reports/rdb_text.h"
 
@@ -75,6 +76,7 @@ void RDB_REPORT::write_all()
         return;
     try {
         for (const auto& [label, report] : reports().by_label) {
+            const std::scoped_lock lock(RDB_CONCURRENT_ACCESS::mutex_of(label));
             if (!report.m_main_folder->empty() || is_on_disk(reports().data_path(label)))
                 report.write_report();
         }

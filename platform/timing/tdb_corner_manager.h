@@ -19,8 +19,6 @@ public:
 
     TDB_CORNER get_corner() const { return m_corner; }
     std::string_view get_debug_string() const { return model().name; }
-    int get_speed() const { return model().speed; }
-    int get_temperature() const { return model().temperature; }
     /// Such a corner has no setup or recovery checks.
     bool is_hold_only_corner() const { return model().is_hold_only; }
 

@@ -2,7 +2,7 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/inert/housekeeping.h"
-#include "platform/reports/rdb_report.h"
+#include "platform/reports/rdb_concurrent_access.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -18,9 +18,8 @@ constexpr std::array PANEL_COMMANDS{
     R"(create_timing_summary -mpw -panel_name "Minimum Pulse Width Summary" -stdout)",
 };
 
-void link_timing_report()
+void link_timing_report(RDB_REPORT& compilation)
 {
-    RDB_REPORT& compilation = RDB_REPORT::get_report(REPORT_LABEL::COMPILATION);
     compilation.get_main_folder()
         .replace(std::make_unique<RDB_LINK_OBJECT>("Timing Analyzer", REPORT_LABEL::TIMING))
         .set_creator_module("KSTA");
@@ -37,8 +36,14 @@ void fdrgn_finalize_create_sta_reports()
     Tcl_Interp* interp = atcl_get_interpreter();
     MSG_ASSERT(interp);
 
-    link_timing_report();
-    TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
+    // The compilation report stays ours until the panels are written.
+    RDB_CONCURRENT_ACCESS compilation_report_accessor;
+    compilation_report_accessor.lock(REPORT_LABEL::COMPILATION);
+    MSG_ASSERT(compilation_report_accessor.load());
+    link_timing_report(compilation_report_accessor.get_report());
+    const TDB_TIMING_MODEL model = TDB_TIMING_MODEL::create_default_timing_model(DAT_TIMING_MODELS::DEFAULT);
+    if (TDB_CORNER_MANAGER& corners = TDB_MANAGER::get()->get_corner_manager(); corners.has_corner(model))
+        corners.change_corner(model.get_corner());
     for (const char* command : PANEL_COMMANDS)
         atcl_tcl_eval(interp, command);
     cmp_notify_timing(false);

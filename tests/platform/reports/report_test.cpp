@@ -1,9 +1,13 @@
 #include "platform/core/messages.h"
 #include "platform/project/qhd_project.h"
+#include "platform/reports/rdb_concurrent_access.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_text.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -87,6 +91,36 @@ TEST_F(REPORT, a_damaged_file_is_named_and_ignored)
         EXPECT_TRUE(fit().empty()) << text;
         EXPECT_TRUE(capture.contains("db/fit.report.json")) << text;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(REPORT, an_accessor_keeps_other_threads_from_its_report_until_it_is_gone)
+{
+    std::atomic<bool> has_written = false;
+    std::thread writer;
+    {
+        RDB_CONCURRENT_ACCESS accessor;
+        EXPECT_FALSE(accessor.load());
+        accessor.lock(REPORT_LABEL::FIT);
+        ASSERT_TRUE(accessor.load());
+        accessor.get_report().get_main_folder().get_or_create_folder("Mine");
+        writer = std::thread([&] {
+            RDB_REPORT::write_all();
+            has_written = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(has_written);
+        // Another report is free.
+        RDB_CONCURRENT_ACCESS timing;
+        timing.lock(REPORT_LABEL::TIMING);
+        EXPECT_TRUE(timing.load());
+    }
+    writer.join();
+    EXPECT_TRUE(has_written);
+    EXPECT_NE(fio_read_file("out/top.fit.rpt").find("Mine"), std::string::npos);
 }
 
 } // namespace
