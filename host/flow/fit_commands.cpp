@@ -70,11 +70,12 @@ int create_fitter_netlist(ATCL_ARGS& args)
 int commit_fitter_netlist(ATCL_ARGS& args)
 {
     require_fit();
+    // A later run_fit starts from the snapshot as it is, and the stages after it cannot mend what it lacks.
     const QHD_DESIGN& design = QHD_DESIGN::current();
-    if (design.get_current_snapshot() == SNAPSHOT::FINAL)
-        if (const std::vector<std::string> faults = check_design(design.get_chip(), SNAPSHOT::FINAL); !faults.empty())
-            throw USER_ERROR("The design is not finished; check_design finds {} fault(s), first: {}", faults.size(),
-                             faults.front());
+    const SNAPSHOT snapshot = design.get_current_snapshot();
+    if (const std::vector<std::string> faults = check_design(design.get_chip(), snapshot); !faults.empty())
+        throw USER_ERROR("The design is not finished for the {} snapshot; check_design finds {} fault(s), first: {}",
+                         qhd_snapshot_name(snapshot), faults.size(), faults.front());
     host_commit_fit();
     return args.ok();
 }
@@ -117,7 +118,8 @@ const ATCL_GLOBAL_COMMANDS l_commands({
           .one_of({"synthesized", "planned", "placed", "routed", "retimed", "final"})}},
     {"commit_fitter_netlist",
      commit_fitter_netlist,
-     "Stores the loaded design as the snapshot of its stage. A final design must be placed, routed and legal.",
+     "Stores the loaded design as the snapshot of its stage. It must be legal for that stage: placed from the "
+     "placed snapshot on, routed from the routed one.",
      {atcl_flag("qhd", "Store it in the project, which is also the default")}},
     {"delete_fitter_netlist", delete_fitter_netlist, "Unloads the design, and drops what was not committed."},
     {"write_fitter_report", write_fitter_report, "Writes the fit report into the project's output directory."},
