@@ -4,8 +4,10 @@
 #include "platform/core/debug_channel.h"
 #include "platform/core/dynamic_library.h"
 #include "platform/core/messages.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
+#include "platform/project/qhd_project.h"
 #include "platform/tcl/package.h"
 
 #include <cstdlib>
@@ -36,13 +38,17 @@ void load_libraries()
     load_library("stagebench");
 }
 
+// The fit is made in a draft, so that a project of the same name is replaced only by a fit that finished: a mistake
+// in any input, a failed stage or a killed process leaves it as it was.
 void fit_design(Tcl_Interp* interp, const FIO_PATH& design, const std::string& sdc_file)
 {
-    eval_words_or_throw(interp, {"project_new", design.stem(), "-blif", design});
+    QHD_PROJECT::create_draft({.name = design.stem(), .blif = design});
+    SCOPE_GUARD discard_draft(QHD_PROJECT::close);
     if (!sdc_file.empty())
         eval_words_or_throw(interp, {"read_sdc", sdc_file});
     eval_words_or_throw(interp, {"run_fit"});
-    eval_words_or_throw(interp, {"project_close"});
+    discard_draft.dismiss();
+    QHD_PROJECT::publish_draft();
 }
 
 // `eco` reports most failures by the result 0 and not by a Tcl error.

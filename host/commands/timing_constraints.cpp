@@ -184,14 +184,25 @@ int source_file(Tcl_Interp* interp, const std::string& path)
     return code;
 }
 
+/// The first line of a Tcl error, which may quote much of what was read.
+std::string first_line_of(std::string_view fault)
+{
+    constexpr size_t MAX_QUOTE = 200;
+    const std::string_view line = fault.substr(0, fault.find('\n'));
+    return line.size() > MAX_QUOTE ? fmt::format("{}...", line.substr(0, MAX_QUOTE)) : std::string(line);
+}
+
 int read_sdc(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
     const std::string& path = args.get_one_arg_option("file");
+    // Tcl would wait for ever on a pipe, so only a regular file is opened; what is missing Tcl names itself.
+    if (std::error_code missing; std::filesystem::exists(path, missing))
+        const FIO_INPUT_FILE regular_file(path);
     SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
     if (source_file(args.interp(), path) != TCL_OK) {
         TDB_MANAGER::get()->set_constraints(std::move(before));
-        const std::string fault = atcl_get_result(args.interp());
+        const std::string fault = first_line_of(atcl_get_result(args.interp()));
         std::error_code unreadable;
         if (!std::filesystem::is_regular_file(path, unreadable))
             throw USER_ERROR("read_sdc: {}", fault);

@@ -1,13 +1,19 @@
 #include "platform/core/files.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/core/user_error.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -22,9 +28,26 @@ std::error_code last_error()
 
 enum class DURABILITY { CACHED, ON_DISK };
 
+/// A pipe that no process reads would keep the writer waiting for ever, so it is refused at once.
+OPEN_FILE open_to_write(const FIO_PATH& path)
+{
+    constexpr mode_t PERMISSIONS = 0666;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, PERMISSIONS);
+    if (descriptor < 0)
+        return {nullptr, std::fclose};
+    OPEN_FILE file(fdopen(descriptor, "wb"), std::fclose);
+    if (!file || fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        file ? void(file.reset()) : void(close(descriptor));
+        errno = error;
+        return {nullptr, std::fclose};
+    }
+    return file;
+}
+
 std::error_code write_in_place(const FIO_PATH& path, std::string_view content, DURABILITY durability)
 {
-    OPEN_FILE file(std::fopen(path.c_str(), "wb"), std::fclose);
+    OPEN_FILE file = open_to_write(path);
     if (!file || (!content.empty() && std::fwrite(content.data(), content.size(), 1, file.get()) != 1))
         return last_error();
     if (durability == DURABILITY::ON_DISK && (std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0))
@@ -40,7 +63,7 @@ std::error_code write_and_rename(const FIO_PATH& path, std::string_view content,
     if (error)
         return error;
 
-    const FIO_PATH temporary = fmt::format("{}.{}.tmp", path.string(), getpid());
+    const FIO_PATH temporary = fio_temporary_path(path);
     error = write_in_place(temporary, content, durability);
     if (!error)
         fs::rename(temporary, path, error);
@@ -49,18 +72,107 @@ std::error_code write_and_rename(const FIO_PATH& path, std::string_view content,
     return error;
 }
 
+std::string_view kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "no regular file";
+}
+
+[[noreturn]] void fail_to_read(const FIO_PATH& path, std::string_view reason)
+{
+    throw USER_ERROR("Cannot read {}: {}", path.string(), reason);
+}
+
+void expect_regular_file(const FIO_PATH& path, mode_t mode)
+{
+    if (!S_ISREG(mode))
+        fail_to_read(path, fmt::format("it is {}, not a file", kind_of(mode)));
+}
+
+/// The process whose temporary of a file called `stem` is called `name`.
+std::optional<pid_t> temporary_owner(std::string_view name, std::string_view stem)
+{
+    constexpr std::string_view SUFFIX = ".tmp";
+    if (!name.ends_with(SUFFIX) || !name.starts_with(stem))
+        return std::nullopt;
+    name.remove_suffix(SUFFIX.size());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < stem.size() || (!stem.empty() && dot != stem.size()))
+        return std::nullopt;
+    const std::string_view digits = name.substr(dot + 1);
+    pid_t pid = 0;
+    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    return fault == std::errc() && end == digits.data() + digits.size() && pid > 0 ? std::optional(pid) : std::nullopt;
+}
+
+bool is_gone(pid_t pid)
+{
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void remove_strays(const std::vector<fs::path>& paths, std::string_view stem)
+{
+    std::error_code ignored;
+    for (const fs::path& path : paths)
+        if (const std::optional<pid_t> owner = temporary_owner(path.filename().native(), stem); owner && is_gone(*owner))
+            fs::remove_all(path, ignored);
+}
+
 } // namespace
 
-std::string fio_read_file(const FIO_PATH& path)
+FIO_INPUT_FILE::FIO_INPUT_FILE(const FIO_PATH& path) : m_path(path), m_descriptor(-1), m_size(0)
 {
-    const OPEN_FILE file(std::fopen(path.c_str(), "rb"), std::fclose);
-    std::string content;
-    std::array<char, 1 << 16> block;
-    while (file && !std::feof(file.get()) && !std::ferror(file.get()))
-        content.append(block.data(), std::fread(block.data(), 1, block.size(), file.get()));
-    if (!file || std::ferror(file.get()))
-        throw USER_ERROR("Cannot read {}: {}", path.string(), last_error().message());
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        fail_to_read(path, last_error().message());
+    expect_regular_file(path, status.st_mode);
+    // Asked again of what was opened, since the name may have changed hands; a pipe would not wait to be opened.
+    m_descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_descriptor < 0)
+        fail_to_read(path, last_error().message());
+    SCOPE_GUARD close_on_failure([this] { close(m_descriptor); });
+    if (fstat(m_descriptor, &status) != 0)
+        fail_to_read(path, last_error().message());
+    expect_regular_file(path, status.st_mode);
+    m_size = static_cast<size_t>(status.st_size);
+    close_on_failure.dismiss();
+}
+
+FIO_INPUT_FILE::~FIO_INPUT_FILE()
+{
+    close(m_descriptor);
+}
+
+std::string FIO_INPUT_FILE::read(size_t bytes)
+{
+    std::string content(std::min(bytes, m_size), '\0');
+    size_t filled = 0;
+    while (filled < content.size()) {
+        const ssize_t count = ::read(m_descriptor, content.data() + filled, content.size() - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            fail_to_read(m_path, last_error().message());
+        if (count == 0)
+            break;
+        filled += static_cast<size_t>(count);
+    }
+    content.resize(filled);
     return content;
+}
+
+std::string fio_read_file(const FIO_PATH& path, size_t max_size, std::string_view what)
+{
+    FIO_INPUT_FILE file(path);
+    if (file.size() > max_size)
+        fail_to_read(path, fmt::format("it has {} bytes, more than {} ({})", file.size(),
+                                       what.empty() ? "a file of its kind can need" : what, max_size));
+    return file.read(file.size());
 }
 
 void fio_write_file(const FIO_PATH& path, std::string_view content)
@@ -78,4 +190,24 @@ void fio_write_file_durably(const FIO_PATH& path, std::string_view content)
 {
     if (const std::error_code error = write_and_rename(path, content, DURABILITY::ON_DISK))
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
+}
+
+FIO_PATH fio_temporary_path(const FIO_PATH& path)
+{
+    return fmt::format("{}.{}.tmp", path.string(), getpid());
+}
+
+void fio_remove_stray_temporaries(const FIO_PATH& path)
+{
+    std::error_code ignored;
+    std::vector<fs::path> beside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path(), ignored))
+        beside.push_back(entry.path());
+    remove_strays(beside, path.filename().native());
+
+    std::vector<fs::path> below;
+    for (auto entry = fs::recursive_directory_iterator(path, ignored); entry != fs::recursive_directory_iterator();
+         entry.increment(ignored))
+        below.push_back(entry->path());
+    remove_strays(below, "");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -8,10 +9,38 @@ using FIO_PATH = std::filesystem::path;
 
 // These throw a USER_ERROR that names the file.
 
-std::string fio_read_file(const FIO_PATH& path);
+// A reader takes only a regular file. The kind is known before the file is opened, so that a pipe cannot keep it
+// waiting, nor a device fill its memory.
+class FIO_INPUT_FILE {
+public:
+    explicit FIO_INPUT_FILE(const FIO_PATH& path);
+    ~FIO_INPUT_FILE();
+    FIO_INPUT_FILE(const FIO_INPUT_FILE&) = delete;
+    FIO_INPUT_FILE& operator=(const FIO_INPUT_FILE&) = delete;
+
+    // As it was when it was opened.
+    size_t size() const { return m_size; }
+    // Up to that many of the bytes that follow.
+    std::string read(size_t bytes);
+
+private:
+    FIO_PATH m_path;
+    int m_descriptor;
+    size_t m_size;
+};
+
+// Refuses a file of more than `max_size` bytes without reading it; `what` says what it was checked against.
+std::string fio_read_file(const FIO_PATH& path, size_t max_size = std::numeric_limits<size_t>::max(),
+                          std::string_view what = {});
 
 // Makes missing directories, writes a temporary file and renames it: a crash leaves the previous file whole.
 // A path that names a link, a device or a pipe is written in place.
 void fio_write_file(const FIO_PATH& path, std::string_view content);
 // Always replaces the file, and only once the new content is on the disk: a power cut leaves one version whole too.
 void fio_write_file_durably(const FIO_PATH& path, std::string_view content);
+
+// Where this process writes a file or folder before it renames it to `path`: the name ends in .PID.tmp.
+FIO_PATH fio_temporary_path(const FIO_PATH& path);
+// Removes what processes that are gone left of their temporaries of `path` and, in a folder, of all below it.
+// Those of a live process stay.
+void fio_remove_stray_temporaries(const FIO_PATH& path);

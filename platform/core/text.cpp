@@ -1,5 +1,7 @@
 #include "platform/core/text.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 namespace {
@@ -22,6 +24,13 @@ std::string gen_toupper(std::string_view text)
 std::string gen_tolower(std::string_view text)
 {
     return mapped(text, std::tolower);
+}
+
+std::string gen_printable(std::string_view text)
+{
+    std::string printable(text);
+    std::ranges::replace_if(printable, [](char letter) { return letter < ' ' || letter > '~'; }, '?');
+    return printable;
 }
 
 std::string gen_tcl_quoted(std::string_view text)

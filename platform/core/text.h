@@ -7,6 +7,8 @@
 
 std::string gen_toupper(std::string_view text);
 std::string gen_tolower(std::string_view text);
+// A piece of what a file holds, fit to quote in a message: every character that is not printable becomes a "?".
+std::string gen_printable(std::string_view text);
 // One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
 std::string gen_tcl_quoted(std::string_view text);
 

@@ -1,3 +1,4 @@
+#include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/netlist/blif_reader.h"
 #include "platform/netlist/blif_syntax.h"
@@ -218,7 +219,7 @@ private:
     void read_cover_row(WORDS words)
     {
         if (!m_cover)
-            fail("expected a statement such as .model or .names, found \"{:.40}\"", printable(words.front()));
+            fail("expected a statement such as .model or .names, found \"{:.40}\"", gen_printable(words.front()));
         const size_t inputs = cell().pins.size() - 1;
         const std::string_view cube = words.size() == 2 ? words.front() : std::string_view();
         if (words.size() > 2 || cube.size() != inputs || cube.find_first_not_of("01-") != std::string_view::npos ||
@@ -239,14 +240,6 @@ private:
             if (cube[input] != '-')
                 mask &= cube[input] == '1' ? CDB_LUTMASK::input_mask(input) : ~CDB_LUTMASK::input_mask(input);
         return mask;
-    }
-
-    static std::string printable(std::string_view word)
-    {
-        std::string text(word);
-        std::replace_if(
-            text.begin(), text.end(), [](char letter) { return letter < ' ' || letter > '~'; }, '?');
-        return text;
     }
 
     void read_latch(WORDS words)

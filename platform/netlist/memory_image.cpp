@@ -14,7 +14,6 @@ namespace {
 using WORD = std::vector<bool>;
 using WORDS = std::vector<WORD>;
 
-constexpr size_t MAX_WIDTH = 4096;
 constexpr int DECIMAL = 10;
 constexpr int HEXADECIMAL = 16;
 
@@ -72,7 +71,7 @@ private:
         advance();
         expect("=");
         if (name == "WIDTH")
-            m_width = take_number(DECIMAL, 1, MAX_WIDTH);
+            m_width = take_number(DECIMAL, 1, CDB_MEMORY_IMAGE::MAX_WIDTH);
         else if (name == "DEPTH")
             m_words.resize(take_number(DECIMAL, 1, CDB_MEMORY_IMAGE::MAX_DEPTH));
         else if (name == "ADDRESS_RADIX")
@@ -80,7 +79,7 @@ private:
         else if (name == "DATA_RADIX")
             m_data_radix = take_radix();
         else
-            fail(fmt::format("there is no setting {:.40}", name));
+            fail(fmt::format("there is no setting {:.40}", gen_printable(name)));
         expect(";");
     }
 
@@ -190,7 +189,7 @@ private:
     [[noreturn]] void fail_to_find(std::string_view wanted) const
     {
         fail(m_token.empty() ? fmt::format("expected {}, but the file ends", wanted)
-                             : fmt::format("expected {}, not \"{:.40}\"", wanted, m_token));
+                             : fmt::format("expected {}, not \"{:.40}\"", wanted, gen_printable(m_token)));
     }
 
     [[noreturn]] void fail(std::string_view fault) const
@@ -266,6 +265,13 @@ CDB_MEMORY_IMAGE CDB_MEMORY_IMAGE::parse_hex(std::string_view text, std::string_
         image.m_words[base + record->address] = *read_digits(record->digits, HEXADECIMAL);
     }
     throw USER_ERROR("{}:{}: the end record is missing", file, line_number);
+}
+
+size_t CDB_MEMORY_IMAGE::max_file_size(size_t depth)
+{
+    constexpr size_t ROOM_PER_WORD = 64;
+    constexpr size_t ROOM_FOR_SETTINGS = size_t{1} << 20;
+    return std::min(depth, MAX_DEPTH) * (MAX_WIDTH + ROOM_PER_WORD) + ROOM_FOR_SETTINGS;
 }
 
 std::string CDB_MEMORY_IMAGE::get_slice_contents(size_t bit, size_t depth) const

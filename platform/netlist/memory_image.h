@@ -9,6 +9,12 @@ class CDB_MEMORY_IMAGE {
 public:
     /// No memory has more words.
     static constexpr size_t MAX_DEPTH = size_t{1} << 14;
+    /// Nor wider words.
+    static constexpr size_t MAX_WIDTH = 4096;
+
+    /// The longest file that a memory of `depth` words can need: each word at its widest, in binary, with room to
+    /// spare for its address, the settings and comments.
+    static size_t max_file_size(size_t depth);
 
     /// These throw a USER_ERROR that names the file and the line.
     static CDB_MEMORY_IMAGE parse_mif(std::string_view text, std::string_view file);

@@ -51,7 +51,11 @@ std::vector<QHD_INIT_FILE> qhd_find_init_files(const QHD_DESIGN& design, const F
 
 void qhd_load_init_file(QHD_DESIGN& design, const QHD_INIT_FILE& file)
 {
-    const std::string text = fio_read_file(file.path);
+    size_t depth = 1;
+    for (const CDB_ATOM_NODE* slice : file.slices)
+        depth = std::max(depth, depth_of(slice));
+    const std::string text = fio_read_file(file.path, CDB_MEMORY_IMAGE::max_file_size(depth),
+                                           fmt::format("a memory of {} words can need", depth));
     const CDB_MEMORY_IMAGE image = parse(file, text);
     for (CDB_ATOM_NODE* slice : file.slices) {
         const auto bit = static_cast<size_t>(slice->get_parameter(ATOM_PARAMETER::RAM_FIRST_BIT));

@@ -36,13 +36,28 @@ bool descends_from(SNAPSHOT snapshot, SNAPSHOT ancestor)
     return place(ancestor) <= place(snapshot);
 }
 
+/// A snapshot copied from another project must not pass for one of this project's.
+QHD_DESIGN_IMAGE read_own_image(const FIO_PATH& path)
+{
+    QHD_SEALED_FILE<QHD_DESIGN_IMAGE> file = qhd_read_image(path);
+    const QHD_PROJECT_IDENTITY& own = QHD_PROJECT::current().get_identity();
+    const std::optional<QHD_PROJECT_IDENTITY>& owner = file.owner;
+    if (owner ? owner->key == own.key && (!own.key.empty() || owner->name == own.name) : own.key.empty())
+        return std::move(file.content);
+    if (!owner)
+        throw USER_ERROR("{} names no project, so it is not one of project {}'s", path.string(), own.name);
+    if (owner->name == own.name)
+        throw USER_ERROR("{} belongs to another project that is also called {}", path.string(), own.name);
+    throw USER_ERROR("{} belongs to project {}, not to project {}", path.string(), owner->name, own.name);
+}
+
 std::unique_ptr<QHD_DESIGN> read_snapshot(SNAPSHOT snapshot)
 {
     if (!QHD_DATABASE_UTILS::exists(snapshot))
         throw USER_ERROR("Project {} has no {} snapshot", QHD_PROJECT::current().get_revision_name(),
                          qhd_snapshot_name(snapshot));
     const FIO_PATH path = QHD_DATABASE_UTILS::get_snapshot_path(snapshot);
-    const QHD_DESIGN_IMAGE image = qhd_read_image(path);
+    const QHD_DESIGN_IMAGE image = read_own_image(path);
     try {
         qhd_expect(image.snapshot == snapshot, "it holds another stage");
         return qhd_restore_design(image);
@@ -134,7 +149,7 @@ void QHD_DATABASE_UTILS::commit_design()
     QHD_DESIGN& design = QHD_DESIGN::current();
     const SNAPSHOT snapshot = design.get_current_snapshot();
     MSG_ASSERT(is_stage(snapshot));
-    qhd_write_image(get_snapshot_path(snapshot), qhd_capture_design(design));
+    qhd_write_image(get_snapshot_path(snapshot), project.get_identity(), qhd_capture_design(design));
 
     std::set<SNAPSHOT> current = project.get_current_snapshots();
     if (snapshot != SNAPSHOT::FASTFORWARD) {
@@ -147,6 +162,7 @@ void QHD_DATABASE_UTILS::commit_design()
     project.set_current_snapshots(current);
     remove_stale_snapshots(current);
     RDB_REPORT::write_all();
+    fio_remove_stray_temporaries(project.get_database_directory());
 }
 
 bool QHD_DATABASE_UTILS::exists(SNAPSHOT snapshot)
@@ -179,7 +195,7 @@ std::optional<std::string> QHD_DATABASE_UTILS::read_model(SNAPSHOT snapshot, std
 {
     if (!is_stored(snapshot))
         return std::nullopt;
-    const QHD_DESIGN::MODELS models = qhd_read_image(get_snapshot_path(snapshot)).models;
+    const QHD_DESIGN::MODELS models = read_own_image(get_snapshot_path(snapshot)).models;
     const auto found = models.find(name);
     return found == models.end() ? std::nullopt : std::optional(found->second);
 }
@@ -188,9 +204,9 @@ void QHD_DATABASE_UTILS::write_model(SNAPSHOT snapshot, std::string_view name, s
 {
     if (!is_stored(snapshot))
         return;
-    QHD_DESIGN_IMAGE image = qhd_read_image(get_snapshot_path(snapshot));
+    QHD_DESIGN_IMAGE image = read_own_image(get_snapshot_path(snapshot));
     image.models[std::string(name)] = std::move(bytes);
-    qhd_write_image(get_snapshot_path(snapshot), image);
+    qhd_write_image(get_snapshot_path(snapshot), QHD_PROJECT::current().get_identity(), image);
 }
 
 bool QHD_DATABASE_UTILS::is_stored(SNAPSHOT snapshot)

@@ -1,5 +1,6 @@
 #include "platform/project/qhd_project.h"
 
+#include "platform/core/internal_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/user_error.h"
@@ -10,9 +11,8 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/timing/tdb_manager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -68,18 +68,51 @@ void set_aside(const FIO_PATH& folder)
     msg_info("The earlier project of that name is kept as {}", backup.filename().string());
 }
 
+/// Writes a new project's files into a folder that did not exist.
+void fill_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::string_view source)
+{
+    fio_write_file_durably(folder / SOURCE_FILE, source);
+    file.write(folder / PROJECT_FILE);
+}
+
 // The folder is filled under another name, so that a project is either whole or absent.
 void create_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::string_view source)
 {
-    const FIO_PATH draft = with_suffix(folder, fmt::format(".{}.tmp", getpid()));
+    const FIO_PATH draft = fio_temporary_path(folder);
     SCOPE_GUARD remove_draft([&] {
         std::error_code ignored;
         fs::remove_all(draft, ignored);
     });
-    fio_write_file_durably(draft / SOURCE_FILE, source);
-    file.write(draft / PROJECT_FILE);
+    fill_folder(draft, file, source);
     set_aside(folder);
     rename_folder(draft, folder);
+}
+
+/// Tells projects of the same name apart.
+std::string new_key()
+{
+    std::random_device device;
+    return fmt::format("{:08x}{:08x}", device(), device());
+}
+
+QHD_PROJECT_FILE new_project_file(const QHD_PROJECT_SETUP& setup)
+{
+    QHD_PROJECT_FILE file;
+    file.identity = {setup.name, new_key()};
+    file.device = setup.device;
+    file.seed = setup.seed;
+    file.assignments.set(PROJECT_OPTION::FAMILY, enum_name(setup.device.family));
+    file.assignments.set(PROJECT_OPTION::OPTIMIZE_HOLD_TIMING, enum_name(OPTION_VALUE::ALL_PATHS));
+    return file;
+}
+
+/// The lock of a project that is about to be replaced, unless this process holds it already or there is none.
+QHD_PROJECT_LOCK lock_to_replace(const FIO_PATH& folder, std::string_view name, const QHD_PROJECT_LOCK* held)
+{
+    std::error_code ignored;
+    if (!fs::exists(folder, ignored) || (held && held->locks(folder)))
+        return {};
+    return {folder, name};
 }
 
 } // namespace
@@ -87,6 +120,7 @@ void create_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::st
 QHD_PROJECT::QHD_PROJECT(std::string_view name) : m_name(name), m_directory(fs::current_path())
 {
     check_name(name);
+    m_folder = with_suffix(m_directory / m_name, FOLDER_SUFFIX);
 }
 
 QHD_PROJECT* QHD_PROJECT::get()
@@ -106,27 +140,69 @@ QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
     const QHD_PROJECT project(setup.name);
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
-
-    QHD_PROJECT_FILE file;
-    file.device = setup.device;
-    file.seed = setup.seed;
-    file.assignments.set(PROJECT_OPTION::FAMILY, enum_name(setup.device.family));
-    file.assignments.set(PROJECT_OPTION::OPTIMIZE_HOLD_TIMING, enum_name(OPTION_VALUE::ALL_PATHS));
+    const QHD_PROJECT_LOCK earlier = lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
 
     // The new folder may take the open project's place, and must not inherit its reports.
     RDB_REPORT::write_all();
-    create_folder(project.get_database_directory(), file, source.text);
+    create_folder(project.m_folder, new_project_file(setup), source.text);
     RDB_REPORT::forget_all();
     return open(setup.name);
+}
+
+QHD_PROJECT& QHD_PROJECT::create_draft(const QHD_PROJECT_SETUP& setup)
+{
+    QHD_PROJECT project(setup.name);
+    const CHECKED_SOURCE source(setup.blif);
+    dev_check_parameters(dev_size_for(setup.device, source.demand));
+    QHD_PROJECT_LOCK earlier = lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
+    fio_remove_stray_temporaries(project.m_folder);
+
+    const FIO_PATH draft = fio_temporary_path(project.m_folder);
+    SCOPE_GUARD remove_draft([&] {
+        std::error_code ignored;
+        fs::remove_all(draft, ignored);
+    });
+    project.m_file = new_project_file(setup);
+    fill_folder(draft, project.m_file, source.text);
+    project.m_folder = draft;
+    project.m_lock = QHD_PROJECT_LOCK(draft, project.m_name);
+    project.m_is_draft = true;
+    project.m_replaced = std::move(earlier);
+    remove_draft.dismiss();
+    return install(std::move(project));
+}
+
+void QHD_PROJECT::publish_draft()
+{
+    MSG_ASSERT(l_project && l_project->m_is_draft);
+    const FIO_PATH draft = l_project->m_folder;
+    const FIO_PATH folder = with_suffix(l_project->m_directory / l_project->m_name, FOLDER_SUFFIX);
+    const QHD_PROJECT_LOCK earlier = std::move(l_project->m_replaced);
+    l_project->m_is_draft = false;
+    close();
+    set_aside(folder);
+    rename_folder(draft, folder);
 }
 
 QHD_PROJECT& QHD_PROJECT::open(std::string_view name)
 {
     QHD_PROJECT project(name);
-    if (std::error_code ignored; !fs::exists(project.get_database_directory(), ignored))
+    if (std::error_code ignored; !fs::exists(project.m_folder, ignored))
         throw USER_ERROR("There is no project {} in {}", name, project.m_directory.string());
-    project.m_file = QHD_PROJECT_FILE::read(project.get_database_directory() / PROJECT_FILE);
+    const bool is_open_here = l_project && l_project->m_lock.locks(project.m_folder);
+    if (!is_open_here)
+        project.m_lock = QHD_PROJECT_LOCK(project.m_folder, project.m_name);
+    project.m_file = QHD_PROJECT_FILE::read(project.m_folder / PROJECT_FILE);
+    if (project.m_file.identity.name.empty())
+        project.m_file.identity.name = project.m_name;
+    fio_remove_stray_temporaries(project.m_folder);
+    if (is_open_here)
+        project.m_lock = std::move(l_project->m_lock);
+    return install(std::move(project));
+}
 
+QHD_PROJECT& QHD_PROJECT::install(QHD_PROJECT project)
+{
     close();
     l_project = std::make_unique<QHD_PROJECT>(std::move(project));
     ACF_MANAGER::get() = l_project->m_file.assignments;
@@ -137,18 +213,19 @@ QHD_PROJECT& QHD_PROJECT::open(std::string_view name)
 
 void QHD_PROJECT::close()
 {
-    RDB_REPORT::close_all();
+    const bool is_discarded = l_project && l_project->m_is_draft;
+    if (is_discarded)
+        RDB_REPORT::forget_all();
+    else
+        RDB_REPORT::close_all();
     QHD_DATABASE_UTILS::unload_design();
     TDB_MANAGER::get()->reset();
     ACF_MANAGER::get().clear();
     if (l_project)
         DMGR_UTILITY::release_device();
+    if (std::error_code ignored; is_discarded)
+        fs::remove_all(l_project->m_folder, ignored);
     l_project.reset();
-}
-
-FIO_PATH QHD_PROJECT::get_database_directory() const
-{
-    return with_suffix(m_directory / m_name, FOLDER_SUFFIX);
 }
 
 FIO_PATH QHD_PROJECT::get_output_directory() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/project/project_lock.h"
 #include "platform/project/storage/project_file.h"
 
 /// What `project_new` is told.
@@ -12,7 +13,8 @@ struct QHD_PROJECT_SETUP {
 };
 
 /// The open project: a directory that holds the source, the assignments, the timing constraints, the snapshots and the
-/// reports. Every change is on disk when its call returns. Failures are USER_ERRORs and change nothing.
+/// reports. Every change is on disk when its call returns. Failures are USER_ERRORs and change nothing. While it is
+/// open, no other process can open it.
 class QHD_PROJECT {
 public:
     /// Null while none is open.
@@ -24,14 +26,23 @@ public:
     /// `create` finds under the same name is set aside as a backup.
     static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
     static QHD_PROJECT& open(std::string_view name);
-    /// Also unloads the design.
+    /// Also unloads the design. A draft that was not published is removed.
     static void close();
 
+    /// A draft is made under a name of its own, and takes the place of the project of its name only when it is
+    /// published, so that a fit replaces a project when it has finished, or not at all. The project that it will
+    /// replace stays locked until then.
+    static QHD_PROJECT& create_draft(const QHD_PROJECT_SETUP& setup);
+    /// Closes the open draft and puts it in its place; an earlier project of that name becomes the backup.
+    static void publish_draft();
+
     const std::string& get_revision_name() const { return m_name; }
+    /// What each of its files names as its owner.
+    const QHD_PROJECT_IDENTITY& get_identity() const { return m_file.identity; }
     /// Absolute. Relative file names in assignments start from the directory that the project lies in.
     const FIO_PATH& get_project_directory() const { return m_directory; }
     /// The project's own folder, and the one below it for reports and dumps.
-    FIO_PATH get_database_directory() const;
+    const FIO_PATH& get_database_directory() const { return m_folder; }
     FIO_PATH get_output_directory() const;
     /// The project's private copy of its logic.
     FIO_PATH get_source_path() const;
@@ -57,11 +68,18 @@ public:
 private:
     explicit QHD_PROJECT(std::string_view name);
 
+    /// Closes the project that was open.
+    static QHD_PROJECT& install(QHD_PROJECT project);
     void store(QHD_PROJECT_FILE file);
 
     std::string m_name;
     FIO_PATH m_directory;
+    FIO_PATH m_folder;
     QHD_PROJECT_FILE m_file;
+    QHD_PROJECT_LOCK m_lock;
+    bool m_is_draft = false;
+    /// Of a draft: the project that it will replace.
+    QHD_PROJECT_LOCK m_replaced;
 };
 
 /// The output directory of the open project; the working directory while none is open.

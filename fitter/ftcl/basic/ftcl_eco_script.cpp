@@ -56,6 +56,11 @@ bool run_script(Tcl_Interp* interp, const std::string& path)
         ftcl_eco_post_error("ECO: Cannot find the TCL script %s", path);
         return ftcl_eco_refuse("File %s doesn't exist", path);
     }
+    // Tcl would wait for ever on a pipe.
+    if (std::error_code ignored; !std::filesystem::is_regular_file(path, ignored)) {
+        ftcl_eco_post_error("ECO: Cannot read the TCL script %s: it is no regular file", path);
+        return ftcl_eco_refuse("File %s is no regular file", path);
+    }
     dump_design_if_asked("rr_pre_eco");
     const bool ok = evaluate_script(interp, path);
     dump_design_if_asked("rr_post_eco");

@@ -2,9 +2,10 @@
 
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/user_error.h"
 
-#include <fstream>
 #include <unordered_map>
 
 namespace {
@@ -49,11 +50,11 @@ bool ftcl_eco_answer(const ATCL_ARGS& args, long long number)
 
 bool ftcl_eco_write_query_file(std::string_view path, std::string_view content)
 {
-    std::ofstream file{std::string(path)};
-    file << content;
-    file.close();
-    if (file.good())
+    try {
+        fio_write_file(std::string(path), content);
         return true;
+    } catch (const USER_ERROR&) {
+    }
     ftcl_eco_post_error("ECO: Cannot write file %s.", path);
     return ftcl_eco_refuse("Error: cannot write file %s", path);
 }

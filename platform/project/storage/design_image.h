@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/location_constraints.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/storage/sealed_file.h"
 #include "platform/routing/preserved_slacks.h"
 #include "platform/timing/tdb_netlist.h"
 
@@ -98,5 +99,5 @@ QHD_DESIGN_IMAGE qhd_capture_design(const QHD_DESIGN& design);
 /// Makes the device too, so no other design may exist. Trusts nothing in the image, and throws QHD_DAMAGE.
 std::unique_ptr<QHD_DESIGN> qhd_restore_design(const QHD_DESIGN_IMAGE& image);
 
-void qhd_write_image(const FIO_PATH& path, const QHD_DESIGN_IMAGE& image);
-QHD_DESIGN_IMAGE qhd_read_image(const FIO_PATH& path);
+void qhd_write_image(const FIO_PATH& path, const QHD_PROJECT_IDENTITY& owner, const QHD_DESIGN_IMAGE& image);
+QHD_SEALED_FILE<QHD_DESIGN_IMAGE> qhd_read_image(const FIO_PATH& path);

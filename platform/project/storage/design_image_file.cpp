@@ -44,12 +44,12 @@ constexpr std::string_view FILE_KIND = "snapshot";
 
 } // namespace
 
-void qhd_write_image(const FIO_PATH& path, const QHD_DESIGN_IMAGE& image)
+void qhd_write_image(const FIO_PATH& path, const QHD_PROJECT_IDENTITY& owner, const QHD_DESIGN_IMAGE& image)
 {
-    qhd_write_sealed_file(path, FILE_KIND, image);
+    qhd_write_sealed_file(path, FILE_KIND, owner, image);
 }
 
-QHD_DESIGN_IMAGE qhd_read_image(const FIO_PATH& path)
+QHD_SEALED_FILE<QHD_DESIGN_IMAGE> qhd_read_image(const FIO_PATH& path)
 {
     return qhd_read_sealed_file<QHD_DESIGN_IMAGE>(path, FILE_KIND);
 }

@@ -52,10 +52,12 @@ static void load(QHD_INPUT_ARCHIVE& archive, QHD_PROJECT_FILE& file)
 
 QHD_PROJECT_FILE QHD_PROJECT_FILE::read(const FIO_PATH& path)
 {
-    return qhd_read_sealed_file<QHD_PROJECT_FILE>(path, FILE_KIND);
+    QHD_SEALED_FILE<QHD_PROJECT_FILE> sealed = qhd_read_sealed_file<QHD_PROJECT_FILE>(path, FILE_KIND);
+    sealed.content.identity = sealed.owner.value_or(QHD_PROJECT_IDENTITY{});
+    return std::move(sealed.content);
 }
 
 void QHD_PROJECT_FILE::write(const FIO_PATH& path) const
 {
-    qhd_write_sealed_file(path, FILE_KIND, *this);
+    qhd_write_sealed_file(path, FILE_KIND, identity, *this);
 }

@@ -4,6 +4,7 @@
 #include "platform/core/files.h"
 #include "platform/device/dev_parameters.h"
 #include "platform/project/assignments.h"
+#include "platform/project/storage/sealed_file.h"
 #include "platform/timing/sdc_constraints.h"
 
 #include <set>
@@ -11,6 +12,8 @@
 
 /// All that a project knows apart from its source, snapshots and reports. One file, so that it changes atomically.
 struct QHD_PROJECT_FILE {
+    /// Stored as the owner of the file, as in every file of the project. A file of version 1 gives it empty.
+    QHD_PROJECT_IDENTITY identity;
     DEV_PARAMETERS device;
     uint64_t seed = 1;
     ACF_MANAGER assignments;

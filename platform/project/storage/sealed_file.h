@@ -4,16 +4,35 @@
 #include "platform/core/user_error.h"
 
 #include <cereal/cereal.hpp>
+#include <cereal/types/string.hpp>
 
 #include <cstring>
+#include <optional>
 
-// The binary files of a project: a header with the kind of file, the format's version and a digest, then a cereal
-// archive. The digest finds accidents. It does not make the contents trustworthy, so the reader checks every size.
+// The binary files of a project: a header with the kind of file, the format's version, the length and a digest, then
+// a cereal archive of the project that the file belongs to and of the contents. The digest finds accidents. It does
+// not make the contents trustworthy, so the reader checks every size.
+//
+// Files of version 1 have neither the length nor the project.
+
+/// Which project a file belongs to. The key tells apart projects of the same name; a project made before files named
+/// their project has none.
+struct QHD_PROJECT_IDENTITY {
+    std::string name;
+    std::string key;
+
+    bool operator==(const QHD_PROJECT_IDENTITY&) const = default;
+};
 
 /// Replaces the file atomically and durably.
 void qhd_write_sealed_bytes(const FIO_PATH& path, std::string_view kind, std::string_view payload);
-/// Throws a USER_ERROR that names the file unless it is whole and of that kind and version.
-std::string qhd_read_sealed_bytes(const FIO_PATH& path, std::string_view kind);
+
+struct QHD_SEALED_BYTES {
+    int version;
+    std::string payload;
+};
+/// Throws a USER_ERROR that names the file unless it is whole and of that kind and a known version.
+QHD_SEALED_BYTES qhd_read_sealed_bytes(const FIO_PATH& path, std::string_view kind);
 
 /// A fault in the contents of a file. Whoever knows the file's name reports it.
 struct QHD_DAMAGE : std::runtime_error {
@@ -117,24 +136,40 @@ void load(QHD_INPUT_ARCHIVE& archive, cereal::NameValuePair<VALUE>& pair)
 
 CEREAL_SETUP_ARCHIVE_TRAITS(QHD_INPUT_ARCHIVE, QHD_OUTPUT_ARCHIVE)
 
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, QHD_PROJECT_IDENTITY& identity)
+{
+    archive(identity.name, identity.key);
+}
+
 template <class CONTENT>
-void qhd_write_sealed_file(const FIO_PATH& path, std::string_view kind, const CONTENT& content)
+void qhd_write_sealed_file(const FIO_PATH& path, std::string_view kind, const QHD_PROJECT_IDENTITY& owner,
+                           const CONTENT& content)
 {
     QHD_OUTPUT_ARCHIVE archive;
-    archive(content);
+    archive(owner, content);
     qhd_write_sealed_bytes(path, kind, archive.bytes());
 }
 
 template <class CONTENT>
-CONTENT qhd_read_sealed_file(const FIO_PATH& path, std::string_view kind)
+struct QHD_SEALED_FILE {
+    /// None in a file of version 1.
+    std::optional<QHD_PROJECT_IDENTITY> owner;
+    CONTENT content;
+};
+
+template <class CONTENT>
+QHD_SEALED_FILE<CONTENT> qhd_read_sealed_file(const FIO_PATH& path, std::string_view kind)
 {
-    const std::string payload = qhd_read_sealed_bytes(path, kind);
+    const QHD_SEALED_BYTES sealed = qhd_read_sealed_bytes(path, kind);
     try {
-        CONTENT content;
-        QHD_INPUT_ARCHIVE archive(payload);
-        archive(content);
+        QHD_SEALED_FILE<CONTENT> file;
+        QHD_INPUT_ARCHIVE archive(sealed.payload);
+        if (sealed.version > 1)
+            archive(file.owner.emplace());
+        archive(file.content);
         qhd_expect(archive.remaining() == 0, "it goes on past its end");
-        return content;
+        return file;
     } catch (const QHD_DAMAGE& damage) {
         damage.report(path);
     }

@@ -152,8 +152,11 @@ TEST_F(SNAPSHOTS, DamagedAndForeignFilesAreNamed)
 
 TEST_F(SNAPSHOTS, NoBytesCrashTheReaderEvenUnderAGoodChecksum)
 {
-    constexpr size_t DEVICE_BYTES = 24; // A larger device is sound, and only slow to make.
-    const std::string payload = qhd_read_sealed_bytes(path, "snapshot");
+    // A larger device is sound, and only slow to make; the owner comes before it.
+    QHD_OUTPUT_ARCHIVE owner;
+    owner(project->get_identity());
+    const size_t DEVICE_BYTES = owner.bytes().size() + 24;
+    const std::string payload = qhd_read_sealed_bytes(path, "snapshot").payload;
     GEN_RANDOM random;
     int refused = 0;
     for (int round = 0; round < 400; ++round) {

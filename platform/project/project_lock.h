@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/core/files.h"
+
+/// An advisory lock on the folder of a project, held while a process has the project open, so that no other process
+/// opens it and overwrites what this one stores. The system drops it when the process ends, however it ends.
+class QHD_PROJECT_LOCK {
+public:
+    QHD_PROJECT_LOCK() = default;
+    /// Throws a USER_ERROR that names the project while another process holds it.
+    QHD_PROJECT_LOCK(const FIO_PATH& folder, std::string_view name);
+    QHD_PROJECT_LOCK(QHD_PROJECT_LOCK&& other) noexcept;
+    QHD_PROJECT_LOCK& operator=(QHD_PROJECT_LOCK&& other) noexcept;
+    ~QHD_PROJECT_LOCK();
+
+    /// Whether it locks the folder that now lies at that path. A lock goes with its folder when that is renamed.
+    bool locks(const FIO_PATH& folder) const;
+
+private:
+    int m_descriptor = -1;
+};
