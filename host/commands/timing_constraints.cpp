@@ -184,12 +184,10 @@ int source_file(Tcl_Interp* interp, const std::string& path)
     return code;
 }
 
-/// The first line of a Tcl error, which may quote much of what was read.
-std::string first_line_of(std::string_view fault)
+/// A Tcl error may quote much of what was read; the user sees its first line.
+std::string_view first_line_of(std::string_view fault)
 {
-    constexpr size_t MAX_QUOTE = 200;
-    const std::string_view line = fault.substr(0, fault.find('\n'));
-    return line.size() > MAX_QUOTE ? fmt::format("{}...", line.substr(0, MAX_QUOTE)) : std::string(line);
+    return fault.substr(0, fault.find('\n'));
 }
 
 int read_sdc(ATCL_ARGS& args)
@@ -202,7 +200,8 @@ int read_sdc(ATCL_ARGS& args)
     SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
     if (source_file(args.interp(), path) != TCL_OK) {
         TDB_MANAGER::get()->set_constraints(std::move(before));
-        const std::string fault = first_line_of(atcl_get_result(args.interp()));
+        const std::string result = atcl_get_result(args.interp());
+        const std::string_view fault = first_line_of(result);
         std::error_code unreadable;
         if (!std::filesystem::is_regular_file(path, unreadable))
             throw USER_ERROR("read_sdc: {}", fault);

@@ -119,7 +119,8 @@ void remove_strays(const std::vector<fs::path>& paths, std::string_view stem)
 {
     std::error_code ignored;
     for (const fs::path& path : paths)
-        if (const std::optional<pid_t> owner = temporary_owner(path.filename().native(), stem); owner && is_gone(*owner))
+        if (const std::optional<pid_t> owner = temporary_owner(path.filename().native(), stem);
+            owner && is_gone(*owner))
             fs::remove_all(path, ignored);
 }
 

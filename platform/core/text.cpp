@@ -29,7 +29,8 @@ std::string gen_tolower(std::string_view text)
 std::string gen_printable(std::string_view text)
 {
     std::string printable(text);
-    std::ranges::replace_if(printable, [](char letter) { return letter < ' ' || letter > '~'; }, '?');
+    std::ranges::replace_if(
+        printable, [](char letter) { return letter < ' ' || letter > '~'; }, '?');
     return printable;
 }
 

@@ -140,7 +140,8 @@ QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
     const QHD_PROJECT project(setup.name);
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
-    const QHD_PROJECT_LOCK earlier = lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
+    const QHD_PROJECT_LOCK earlier =
+        lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
 
     // The new folder may take the open project's place, and must not inherit its reports.
     RDB_REPORT::write_all();
@@ -154,7 +155,8 @@ QHD_PROJECT& QHD_PROJECT::create_draft(const QHD_PROJECT_SETUP& setup)
     QHD_PROJECT project(setup.name);
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
-    QHD_PROJECT_LOCK earlier = lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
+    QHD_PROJECT_LOCK earlier =
+        lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
     fio_remove_stray_temporaries(project.m_folder);
 
     const FIO_PATH draft = fio_temporary_path(project.m_folder);

@@ -35,7 +35,7 @@ set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; 
 set WORDS(extreme) {-1 -2147483648 2147483647 2147483648 4294967295 4294967296 99999999999999999999 1e308 -1e308 nan inf
     0x 0xffffffffffffffffff 1.5}
 set WORDS(file) {out.txt folder/out.txt . /dev/null /proc/nowhere/out.txt missing.txt design.blif design.sdc
-    edits.tcl}
+    edits.tcl pipe /dev/zero a_folder}
 set WORDS(port) {DATAA DATAB DATAC DATAF DATAH D CLK ENA SCLR CLRN Q COMBOUT CIN COUT SUMOUT A C0 E INCLK OUTCLK WE
     RADDR[0] RADDR[13] PORTADATAIN DATAOUT AX[0] I O}
 set WORDS(value) {on off true false setup hold A&B !A|(B^C) 0x8 0110 clk u p ff lut new new[1] u|new {(100, 200)} 8x8
@@ -194,6 +194,9 @@ proc make_project {} {
     call file copy p.vormlin pristine
     call write_file design.sdc "create_clock -period 2 clk"
     call write_file edits.tcl "make_connection -from a -to g -port DATAB"
+    # No reader may wait on these for ever, nor take them whole.
+    call exec mkfifo pipe
+    call file mkdir a_folder
 }
 
 proc learn_names {} {

@@ -50,9 +50,14 @@ bool ftcl_eco_answer(const ATCL_ARGS& args, long long number)
 
 bool ftcl_eco_write_query_file(std::string_view path, std::string_view content)
 {
+    // Written as a report is, so that a pipe without a reader cannot keep the command waiting; into a folder that is.
+    const FIO_PATH file(path);
     try {
-        fio_write_file(std::string(path), content);
-        return true;
+        std::error_code ignored;
+        if (!file.has_parent_path() || std::filesystem::is_directory(file.parent_path(), ignored)) {
+            fio_write_file(file, content);
+            return true;
+        }
     } catch (const USER_ERROR&) {
     }
     ftcl_eco_post_error("ECO: Cannot write file %s.", path);

@@ -1,3 +1,4 @@
+#include "platform/core/md5.h"
 #include "platform/core/messages.h"
 #include "platform/core/random.h"
 #include "platform/project/checker/check_design.h"
@@ -44,6 +45,17 @@ std::string ids_and_order()
     }
     QHD_DESIGN::current().get_chip().get_routing().debug_dump(text);
     return text.str();
+}
+
+// As the first version wrote them: with no length and no project.
+void write_first_version(const FIO_PATH& path, std::string_view kind)
+{
+    const std::string payload = qhd_read_sealed_bytes(path, kind).payload;
+    QHD_OUTPUT_ARCHIVE owner;
+    owner(QHD_PROJECT::current().get_identity());
+    ASSERT_TRUE(payload.starts_with(owner.bytes()));
+    const std::string_view content = std::string_view(payload).substr(owner.bytes().size());
+    fio_write_file(path, fmt::format("Vormlin {}\nversion 1\n{}\n{}", kind, QTL_MD5::of(content), content));
 }
 
 void limit_file_size()
@@ -140,13 +152,31 @@ TEST_F(SNAPSHOTS, DamagedAndForeignFilesAreNamed)
     const std::pair<std::string, const char*> cases[] = {
         {"", "is not a snapshot"},  {fio_read_file(project->get_database_directory() / "project"), "is not a snapshot"},
         {newer, "another version"}, {whole.substr(0, whole.size() - 1), "is damaged"},
-        {flipped, "is damaged"},
+        {flipped, "is damaged"},    {whole + std::string(100, 'x'), "more than its header says"},
     };
     for (const auto& [content, fault] : cases) {
         fio_write_file(path, content);
         EXPECT_THAT([] { DATABASE::load_design(FINAL); },
                     ThrowsMessage<USER_ERROR>(AllOf(HasSubstr("final.snapshot"), HasSubstr(fault))));
         EXPECT_EQ(QHD_DESIGN::get(), nullptr);
+    }
+}
+
+TEST_F(SNAPSHOTS, FilesOfTheFirstVersionStayReadableInTheirOwnProject)
+{
+    const std::string checksum = project.checksum();
+    write_first_version(path, "snapshot");
+    // A project that names itself in its files never wrote one that names no project.
+    EXPECT_THAT(
+        [] { DATABASE::load_design(FINAL); },
+        ThrowsMessage<USER_ERROR>(HasSubstr("final.snapshot names no project, so it is not one of project p's")));
+
+    write_first_version(project->get_database_directory() / "project", "project");
+    for (int reopening = 0; reopening < 2; ++reopening) {
+        QHD_PROJECT::open("p");
+        DATABASE::load_design(FINAL);
+        EXPECT_EQ(project.checksum(), checksum);
+        project.commit(FINAL);
     }
 }
 
