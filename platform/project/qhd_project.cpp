@@ -11,7 +11,11 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/timing/tdb_manager.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -57,14 +61,21 @@ void rename_folder(const FIO_PATH& from, const FIO_PATH& to)
         throw USER_ERROR("Cannot rename {} to {}: {}", from.string(), to.string(), error.message());
 }
 
-void set_aside(const FIO_PATH& folder)
+/// Puts a new folder in the place of a project, which becomes the backup. Where there is one, the two are swapped in
+/// one step, so that a project of that name is there at every moment.
+void replace_folder(const FIO_PATH& folder, const FIO_PATH& replacement)
 {
     std::error_code ignored;
-    if (!fs::exists(folder, ignored))
+    if (!fs::exists(folder, ignored)) {
+        rename_folder(replacement, folder);
         return;
+    }
     const FIO_PATH backup = with_suffix(folder, ".bak");
     fs::remove_all(backup, ignored);
-    rename_folder(folder, backup);
+    if (renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0)
+        throw USER_ERROR("Cannot put {} in the place of {}: {}", replacement.string(), folder.string(),
+                         std::generic_category().message(errno));
+    rename_folder(replacement, backup);
     msg_info("The earlier project of that name is kept as {}", backup.filename().string());
 }
 
@@ -84,8 +95,9 @@ void create_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::st
         fs::remove_all(draft, ignored);
     });
     fill_folder(draft, file, source);
-    set_aside(folder);
-    rename_folder(draft, folder);
+    // Once they are swapped, the draft's name holds the earlier project for a moment.
+    remove_draft.dismiss();
+    replace_folder(folder, draft);
 }
 
 /// Tells projects of the same name apart.
@@ -182,8 +194,7 @@ void QHD_PROJECT::publish_draft()
     const QHD_PROJECT_LOCK earlier = std::move(l_project->m_replaced);
     l_project->m_is_draft = false;
     close();
-    set_aside(folder);
-    rename_folder(draft, folder);
+    replace_folder(folder, draft);
 }
 
 QHD_PROJECT& QHD_PROJECT::open(std::string_view name)
