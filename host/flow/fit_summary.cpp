@@ -104,8 +104,9 @@ ROWS describe_clocks()
 RDB_ROW describe_project()
 {
     const QHD_PROJECT& project = QHD_PROJECT::current();
-    return {"Project", fmt::format("{}, reports in {}", project.get_database_directory().string(),
-                                   project.get_output_directory().string())};
+    const FIO_PATH home = project.get_lasting_directory();
+    return {"Project", fmt::format("{}, reports in {}", home.string(),
+                                   (home / project.get_output_directory().filename()).string())};
 }
 
 RDB_ROW describe_time(std::string_view what, double seconds)

@@ -132,7 +132,7 @@ QHD_PROJECT_LOCK lock_to_replace(const FIO_PATH& folder, std::string_view name, 
 QHD_PROJECT::QHD_PROJECT(std::string_view name) : m_name(name), m_directory(fs::current_path())
 {
     check_name(name);
-    m_folder = with_suffix(m_directory / m_name, FOLDER_SUFFIX);
+    m_folder = get_lasting_directory();
 }
 
 QHD_PROJECT* QHD_PROJECT::get()
@@ -190,7 +190,7 @@ void QHD_PROJECT::publish_draft()
 {
     MSG_ASSERT(l_project && l_project->m_is_draft);
     const FIO_PATH draft = l_project->m_folder;
-    const FIO_PATH folder = with_suffix(l_project->m_directory / l_project->m_name, FOLDER_SUFFIX);
+    const FIO_PATH folder = l_project->get_lasting_directory();
     const QHD_PROJECT_LOCK earlier = std::move(l_project->m_replaced);
     l_project->m_is_draft = false;
     close();
@@ -239,6 +239,11 @@ void QHD_PROJECT::close()
     if (std::error_code ignored; is_discarded)
         fs::remove_all(l_project->m_folder, ignored);
     l_project.reset();
+}
+
+FIO_PATH QHD_PROJECT::get_lasting_directory() const
+{
+    return with_suffix(m_directory / m_name, FOLDER_SUFFIX);
 }
 
 FIO_PATH QHD_PROJECT::get_output_directory() const

@@ -43,6 +43,8 @@ public:
     const FIO_PATH& get_project_directory() const { return m_directory; }
     /// The project's own folder, and the one below it for reports and dumps.
     const FIO_PATH& get_database_directory() const { return m_folder; }
+    /// Where the user finds the project: of a draft, the folder whose place it will take.
+    FIO_PATH get_lasting_directory() const;
     FIO_PATH get_output_directory() const;
     /// The project's private copy of its logic.
     FIO_PATH get_source_path() const;
