@@ -24,29 +24,39 @@ protected:
 
 TEST_F(TIMING_CORNERS, one_corner_analysed_alone_has_the_slacks_that_it_has_among_all_four)
 {
-    TEST_CHIP design(two_clock_blif({.luts = 120, .registers = 40}));
-    design.fit();
-    constrain({.clocks = {{"clk", 1500, port("clk")}, {"clkb", 2500, port("clkb")}},
-               .input_delays = {{port("i*"), "clk", 100, 300}}});
-    const std::vector<STA_SLACK> four = all_slacks();
+    // A benchmark circuit under the default clocks, where there is one.
+    std::vector<std::pair<std::string, SDC_CONSTRAINTS>> designs{
+        {two_clock_blif({.luts = 120, .registers = 40}),
+         {.clocks = {{"clk", 1500, port("clk")}, {"clkb", 2500, port("clkb")}},
+          .input_delays = {{port("i*"), "clk", 100, 300}}}}};
+    if (const std::optional<FIO_PATH> benchmark = find_benchmark("diffeq"))
+        designs.emplace_back(fio_read_file(*benchmark), SDC_CONSTRAINTS{});
+    for (const auto& [blif, constraints] : designs) {
+        TEST_CHIP design(blif);
+        design.fit();
+        constrain(constraints);
+        const std::vector<STA_SLACK> four = all_slacks();
+        ASSERT_GT(four.size(), 1000);
 
-    for (const TDB_CORNER corner : TDB_CORNERS) {
-        for (const KIND kind : {KIND::LONG_PATHS, KIND::SHORT_PATHS, KIND::BOTH}) {
-            const bool is_hold_only = TDB_TIMING_MODEL(corner).is_hold_only_corner();
-            std::vector<STA_SLACK> expected;
-            std::ranges::copy_if(four, std::back_inserter(expected), [&](const STA_SLACK& slack) {
-                return slack.corner == corner &&
-                       (slack.is_long_path_analysis() ? sta_does_long_paths(kind) : sta_does_short_paths(kind));
-            });
-            sta_set_corners_for_analysis(models({corner}), kind);
-            const std::string name = fmt::format("{} {}", TDB_TIMING_MODEL(corner).get_debug_string(), enum_name(kind));
-            EXPECT_EQ(expected.empty(), is_hold_only && kind == KIND::LONG_PATHS) << name;
-            EXPECT_EQ(all_slacks(), expected) << name;
-            EXPECT_EQ(slack_cookie(timer()), slack_cookie(*TDB_MANAGER::get()->analyze_from_scratch())) << name;
+        for (const TDB_CORNER corner : TDB_CORNERS) {
+            for (const KIND kind : {KIND::LONG_PATHS, KIND::SHORT_PATHS, KIND::BOTH}) {
+                const bool is_hold_only = TDB_TIMING_MODEL(corner).is_hold_only_corner();
+                std::vector<STA_SLACK> expected;
+                std::ranges::copy_if(four, std::back_inserter(expected), [&](const STA_SLACK& slack) {
+                    return slack.corner == corner &&
+                           (slack.is_long_path_analysis() ? sta_does_long_paths(kind) : sta_does_short_paths(kind));
+                });
+                sta_set_corners_for_analysis(models({corner}), kind);
+                const std::string name =
+                    fmt::format("{} {}", TDB_TIMING_MODEL(corner).get_debug_string(), enum_name(kind));
+                EXPECT_EQ(expected.empty(), is_hold_only && kind == KIND::LONG_PATHS) << name;
+                EXPECT_EQ(all_slacks(), expected) << name;
+                EXPECT_EQ(slack_cookie(timer()), slack_cookie(*TDB_MANAGER::get()->analyze_from_scratch())) << name;
+            }
         }
+        sta_set_corners_for_analysis(TDB_TIMING_MODEL::get_list_of_timing_models(), KIND::BOTH);
+        EXPECT_EQ(all_slacks(), four);
     }
-    sta_set_corners_for_analysis(TDB_TIMING_MODEL::get_list_of_timing_models(), KIND::BOTH);
-    EXPECT_EQ(all_slacks(), four);
 }
 
 TEST_F(TIMING_CORNERS, an_unloaded_corner_has_no_slacks_until_it_is_loaded_again)
