@@ -167,6 +167,14 @@ CDB_ATOM_NODE* PLACE_DB::get_atom(GID gid) const
     return m_index->first_on(gid);
 }
 
+GID PLACE_DB::get_atom_gid(const CDB_ATOM_NODE* atom) const
+{
+    const GID location = atom->get_location_index();
+    std::vector<CDB_ATOM_NODE*> held;
+    m_index->append_atoms_on(location, held);
+    return std::ranges::count(held, atom) > 0 ? location : GID::NONE;
+}
+
 std::vector<CDB_ATOM_NODE*> PLACE_DB::get_atoms_in_bcm(GID block) const
 {
     const DYGR_PLACE_BLOCK* info = get_device().get_place_info().get_block(block);

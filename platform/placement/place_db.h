@@ -29,6 +29,8 @@ public:
 
     /// If an illegal placement has put several atoms there, the one with the lowest id.
     CDB_ATOM_NODE* get_atom(GID gid) const;
+    /// Where it holds the atom; NONE where it holds it nowhere, as for a location that the device does not have.
+    GID get_atom_gid(const CDB_ATOM_NODE* atom) const;
     /// Those on the sub-locations of a top-level block, by z.
     std::vector<CDB_ATOM_NODE*> get_atoms_in_bcm(GID block) const;
     /// Those of the tile's block, then the fabric registers on the tile's routing elements.

@@ -3,6 +3,7 @@
 #include "platform/device/block_layout.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_definition.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/logic_element.h"
@@ -254,6 +255,18 @@ GID U2B2_PORT_MAP_DB::get_pin(const CDB_ATOM_OTERM* oterm)
     if (const std::optional<GID> named = site ? named_pin(oterm) : std::nullopt)
         return *named;
     return site ? resolve(*site, output_pin(oterm, *site)) : GID::NONE;
+}
+
+std::vector<GID> U2B2_PORT_MAP_DB::get(const CDB_ATOM_NETLIST& netlist, const CDB_ATOM_LOGICAL_PORT& port,
+                                       U2B2_PORT_MAP_TYPE type)
+{
+    const CDB_ATOM_NODE* atom = type == U2B2_PORT_MAP_TYPE::ROUTING_PORTS ? netlist.get_atom_by_id(port.atom) : nullptr;
+    const CDB_ATOM_OTERM* oterm =
+        atom && port.is_output ? atom->get_output_term_by_type(port.get_output_port(), port.index) : nullptr;
+    const CDB_ATOM_ITERM* iterm =
+        atom && !port.is_output ? atom->get_input_term_by_type(port.get_input_port(), port.index) : nullptr;
+    const GID pin = oterm ? get_pin(oterm) : iterm ? get_pin(iterm) : GID::NONE;
+    return pin == GID::NONE ? std::vector<GID>() : std::vector{pin};
 }
 
 bool U2B2_PORT_MAP_DB::is_fed_internally(const CDB_ATOM_ITERM* iterm)

@@ -3,6 +3,7 @@
 #include "fitter/ftcl/debug/descriptions.h"
 #include "fitter/ftcl/debug/design_wrapper.h"
 #include "fitter/ftcl/frame/commands.h"
+#include "platform/fitter/cut_dev_dygr_dbcm_util.h"
 #include "platform/placement/place_db.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -40,7 +41,8 @@ class FTCL_U2B_WRAPPER : public FTCL_DESIGN_WRAPPER {
 public:
     static FTCL_U2B_WRAPPER& get() { return instance<FTCL_U2B_WRAPPER>(); }
 
-    explicit FTCL_U2B_WRAPPER(const CDB_CHIP_DB_ENTRY& chip) : FTCL_DESIGN_WRAPPER(chip)
+    explicit FTCL_U2B_WRAPPER(const CDB_CHIP_DB_ENTRY& chip)
+        : FTCL_DESIGN_WRAPPER(chip), m_dbcm_util(cut_dev_obtain_dygr_dbcm_util(chip.get_place_db().get_device()))
     {
         ftcl_print("FTCL_U2B_WRAPPER CTor");
         ftcl_print("FTCL_U2B_WRAPPER Getting netlist...");
@@ -51,53 +53,65 @@ public:
     std::optional<std::vector<GID>> get_portmap_gids(std::string_view path, std::string_view port, bool is_output,
                                                      int index) const
     {
-        return is_output ? collect_port_gids(find_oterm(path, port, index))
-                         : collect_port_gids(find_iterm(path, port, index));
+        const CDB_ATOM_LOGICAL_PORT logical = is_output ? CDB_ATOM_LOGICAL_PORT(find_oterm(path, port, index))
+                                                        : CDB_ATOM_LOGICAL_PORT(find_iterm(path, port, index));
+        if (!logical.is_valid())
+            return std::nullopt;
+        return collect_port_gids(logical);
     }
 
-    /// Whether the locations of the atoms and the placement database agree. Prints each difference.
+    std::vector<GID> collect_port_gids(const CDB_ATOM_LOGICAL_PORT& port) const
+    {
+        return U2B2_PORT_MAP_DB::get(*get_chip().get_atom_netlist(), port, U2B2_PORT_MAP_TYPE::ROUTING_PORTS);
+    }
+
+    /// Whether the locations of the atoms, the placement database and the instances of the device agree. Prints each
+    /// difference.
     bool verify_placedb() const
     {
         const PLACE_DB& placement = get_chip().get_place_db();
-        std::map<GID, ATOMS> by_block;
+        const ATOMS atoms = get_atoms();
+        std::map<int32_t, ATOMS> by_instance;
         int bad_gids = 0;
-        for (CDB_ATOM_NODE* atom : get_atoms()) {
+        for (CDB_ATOM_NODE* atom : atoms) {
             const GID location = atom->get_location_index();
-            if (!atom->is_placed())
+            if (location == GID::NONE)
                 continue;
-            if (placement.get_atom(location) == atom) {
-                by_block[block_of(placement, location)].push_back(atom);
-            } else {
-                ftcl_print("PlaceDB placement mismatch {} {} : {}", atom->get_string_hpath(), location, GID::NONE);
+            const GID held_at = placement.get_atom_gid(atom);
+            if (location != held_at) {
+                ftcl_print("PlaceDB placement mismatch {} {} : {}", atom->get_string_hpath(), location, held_at);
                 ++bad_gids;
+            } else if (const int32_t instance = instance_of(held_at); instance != CUT_DEV_DYGR_DBCM_UTIL::INVALID) {
+                // A place that lies in no instance has no set: the check below names each atom on one.
+                by_instance[instance].push_back(atom);
             }
         }
 
-        size_t bad_sets = 0;
-        for (const auto& [block, atoms] : by_block) {
-            const ATOMS held = atoms_in_block_of(placement, block);
-            if (std::is_permutation(atoms.begin(), atoms.end(), held.begin(), held.end()))
+        // Once for each atom, so that a block whose sets differ counts as often as it has atoms.
+        int bad_sets = 0;
+        for (const CDB_ATOM_NODE* atom : atoms) {
+            const GID gid = atom->get_location_index();
+            if (gid == GID::NONE || gid != placement.get_atom_gid(atom))
                 continue;
-            const std::string both = join_names("DBCM atoms: ", atoms) + join_names("\nPlaceDB atoms: ", held);
-            for (const CDB_ATOM_NODE* atom : atoms) {
-                ftcl_print("Mismatch at gid {}", atom->get_location_index());
-                ftcl_write_line(both);
+            const auto entry = by_instance.find(instance_of(gid));
+            const ATOMS held = atoms_in_block_of(placement, gid);
+            if (entry == by_instance.end()) {
+                ftcl_print("Failed to find gid {}", gid);
+                ++bad_sets;
+            } else if (!std::is_permutation(entry->second.begin(), entry->second.end(), held.begin(), held.end())) {
+                ftcl_print("Mismatch at gid {}", gid);
+                ftcl_write_line(join_names("DBCM atoms: ", entry->second) + join_names("\nPlaceDB atoms: ", held));
+                ++bad_sets;
             }
-            bad_sets += atoms.size();
         }
         ftcl_print("verify_placedb #bad_gids: {} #bad_sets: {}", bad_gids, bad_sets);
         return bad_gids == 0 && bad_sets == 0;
     }
 
 private:
-    template <typename TERMINAL>
-    static std::optional<std::vector<GID>> collect_port_gids(const TERMINAL* terminal)
-    {
-        if (!terminal)
-            return std::nullopt;
-        const GID pin = U2B2_PORT_MAP_DB::get_pin(terminal);
-        return pin == GID::NONE ? std::vector<GID>() : std::vector{pin};
-    }
+    int32_t instance_of(GID gid) const { return m_dbcm_util->get_top_level_dbcm_instance_id(gid); }
+
+    std::shared_ptr<const CUT_DEV_DYGR_DBCM_UTIL> m_dbcm_util;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/device/fdi_timing_model.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/placement/port_map.h"
 #include "tests/fitter/ftcl/debug/debug_shell.h"
 #include "tests/support/test_netlist.h"
 
@@ -158,10 +159,66 @@ TEST_F(DesignQueries, ShowAndVerifyAFit)
     EXPECT_THAT(run("fit_rpt_bcm_atoms -verify -gid {}", reg->get_location_index()).printed,
                 EndsWith("Atoms 2 : reduce_and_0, q\n"));
 
-    reg->set_location_index(lut->get_location_index());
-    const ANSWER failed = run("fit_rpt_bcm_atoms -verify");
-    EXPECT_EQ(failed.code, TCL_ERROR);
-    EXPECT_THAT(failed.printed, AllOf(HasSubstr("#bad_gids: 1 #bad_sets: 1"), EndsWith("Status FAILED\n")));
+    // Fed inside its logic element, the register's data input maps to no pin.
+    ASSERT_TRUE(U2B2_PORT_MAP_DB::is_fed_internally(reg->get_input_term_by_type(INPUT_PORT::D)));
+    const ANSWER unmapped = run("fit_rpt_portmap -atom q -term D");
+    EXPECT_EQ(unmapped.code, TCL_OK);
+    EXPECT_EQ(unmapped.printed, "");
+}
+
+/// The first routing element that is a fabric-register site, or is not.
+GID first_routing_gid(bool is_register_site)
+{
+    const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
+    for (size_t index = 0; index < device.get_route_info().size(); ++index)
+        if (device.is_hipi_gid(routing_gid(index)) == is_register_site)
+            return routing_gid(index);
+    return GID::NONE;
+}
+
+TEST_F(DesignQueries, VerificationFindsEachKindOfMismatch)
+{
+    const TEST_PROJECT project(PROBE_CIRCUIT);
+    const QHD_DESIGN& design = TEST_PROJECT::fit();
+    CDB_ATOM_NODE* lut = find_atom(*design.get_top_netlist(), "reduce_and_0");
+    CDB_ATOM_NODE* reg = find_atom(*design.get_top_netlist(), "q");
+    const GID site = lut->get_location_index();
+    const GID block = device().get_place_info().get_top_level_gid(site);
+    const GID nowhere = block_gid(device().get_place_info().size());
+    const GID wire = first_routing_gid(false);
+    const GID fabric_site = first_routing_gid(true);
+    ASSERT_NE(fabric_site, GID::NONE) << "the family has fabric registers";
+
+    struct CASE {
+        GID location;
+        std::string printed;
+        std::string counts;
+    };
+    const CASE cases[] = {
+        // Two atoms on one site is illegal, but the databases agree on it.
+        {site, "", "#bad_gids: 0 #bad_sets: 0"},
+        {fabric_site, "", "#bad_gids: 0 #bad_sets: 0"},
+        {nowhere, fmt::format("PlaceDB placement mismatch q {} : 4294967295\n", nowhere), "#bad_gids: 1 #bad_sets: 0"},
+        {wire, fmt::format("Failed to find gid {}\n", wire), "#bad_gids: 0 #bad_sets: 1"},
+        // The block counts the atoms on its places, its instance every atom in it; each atom reports the difference.
+        {block,
+         fmt::format("Mismatch at gid {}\nDBCM atoms: reduce_and_0, q\nPlaceDB atoms: reduce_and_0\n"
+                     "Mismatch at gid {}\nDBCM atoms: reduce_and_0, q\nPlaceDB atoms: reduce_and_0\n",
+                     site, block),
+         "#bad_gids: 0 #bad_sets: 2"},
+    };
+    run("fit_rpt_bcm_atoms -verify");
+    const GID placed = reg->get_location_index();
+    for (const CASE& planted : cases) {
+        reg->set_location_index(planted.location);
+        const ANSWER answer = run("fit_rpt_bcm_atoms -verify");
+        reg->set_location_index(placed);
+        const bool passed = planted.printed.empty();
+        EXPECT_EQ(answer.code, passed ? TCL_OK : TCL_ERROR) << format_as(planted.location);
+        EXPECT_EQ(answer.printed, fmt::format("{}verify_placedb {}\nPlaceDB verification completed. Status {}\n",
+                                              planted.printed, planted.counts, passed ? "PASSED" : "FAILED"));
+    }
+    EXPECT_EQ(run("fit_rpt_bcm_atoms -verify").code, TCL_OK);
 }
 
 TEST_F(DesignQueries, DumpAndFingerprintTheNetlist)
