@@ -179,6 +179,11 @@ GID first_routing_gid(bool is_register_site)
 TEST_F(DesignQueries, VerificationFindsEachKindOfMismatch)
 {
     const TEST_PROJECT project(PROBE_CIRCUIT);
+    for (const char* command : {"fit_rpt_bcm_atoms -verify", "fit_rpt_portmap -atom q -term Q -out"}) {
+        const ANSWER unloaded = run(command);
+        EXPECT_EQ(unloaded.code, TCL_ERROR);
+        EXPECT_THAT(unloaded.result, StartsWith("ERROR: No design is loaded.")) << command;
+    }
     const QHD_DESIGN& design = TEST_PROJECT::fit();
     CDB_ATOM_NODE* lut = find_atom(*design.get_top_netlist(), "reduce_and_0");
     CDB_ATOM_NODE* reg = find_atom(*design.get_top_netlist(), "q");
