@@ -76,6 +76,14 @@ constexpr std::pair<std::string_view, std::string_view> INFO_KEYS[] = {
     {"describe_routing_id <id>", "return the iterm/oterm name or routing GID of a 'routing id' (add quiet to silence info message)"},
     {"routing_dests <id>", "return the destination 'routing ids' of a 'routing id' (leaves of the tree rooted at the id)"},
 };
+constexpr std::string_view MOVE_TO_HIPI[] = {
+    "\tUsage:",
+    "\t\teco move_to_hipi <register> [forward[:<gid>] | backward[:<gid>] | convert | <gid>]",
+    "\t\tforward:  a fabric register behind the register takes its job, and the register is bypassed",
+    "\t\tbackward: a fabric register before each input in use takes its job, and the register is bypassed; the one on",
+    "\t\t          the data input powers up as the register did, inverted input included, so nothing changes from power-up",
+    "\t\tconvert:  the register itself becomes a fabric register",
+};
 // clang-format on
 
 void post_info_keys()
@@ -94,6 +102,9 @@ int ftcl_eco_print_help(ATCL_ARGS& args)
             ftcl_eco_post_message("info", "%s", line);
     } else if (topic == "get_info") {
         post_info_keys();
+    } else if (topic == "move_to_hipi") {
+        for (std::string_view line : MOVE_TO_HIPI)
+            ftcl_eco_post_message("info", "%s", line);
     } else {
         ftcl_eco_post_message("info", "Unsupported command: %s", topic);
     }

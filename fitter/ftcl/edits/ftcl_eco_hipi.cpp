@@ -149,6 +149,27 @@ CDB_ATOM_ITERM* find_insertion_point(CDB_ATOM_ITERM* iterm, const CDB_SIGNAL& cl
     }
 }
 
+bool powers_up_high(const CDB_ATOM_NODE* reg)
+{
+    return reg->get_parameter(ATOM_PARAMETER::POWERS_UP_HIGH) != 0;
+}
+
+/// The moved register passes its data on from now on, so from power-up on its output is what the register that leads
+/// to it gives: each fabric register between the data input and the insertion point takes the power-up value of the
+/// one after it, and the new register the value of the first. Answers that value.
+bool shift_power_ups(const CDB_ATOM_ITERM* data, const CDB_ATOM_ITERM* point)
+{
+    bool value = powers_up_high(data->get_my_node()) != data->is_inverted();
+    for (const CDB_ATOM_ITERM* iterm = data; iterm != point;) {
+        CDB_ATOM_NODE* reg = iterm->get_source(CDB_TRAVERSE::LOCAL)->get_my_node();
+        const bool before = powers_up_high(reg);
+        vcm().set_atom_parameter(reg, ATOM_PARAMETER::POWERS_UP_HIGH, value);
+        iterm = reg->get_input_term_by_type(INPUT_PORT::D);
+        value = before != iterm->is_inverted();
+    }
+    return value;
+}
+
 void add_register_before(CDB_ATOM_ITERM* iterm, GID location)
 {
     const CDB_ATOM_NODE* node = iterm->get_my_node();
@@ -161,6 +182,8 @@ void add_register_before(CDB_ATOM_ITERM* iterm, GID location)
                   clock->is_global());
 
     CDB_ATOM_ITERM* point = find_insertion_point(iterm, clock->get_signal());
+    if (iterm->is_used_as(INPUT_PORT::D))
+        vcm().set_atom_parameter(b_hipi, ATOM_PARAMETER::POWERS_UP_HIGH, shift_power_ups(iterm, point));
     vcm().connect(point->get_source(CDB_TRAVERSE::LOCAL), {b_hipi->get_id(), INPUT_PORT::D});
     ftcl_eco_move_to_source(point, b_hipi->get_single_oterm(), false);
     if (!point->is_used_as(INPUT_PORT::D))
