@@ -53,6 +53,20 @@ struct CHECKED_SOURCE {
     DEV_DEMAND demand;
 };
 
+/// A cell of the source cannot be a partition. A name that it lacks may come with the next update, and the fit asks
+/// again.
+void check_can_be_partition(const FIO_PATH& source, std::string_view instance)
+{
+    SCOPE_GUARD keep_ids([next_id = CDB_ATOM_NODE::get_next_id()] { CDB_ATOM_NODE::reset_next_id(next_id); });
+    HDB_INSTANCE_NAME root;
+    const BLIF_DESIGN design = blif_read_file(source, &root);
+    if (std::ranges::find(design.instances, instance) != design.instances.end())
+        return;
+    for (const CDB_ATOM_NODE* atom : design.top->nodes())
+        if (atom->get_string_hpath() == instance)
+            throw USER_ERROR("{} is a cell, not an instance of a model, so it cannot be a partition", instance);
+}
+
 void rename_folder(const FIO_PATH& from, const FIO_PATH& to)
 {
     std::error_code error;
@@ -265,8 +279,11 @@ void QHD_PROJECT::set_assignment(PROJECT_OPTION option, std::string_view value, 
         if (!family || family->get_string_value() != enum_name(m_file.device.family))
             throw USER_ERROR("The family is chosen when a project is made; use project_new -family");
     }
-    if (option == PROJECT_OPTION::PARTITION)
+    if (option == PROJECT_OPTION::PARTITION) {
+        if (!value.empty())
+            check_can_be_partition(get_source_path(), instance);
         file.current_snapshots.erase(SNAPSHOT::SYNTHESIZED);
+    }
     store(std::move(file));
     ACF_MANAGER::get().set(option, value, instance);
 }
