@@ -1,8 +1,10 @@
 #include "platform/timing/tdb_graph.h"
 
+#include "platform/core/messages.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -325,7 +327,27 @@ bool TDB_GRAPH::levelize()
     for (const TDB_EDGE& edge : m_edges)
         if (edge.m_source && edge.m_kind == EDGE::CLOCK)
             update_clock_network(*edge.m_source);
+    tell_of_new_loops();
     return true;
+}
+
+// Paths around a loop have no start, so its registers count for nothing in a summary. That must not pass unsaid, but
+// each stage times the design anew: a process tells of each loop once.
+void TDB_GRAPH::tell_of_new_loops()
+{
+    static std::set<std::pair<ATOM_ID, std::string>> told;
+    static std::mutex mutex;
+    if (!m_has_loops)
+        return;
+    const std::scoped_lock lock(mutex);
+    for (const TDB_EDGE& edge : m_edges) {
+        if (!edge.m_is_cut || !edge.m_source)
+            continue;
+        const CDB_ATOM_NODE& atom = *edge.m_source->m_atom;
+        if (told.emplace(atom.get_id(), atom.get_string_hpath()).second)
+            msg_warning("A combinational loop through {} is cut for timing: the paths around it are not timed",
+                        atom.get_string_hpath());
+    }
 }
 
 /// Depth first against the edges, with a stack of its own: a carry chain can be very deep.

@@ -74,6 +74,7 @@ private:
 
     void raise_levels(const TDB_EDGE& edge);
     void level_cone(TDB_NODE& root);
+    void tell_of_new_loops();
     void update_clock_network(TDB_NODE& start);
 
     std::deque<TDB_NODE> m_nodes;
