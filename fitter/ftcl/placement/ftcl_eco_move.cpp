@@ -134,8 +134,8 @@ bool ftcl_eco_vcm_place_all(ATCL_ARGS& args)
     return vcm.place_nodes(ids).is_ok();
 }
 
-/// The editor has one set of rules and keeps nothing from a check, so the options "commit" and "placer_mode" change
-/// no answer.
+/// The option "placer_mode" adds the atoms' location constraints to the block's rules. A port map follows from the
+/// placement, so a check has nothing to keep, and "commit" asks for nothing more.
 bool ftcl_eco_vcm_check_placement_legality(ATCL_ARGS& args)
 {
     const std::string& name = ftcl_eco_arg(args, 1);
@@ -149,7 +149,11 @@ bool ftcl_eco_vcm_check_placement_legality(ATCL_ARGS& args)
             return ftcl_eco_refuse("ERROR: can't check placement of unplaced node!");
         site = node->get_location_index();
     }
-    args.ok(FTCL_ECO_CONTEXT::get().vcm.check_placement_legality(site) == VCM_IMPLEMENT_STATUS::OK);
+    const std::vector<std::string> options = split_at_commas(ftcl_eco_arg(args, 2));
+    const VCM_PLACEMENT_LEGALITY_MODE mode = std::ranges::count(options, "placer_mode") > 0
+                                                 ? VCM_PLACEMENT_LEGALITY_MODE::PLACER
+                                                 : VCM_PLACEMENT_LEGALITY_MODE::BLOCK_RULES;
+    args.ok(FTCL_ECO_CONTEXT::get().vcm.check_placement_legality(site, mode) == VCM_IMPLEMENT_STATUS::OK);
     return true;
 }
 

@@ -248,9 +248,28 @@ VCM_FIND_LOC_RESULT VCM::find_location_at_xy(CDB_ATOM_NODE* atom, XY tile) const
             found.status == VCM_FIND_LOC_STATUS::IMPLEMENT ? STATUS::LAB_ILLEGAL : STATUS::OK};
 }
 
-STATUS VCM::check_placement_legality(GID site) const
+STATUS VCM::check_placement_legality(GID site, VCM_PLACEMENT_LEGALITY_MODE mode) const
 {
-    return m_chip.get_device().get_xy(site) ? vcm_check_site(site) : STATUS::INCOMPLETE_PLACEMENT;
+    if (!m_chip.get_device().get_xy(site))
+        return STATUS::INCOMPLETE_PLACEMENT;
+    const STATUS status = vcm_check_site(site);
+    if (status != STATUS::OK || mode != VCM_PLACEMENT_LEGALITY_MODE::PLACER)
+        return status;
+    // An edit may put an atom where the placer would not: outside its region or its assigned location.
+    const PLACE_CONSTRAINTS& constraints = m_chip.get_constraints();
+    const auto is_allowed = [&](const CDB_ATOM_NODE* atom) {
+        return constraints.allows(atom->get_id(), atom->get_location_index());
+    };
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    if (is_routing_gid(site)) {
+        if (const CDB_ATOM_NODE* fabric_register = PLACE_DB::get()->get_atom(site))
+            atoms.push_back(fabric_register);
+    } else {
+        for (const PLACED_ATOM& placed : place_occupants(m_chip.get_device().get_place_info().get_top_level_gid(site)))
+            atoms.push_back(placed.atom);
+    }
+    const bool is_allowed_everywhere = std::ranges::all_of(atoms, is_allowed);
+    return is_allowed_everywhere ? STATUS::OK : STATUS::LAB_ILLEGAL;
 }
 
 VCM_RESULT VCM::place_all()

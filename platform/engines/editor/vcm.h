@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/enums/vcm_placement_legality_mode.h"
 #include "platform/core/enums/vcm_state.h"
 #include "platform/core/forest.h"
 #include "platform/core/geometry.h"
@@ -70,7 +71,9 @@ public:
     bool set_location(CDB_ATOM_NODE* atom, GID site);
     /// A legal free site for the atom in that tile, or why there is none. Moves nothing.
     VCM_FIND_LOC_RESULT find_location_at_xy(CDB_ATOM_NODE* atom, XY tile) const;
-    VCM_IMPLEMENT_STATUS check_placement_legality(GID site) const;
+    VCM_IMPLEMENT_STATUS
+    check_placement_legality(GID site,
+                             VCM_PLACEMENT_LEGALITY_MODE mode = VCM_PLACEMENT_LEGALITY_MODE::BLOCK_RULES) const;
     /// These place unplaced atoms near their neighbours and implement. After a failure nothing has changed.
     VCM_RESULT place_all();
     VCM_RESULT place_nodes(std::span<const ATOM_ID> atoms);
