@@ -1,5 +1,7 @@
 #include "platform/device/dygr_place_info.h"
 
+#include <algorithm>
+
 GID DYGR_PLACE_INFO::get_top_level_gid(GID gid) const
 {
     const DYGR_PLACE_BLOCK* block = get_block(gid);
@@ -40,9 +42,15 @@ bool DYGR_PLACE_INFO::can_hold(GID gid, DEVICE_ELEMENT kind) const
     const DYGR_PLACE_BLOCK* block = get_block(gid);
     if (!block || block->is_top_level())
         return false;
-    if (kind == DEVICE_ELEMENT::MLAB_CELL)
-        return block->kind == DEVICE_ELEMENT::LAB_COMB && block->implementation == ATOM_MODE::MLAB;
-    return block->kind == kind;
+    return block->kind == kind || std::ranges::count(get_retypes(gid), kind) > 0;
+}
+
+std::vector<DEVICE_ELEMENT> DYGR_PLACE_INFO::get_retypes(GID gid) const
+{
+    const DYGR_PLACE_BLOCK* block = get_block(gid);
+    const bool holds_lutram = block && block->implementation == ATOM_MODE::MLAB &&
+                              (block->is_top_level() || block->kind == DEVICE_ELEMENT::LAB_COMB);
+    return holds_lutram ? std::vector{DEVICE_ELEMENT::MLAB_CELL} : std::vector<DEVICE_ELEMENT>{};
 }
 
 std::span<const GID> DYGR_PLACE_INFO::get_locations(DEVICE_ELEMENT kind) const

@@ -43,8 +43,12 @@ public:
     GID get_gid(DEVICE_ELEMENT kind, int x, int y, int z) const;
     /// The top-level block of a tile, then its sub-locations.
     std::vector<GID> get_gids_at(XY tile) const;
-    /// Whether an atom that needs a site of `kind` may stand at `gid`. The LUT places of some LABs also take MLAB_CELL.
+    /// Whether an atom that needs a site of `kind` may stand at `gid`: one of its own kind, or of a kind it may be
+    /// retyped to.
     bool can_hold(GID gid, DEVICE_ELEMENT kind) const;
+    /// The other kinds that the place, or some place of the block, may take: the LUT places of a LAB that holds LUT
+    /// RAM also take MLAB_CELL.
+    std::vector<DEVICE_ELEMENT> get_retypes(GID gid) const;
     /// All blocks of a top-level kind, or all sub-locations that can hold `kind`, in gid order.
     std::span<const GID> get_locations(DEVICE_ELEMENT kind) const;
 

@@ -157,6 +157,13 @@ bool place_can_share_ports(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b)
     return shared_inputs_recur(a, b) && shared_inputs_recur(b, a);
 }
 
+bool place_has_block_rules(DEVICE_ELEMENT top_level_kind)
+{
+    // The kinds that place_check_block checks further.
+    return top_level_kind == DEVICE_ELEMENT::LAB || top_level_kind == DEVICE_ELEMENT::RAM_BLOCK ||
+           top_level_kind == DEVICE_ELEMENT::IO_BLOCK;
+}
+
 BLOCK_FAULT place_check_block(GID block, std::span<const PLACED_ATOM> atoms)
 {
     const DYGR_PLACE_BLOCK* top = device().get_place_info().get_block(block);

@@ -48,6 +48,8 @@ bool place_site_suits(const CDB_ATOM_NODE* atom, GID site);
 /// Whether two LUTRAMs, or two RAM slices, agree on every input that their block shares.
 bool place_can_share_ports(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b);
 
+/// Whether the block has rules beyond one atom a place: a LAB, a memory block or an I/O block.
+bool place_has_block_rules(DEVICE_ELEMENT top_level_kind);
 /// Whether these atoms could stand together in a top-level block, wherever they stand now.
 BLOCK_FAULT place_check_block(GID block, std::span<const PLACED_ATOM> atoms);
 /// The rules of one logic element alone.

@@ -3,16 +3,19 @@
 #include "fitter/ftcl/debug/command_frame.h"
 #include "platform/core/internal_error.h"
 #include "platform/device/lab_layout.h"
+#include "platform/placement/block_legality.h"
 
 namespace {
 
 std::string sub_block_record(const DEV_DEVICE& device, const DYGR_PLACE_BLOCK& top, int z)
 {
     const GID gid = device.get_place_info().get_gid(DEVICE_ELEMENT::NONE, top.x, top.y, z);
+    const DYGR_PLACE_BLOCK& place = *device.get_place_info().get_block(gid);
+    // A fabric position of a LAB takes the registers that stand in the routing.
     const bool is_fabric = top.kind == DEVICE_ELEMENT::LAB && lab_is_fabric_place(z);
-    return fmt::format(
-        "{} enum {} ({}) {}", device.get_location_name(gid), ftcl_element_name(device.get_element_enum(gid)),
-        enum_name(is_fabric ? ATOM_MODE::DEV_PHYS_IMPL_HIPI : top.implementation), enum_name(top.implementation));
+    return fmt::format("{} enum {} ({}) {}", device.get_location_name(gid), ftcl_element_name(place.kind),
+                       enum_name(is_fabric ? ATOM_MODE::DEV_PHYS_IMPL_HIPI : place.implementation),
+                       enum_name(place.implementation));
 }
 
 } // namespace
@@ -79,11 +82,11 @@ void ftcl_print_place_block(const DEV_DEVICE& device, GID gid)
     if (!block)
         return ftcl_print("NULL BLK");
 
-    // A sub-location has the implementation of its block. Every block is routed by the one graph, under its own type.
     const DYGR_PLACE_BLOCK& top = *places.get_block(places.get_top_level_gid(gid));
-    ftcl_print("  {} level {} blkTypName {} Composite? {} BlcHandled? Y #BlcReTyps 0 #SubBlks {} #PortInfos {}",
+    ftcl_print("  {} level {} blkTypName {} Composite? {} BlcHandled? {} #BlcReTyps {} #SubBlks {} #PortInfos {}",
                device.get_location_name(gid), block->is_top_level() ? 0 : 1, ftcl_element_name(block->kind),
-               block->is_top_level() ? "Y" : "N", top.sub_block_count, ftcl_ports_of_block(device, gid).size());
+               block->sub_block_count > 0 ? "Y" : "N", place_has_block_rules(top.kind) ? "Y" : "N",
+               places.get_retypes(gid).size(), block->sub_block_count, ftcl_ports_of_block(device, gid).size());
     if (block->is_top_level()) {
         for (int z = 0; z < top.sub_block_count; ++z)
             ftcl_print("    Sub-Blk [{}] {}", z, sub_block_record(device, top, z));

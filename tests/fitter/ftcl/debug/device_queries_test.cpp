@@ -102,6 +102,28 @@ TEST_F(DeviceQueries, FindAndDescribePlaces)
                       EndsWith(fmt::format("Top Level block gid: {}\n", lab))));
 }
 
+// Each line says what the device holds for that block: its own places, its rules, and the kinds it may take besides.
+TEST_F(DeviceQueries, BlocksAreDescribedByTheirOwnData)
+{
+    const TEST_PROJECT project(PROBE_CIRCUIT, part(16, 8));
+    ASSERT_EQ(run("fit_rpt_blocks -x 3 -y 4").code, TCL_OK); // which loads the device
+    const auto first_line = [&](GID block) {
+        const std::string printed = run("fit_rpt_block -gid {}", block).printed;
+        return printed.substr(printed.find('\n') + 1, printed.find("#PortInfos") - printed.find('\n') - 1);
+    };
+    std::vector<GID> firsts;
+    for (const DEVICE_ELEMENT kind : {DEVICE_ELEMENT::LAB, DEVICE_ELEMENT::MLAB_CELL, DEVICE_ELEMENT::DSP}) {
+        const std::span<const GID> locations = device().get_place_info().get_locations(kind);
+        ASSERT_FALSE(locations.empty()) << enum_name(kind);
+        firsts.push_back(locations.front());
+    }
+    EXPECT_EQ(first_line(gid_of("LAB_X3_Y4")),
+              "  LAB_X3_Y4 level 0 blkTypName LAB Composite? Y BlcHandled? Y #BlcReTyps 0 #SubBlks 100 ");
+    EXPECT_THAT(first_line(firsts[1]),
+                HasSubstr("blkTypName LAB_COMB Composite? N BlcHandled? Y #BlcReTyps 1 #SubBlks 0 "));
+    EXPECT_THAT(first_line(firsts[2]), HasSubstr("Composite? Y BlcHandled? N #BlcReTyps 0"));
+}
+
 TEST_F(DeviceQueries, CountAnotherPartWithoutTakingTheProjectsDevice)
 {
     const TEST_PROJECT project(PROBE_CIRCUIT, part(8, 6));
