@@ -2,6 +2,7 @@
 // file that was read whole. Only the commands of constraints files are left in the interpreter, so that no input can
 // reach the file system, and a limit on commands ends every loop.
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/project/qhd_project.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/tdb_manager.h"
@@ -32,6 +33,7 @@ constexpr std::string_view KEPT = "read_sdc create_clock set_clock_latency set_c
                                   "all_outputs set list lindex llength concat if foreach expr incr info";
 
 Tcl_Interp* l_interp = nullptr;
+FIO_PATH l_input;
 
 void keep_only_constraint_commands(Tcl_Interp* interp)
 {
@@ -62,9 +64,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const FIO_PATH folder = std::filesystem::temp_directory_path() / fmt::format("vormlin_fuzz_sdc_{}", getpid());
     std::filesystem::create_directories(folder);
+    // A project lies in the working directory, and libFuzzer finds its folders from the one it was started in.
+    const FIO_PATH started_in = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     fio_write_file("design.blif", DESIGN);
     QHD_PROJECT::create({.name = "p", .blif = "design.blif"});
+    std::filesystem::current_path(started_in);
+    l_input = folder / "input.sdc";
+    static const FIO_PATH l_folder = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(l_folder, ignored);
+    });
     static ATCL_INTERPRETER interpreter;
     l_interp = interpreter.get();
     keep_only_constraint_commands(l_interp);
@@ -73,10 +84,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fio_write_file("input.sdc", {reinterpret_cast<const char*>(data), size});
+    fio_write_file(l_input, {reinterpret_cast<const char*>(data), size});
     const SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
     renew_command_limit(l_interp);
-    const int code = Tcl_Eval(l_interp, "read_sdc input.sdc");
+    const int code = Tcl_Eval(l_interp, fmt::format("read_sdc {}", gen_tcl_quoted(l_input.string())).c_str());
     const std::string_view result = Tcl_GetStringResult(l_interp);
     if (code != TCL_OK &&
         (result.find('\n') != std::string_view::npos || !(TDB_MANAGER::get()->get_constraints() == before)))

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int HEADER_LINES = 3;
+constexpr int HEADER_LINES = 4;
 // A larger device is sound, and only slow to make.
 constexpr int64_t MAX_TILE_TRACKS = 10 * 10 * 24;
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FIO_PATH path = std::filesystem::temp_directory_path() / fmt::format("vormlin_fuzz_{}.snapshot", getpid());
     qhd_write_sealed_bytes(path, "snapshot", without_header({reinterpret_cast<const char*>(data), size}));
     try {
-        const QHD_DESIGN_IMAGE image = qhd_read_image(path);
+        const QHD_DESIGN_IMAGE image = qhd_read_image(path).content;
         if (!is_slow_to_make(image.device))
             qhd_design_checksum(qhd_restore_design(image)->get_chip());
     } catch (const USER_ERROR&) {
