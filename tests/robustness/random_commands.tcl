@@ -9,7 +9,7 @@ source $here/command_catalog.tcl
 lassign $argv seed wanted_calls
 
 set CALLS_PER_ROUND 60
-set STATES {no_project 1 no_design 2 stage 1 eco 10}
+set STATES {no_project 1 no_design 2 stage 1 eco 10 refit 1}
 set STAGEBENCH_STATES {no_project 1 no_design 1 bench 6 eco 1}
 # Calls that are mixed in while a design is edited, so that the others meet new, unplaced and deleted nodes.
 set STIRS {
@@ -28,6 +28,9 @@ set HISTORY_ENDERS {
 }
 set CHANGE_TABLES {Node Connection LUT-mask {I/O Setting} Placement}
 set RUNS_SCRIPTS {^(capture_messages|foreach_in_collection|read_sdc|eco process_script)}
+# Commands that the libraries evaluate, which a script may wrap.
+set EVALUATED {load_package eco post_message create_fitter_netlist commit_fitter_netlist create_timing_summary
+    report_timing eco_load_design_internal}
 
 set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; \{" {"; exit; "} \\ a\\ {$nowhere} \
     %s%s%n {{0}{1}} * ? ( {[} - -- -nonsense | u| / : , ,, a: a/ a||b |a {g:DATAA[99999999999]} {g/DATAA[-1]} \n \0 \u00e9\u4e16 \
@@ -35,7 +38,7 @@ set WORDS(hostile) [list {} { } {[exit]} {a[exit]} "\{" "\}" "a \{b" "\}; exit; 
 set WORDS(extreme) {-1 -2147483648 2147483647 2147483648 4294967295 4294967296 99999999999999999999 1e308 -1e308 nan inf
     0x 0xffffffffffffffffff 1.5}
 set WORDS(file) {out.txt folder/out.txt . /dev/null /proc/nowhere/out.txt missing.txt design.blif design.sdc
-    edits.tcl pipe /dev/zero a_folder}
+    edits.tcl pipe /dev/zero a_folder again.tcl}
 set WORDS(port) {DATAA DATAB DATAC DATAF DATAH D CLK ENA SCLR CLRN Q COMBOUT CIN COUT SUMOUT A C0 E INCLK OUTCLK WE
     RADDR[0] RADDR[13] PORTADATAIN DATAOUT AX[0] I O}
 set WORDS(value) {on off true false setup hold A&B !A|(B^C) 0x8 0110 clk u p ff lut new new[1] u|new {(100, 200)} 8x8
@@ -197,6 +200,26 @@ proc make_project {} {
     # No reader may wait on these for ever, nor take them whole.
     call exec mkfifo pipe
     call file mkdir a_folder
+    # It runs itself until Tcl refuses to go deeper.
+    call write_file again.tcl "if 1 {eco process_script again.tcl}"
+}
+
+# Fits with some of the commands that the libraries evaluate wrapped by procs that fail. The libraries must reach
+# their own commands all the same.
+proc fit_under_wrappers {} {
+    set wrapped [lmap name $::EVALUATED {expr {[percent 40] ? $name : [continue]}}]
+    foreach name $wrapped {
+        call rename $name ::wrapped_$name
+        call proc $name args [list error "a script's $name"]
+    }
+    set failed [catch {call capture_messages run_fit} answer]
+    foreach name $wrapped {
+        call rename $name {}
+        call rename ::wrapped_$name $name
+    }
+    if {$failed && [string match "*a script's *" $answer]} {
+        error "the fit reached a script's command: $answer"
+    }
 }
 
 proc learn_names {} {
@@ -207,6 +230,9 @@ proc learn_names {} {
         lappend ::WORDS(iterm) {*}[eco get_info iterms $id]
         lappend ::WORDS(oterm) {*}[eco get_info oterms $id]
         lappend ::WORDS(site) [eco get_info location_name $id]
+    }
+    if {[catch {call eco process_script again.tcl}] == 0} {
+        error "a script that runs itself without end succeeded"
     }
 }
 
@@ -238,6 +264,7 @@ proc enter_state {state} {
             catch {call eco load_design}
             catch {call eco set_auto_legalize [one_of {on off}]}
         }
+        refit fit_under_wrappers
     }
 }
 
