@@ -116,7 +116,8 @@ private:
         return is_supported;
     }
 
-    // The present arrangement is no candidate. It only stays when no trial works.
+    // The present arrangement is no candidate. It only stays when no trial works. Each trial shuffles the one before
+    // and starts from the routing that it left, so a trial that failed to legalize is shuffled on.
     std::pair<ARRANGEMENT, int> find_best(unsigned seed) const
     {
         ARRANGEMENT trial;
@@ -129,8 +130,6 @@ private:
         for (int left = cfg_get_int_value("eco_recompile_arot_effort", 32); left > 0; --left) {
             for (LAB_IMAGE::PERMUTATION& permutation : trial)
                 std::shuffle(permutation.begin(), permutation.end(), generator);
-            // Each trial starts from the same routing, so the best one comes out the same when it is made again.
-            const FTCL_ECO_ROLLBACK rollback;
             if (!implement(trial))
                 continue;
             const int cost = ftcl_eco_rr_rotation_cost();
