@@ -1,8 +1,10 @@
 #include "platform/fitter/a2c_interface.h"
 
+#include "platform/device/dev_device.h"
 #include "platform/engines/placer/lab_filler.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/chains.h"
+#include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <ostream>
@@ -28,6 +30,28 @@ std::optional<A2C_INTERFACE::ENTRY> A2C_INTERFACE::find(const CDB_ATOM_NODE* ato
 {
     const auto found = m_entries.find(atom->get_id());
     return found == m_entries.end() ? std::nullopt : std::optional(found->second);
+}
+
+namespace {
+
+std::vector<std::string> cell_ports_of(GID pin)
+{
+    const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get();
+    const std::optional<DYGR_BLOCK_PORT> port =
+        pin == GID::NONE || !chip ? std::nullopt : chip->get_device().get_route_info().decode_port_name(pin);
+    return port ? std::vector{port->name} : std::vector<std::string>{};
+}
+
+} // namespace
+
+std::vector<std::string> A2C_INTERFACE::get_atom_mapping(const CDB_ATOM_ITERM* iterm)
+{
+    return cell_ports_of(U2B2_PORT_MAP_DB::get_pin(iterm));
+}
+
+std::vector<std::string> A2C_INTERFACE::get_atom_mapping(const CDB_ATOM_OTERM* oterm)
+{
+    return cell_ports_of(U2B2_PORT_MAP_DB::get_pin(oterm));
 }
 
 void A2C_INTERFACE::debug_dump(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 class CDB_ATOM_NETLIST;
@@ -28,6 +29,11 @@ public:
     /// By z.
     const std::vector<PLACED_ATOM>& get_cluster_of_atoms(size_t cluster) const { return m_clusters[cluster]; }
     std::optional<ENTRY> find(const CDB_ATOM_NODE* atom) const;
+
+    /// The ports of the cell that serve a terminal: the block port of the pin that the port map gives it. Empty
+    /// for a terminal without a pin, such as one fed inside its block.
+    static std::vector<std::string> get_atom_mapping(const CDB_ATOM_ITERM* iterm);
+    static std::vector<std::string> get_atom_mapping(const CDB_ATOM_OTERM* oterm);
 
     /// A line for each atom that has a cluster, and for each of its marks.
     void debug_dump(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const;

@@ -7,9 +7,11 @@
 #include "platform/core/sprintf.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/lab_layout.h"
+#include "platform/fitter/a2c_interface.h"
 #include "platform/netlist/hdb_instance_name.h"
 #include "platform/placement/block_legality.h"
-#include "platform/placement/port_map.h"
+
+#include <boost/algorithm/string/join.hpp>
 
 #include <algorithm>
 #include <map>
@@ -36,12 +38,10 @@ std::string terminal_text(const TERMINAL* terminal, FTCL_ECO_LAB_DUMP_ALIASES& a
                        enum_name(terminal->get_port_type()), terminal->get_literal_index());
 }
 
-/// A port of the cell is a pin of the routing graph.
 template <class TERMINAL>
 std::string cell_port_text(const TERMINAL* terminal)
 {
-    const GID pin = U2B2_PORT_MAP_DB::get_pin(terminal);
-    return pin == GID::NONE ? "" : ftcl_eco_get_location_name(pin);
+    return boost::algorithm::join(A2C_INTERFACE::get_atom_mapping(terminal), "/");
 }
 
 PICOSECONDS last_segment_delay(CDB_ATOM_ITERM* iterm)
