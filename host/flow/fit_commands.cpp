@@ -72,10 +72,7 @@ int commit_fitter_netlist(ATCL_ARGS& args)
     require_fit();
     // A later run_fit starts from the snapshot as it is, and the stages after it cannot mend what it lacks.
     const QHD_DESIGN& design = QHD_DESIGN::current();
-    const SNAPSHOT snapshot = design.get_current_snapshot();
-    if (const std::vector<std::string> faults = check_design(design.get_chip(), snapshot); !faults.empty())
-        throw USER_ERROR("The design is not finished for the {} snapshot; check_design finds {} fault(s), first: {}",
-                         qhd_snapshot_name(snapshot), faults.size(), faults.front());
+    require_legal_design(design.get_chip(), design.get_current_snapshot());
     host_commit_fit();
     return args.ok();
 }

@@ -5,6 +5,7 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/fit2_env.h"
+#include "platform/project/checker/check_design.h"
 #include "platform/tcl/interpreter.h"
 
 namespace {
@@ -65,6 +66,9 @@ int fitx_commit_stages(Tcl_Interp* interp, std::string_view stage)
         fitx_fail("No stage is loaded: fitx_load_stage loads one before fitx_commit_stage");
     check_target(stage, current);
     check_locations_exist(netlist);
+    // Each commit drops the project's later snapshots, so a walk refused halfway would cost the user's last fit. The
+    // walk ends at finalize whatever the text names, and the design stays as it is, so it must be fit to be final.
+    require_legal_design(*fitx_env().get_chip_db_entry(), SNAPSHOT::FINAL);
 
     for (const STAGE next : FITX_STAGE_LIST) {
         if (next < current)

@@ -13,5 +13,6 @@ int fitx_create_fitter_netlist(Tcl_Interp* interp, std::string_view stage);
 void fitx_enable_fitx_flow();
 
 /// Commits the loaded stage, then loads and commits each later one up to finalize. `stage` does not end the walk: it
-/// only must not come before the loaded one.
+/// only must not come before the loaded one. A design that is not legal as a final snapshot is refused before anything
+/// is stored; when a commit fails for another reason, the stages before it stay stored.
 int fitx_commit_stages(Tcl_Interp* interp, std::string_view stage);

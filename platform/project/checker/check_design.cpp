@@ -1,6 +1,8 @@
 #include "platform/project/checker/check_design.h"
 
+#include "platform/core/user_error.h"
 #include "platform/project/checker/checked_design.h"
+#include "platform/project/qhd_database.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 std::vector<std::string> check_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT stage)
@@ -16,4 +18,11 @@ std::vector<std::string> check_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT st
         checker_check_routing(design, chip.get_routing());
     }
     return design.take_faults();
+}
+
+void require_legal_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT snapshot)
+{
+    if (const std::vector<std::string> faults = check_design(chip, snapshot); !faults.empty())
+        throw USER_ERROR("The design is not finished for the {} snapshot; check_design finds {} fault(s), first: {}",
+                         qhd_snapshot_name(snapshot), faults.size(), faults.front());
 }
