@@ -114,7 +114,9 @@ void atcl_pass_on_limit_error(Tcl_Interp* interp, int code)
 
 std::string eval_words_or_throw(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
-    if (eval_words(interp, words) != TCL_OK)
+    const int code = eval_words(interp, words);
+    atcl_pass_on_limit_error(interp, code);
+    if (code != TCL_OK)
         throw USER_ERROR(atcl_get_result(interp));
     return atcl_get_result(interp);
 }

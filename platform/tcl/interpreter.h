@@ -39,7 +39,8 @@ int atcl_tcl_eval(Tcl_Interp* interp, std::string_view script);
 // declared is reached whatever a script has defined under its name (see atcl_eval_declared).
 int eval_words(Tcl_Interp* interp, const std::vector<std::string>& words);
 
-// The same, for callers to whom a Tcl error is a USER_ERROR. Answers the result.
+// The same, for callers to whom a Tcl error is a USER_ERROR, but for Tcl's refusal to go on (ATCL_LIMIT_ERROR).
+// Answers the result.
 std::string eval_words_or_throw(Tcl_Interp* interp, const std::vector<std::string>& words);
 
 // Whether the error that the interpreter holds is Tcl's refusal to go on: its nesting limit, a resource limit, or a
