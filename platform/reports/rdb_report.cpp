@@ -60,6 +60,7 @@ bool is_on_disk(const FIO_PATH& path)
 
 void RDB_REPORT::open_all(HOME home)
 {
+    msg_get_default_report().set_listener({});
     reports() = {std::move(home), {}};
 }
 
@@ -87,7 +88,7 @@ void RDB_REPORT::write_all()
 
 void RDB_REPORT::forget_all()
 {
-    // The split fit message tables were of these reports.
+    // The split fit message tables were of these reports. Loading another under the message lock could post.
     msg_get_default_report().set_listener({});
     reports() = {};
 }
