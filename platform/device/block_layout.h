@@ -110,7 +110,7 @@ constexpr int ram_shared_input(int n)
 // DSP: one place of kind DSP_SLICE.
 
 constexpr int DSP_DATA_INPUTS = 160;
-constexpr int DSP_DATA_OUTPUTS = 104;
+constexpr int DSP_DATA_OUTPUTS = 288; // the results, then the registers of the inputs
 constexpr int DSP_CLOCKS = 4;
 
 /// DEDICATED_OUTPUT n leads to DEDICATED_INPUT n of the next block of the column, and nowhere else.

@@ -157,6 +157,10 @@ constexpr CDB_PARAMETER_DEFINITION l_ram_parameters[] = {
 //   SUB), plus the previous result while ACCUMULATE is high and LOADCONST is low.
 // - With USES_SCAN the first Y is SCANIN, whose sign the block extends itself, and the second Y is the first. Each Y
 //   moves on through the scan register; the last one in use leaves at SCANOUT.
+// - Each register of an input can be read at its own output, AXREG for AX and so on, and the scan registers at
+// AYSCANREG
+//   and BYSCANREG. It holds the bits of its port below the port's width that its multiplier reads, and 0 above them; a
+//   register with clock number 0 passes them straight on.
 // - The register with clock number n takes ENA[n-1] and CLK[n-1], or CLK[0] if that is unconnected. CLRN[1] clears the
 //   results, and CLRN[0] the others.
 constexpr CDB_INPUT_DEFINITION l_mac_inputs[] = {
@@ -179,10 +183,13 @@ constexpr CDB_INPUT_DEFINITION l_mac_inputs[] = {
     high_input(IN::CLRN, "CLRN", ASYNC_CLEAR, 2),
 };
 constexpr CDB_OUTPUT_DEFINITION l_mac_outputs[] = {
-    output(OUT::DSP_MULT0_RESULT, "RESULTA", 64),
-    output(OUT::DSP_MULT1_RESULT, "RESULTB", 37),
-    link_output(OUT::DSP_SCAN_OUT, "SCANOUT", 27),
-    link_output(OUT::DSP_CASCADE_OUT, "CHAINOUT", 64),
+    output(OUT::DSP_MULT0_RESULT, "RESULTA", 64),       output(OUT::DSP_MULT1_RESULT, "RESULTB", 37),
+    link_output(OUT::DSP_SCAN_OUT, "SCANOUT", 27),      link_output(OUT::DSP_CASCADE_OUT, "CHAINOUT", 64),
+    output(OUT::DSP_AX_REGISTER, "AXREG", 27),          output(OUT::DSP_AY_REGISTER, "AYREG", 27),
+    output(OUT::DSP_AZ_REGISTER, "AZREG", 26),          output(OUT::DSP_COEFSELA_REGISTER, "COEFSELAREG", 3),
+    output(OUT::DSP_BX_REGISTER, "BXREG", 18),          output(OUT::DSP_BY_REGISTER, "BYREG", 19),
+    output(OUT::DSP_BZ_REGISTER, "BZREG", 18),          output(OUT::DSP_COEFSELB_REGISTER, "COEFSELBREG", 3),
+    output(OUT::DSP_AY_SCAN_REGISTER, "AYSCANREG", 27), output(OUT::DSP_BY_SCAN_REGISTER, "BYSCANREG", 19),
 };
 constexpr CDB_PARAMETER_DEFINITION l_mac_parameters[] = {
     {PARAM::DSP_MODE, enum_number(MAC_MODE::CDB_MAC_MODE_M18X18_FULL), 0, enum_number(MAC_MODE::FOUR_MULTIPLIERS)},

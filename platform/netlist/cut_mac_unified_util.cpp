@@ -151,8 +151,13 @@ void CUT_MAC_UNIFIED_UTIL::set_basic_mode(CDB_ATOM_NODE* mac, MAC_MODE mode)
 
 int CUT_MAC_UNIFIED_UTIL::get_num_of_mult_elements(const CDB_ATOM_NODE* mac)
 {
-    const bool uses_second =
-        get_output_port_width(mac, OUT::DSP_MULT1_RESULT) > 0 || mac->get_parameter(DSP_MULT1_USES_SCAN) != 0;
+    const CUT_MULTIPLIER_PORTS& second = CUT_MULTIPLIERS[1];
+    const bool is_read =
+        std::ranges::any_of(std::initializer_list<OUT>{second.x_register, second.y_register, second.z_register,
+                                                       second.select_register, second.y_scan_register},
+                            [mac](OUT port) { return is_output_port_used(mac, port); });
+    const bool uses_second = get_output_port_width(mac, OUT::DSP_MULT1_RESULT) > 0 ||
+                             mac->get_parameter(DSP_MULT1_USES_SCAN) != 0 || is_read;
     return uses_second && get_basic_mode(mac) != MAC_MODE::M27X27 ? 2 : 1;
 }
 
@@ -191,6 +196,39 @@ void CUT_MAC_UNIFIED_UTIL::set_output_port_width(CDB_ATOM_NODE* mac, OUT port, i
 bool CUT_MAC_UNIFIED_UTIL::is_output_port_used(const CDB_ATOM_NODE* mac, OUT port)
 {
     return connected_width(mac, port) > 0;
+}
+
+std::optional<OUT> CUT_MAC_UNIFIED_UTIL::get_observable_port_type(IN port, int stage)
+{
+    for (const CUT_MULTIPLIER_PORTS& ports : CUT_MULTIPLIERS) {
+        if (stage == 1 && port == ports.y)
+            return ports.y_scan_register;
+        if (stage != 0)
+            continue;
+        const std::pair<IN, OUT> registers[] = {
+            {ports.x, ports.x_register},
+            {ports.y, ports.y_register},
+            {ports.z, ports.z_register},
+            {ports.select, ports.select_register},
+        };
+        for (const auto& [input, output] : registers)
+            if (input == port)
+                return output;
+    }
+    return std::nullopt;
+}
+
+int CUT_MAC_UNIFIED_UTIL::get_observable_width(const CDB_ATOM_NODE* mac, IN port, int stage)
+{
+    if (!get_observable_port_type(port, stage))
+        return 0;
+    const bool is_y = port == IN::DSP_MULT0_Y || port == IN::DB_DATA_BY;
+    const bool is_scan_fed =
+        mac->get_parameter(port == IN::DSP_MULT0_Y ? DSP_MULT0_USES_SCAN : DSP_MULT1_USES_SCAN) != 0;
+    if (port == IN::DSP_MULT0_COEF_SELECT || port == IN::DSP_MULT1_COEF_SELECT)
+        return SELECT_BITS;
+    const int natural = get_input_port_natural_width(mac, port);
+    return is_y && is_scan_fed ? natural : std::min(get_input_port_width(mac, port), natural);
 }
 
 bool CUT_MAC_UNIFIED_UTIL::is_signed_input_port(const CDB_ATOM_NODE* mac, IN port)
@@ -302,6 +340,21 @@ bool CUT_MAC_UNIFIED_UTIL::can_share_a_block(const CDB_ATOM_NODE* a, const CDB_A
     return (!is_scan_fed(a) && !is_scan_fed(b) && !is_output_port_used(a, OUT::DSP_SCAN_OUT) &&
             !is_output_port_used(b, OUT::DSP_SCAN_OUT)) ||
            is_plain_scan_link(a, b) != is_plain_scan_link(b, a);
+}
+
+void cut_add_observable_oterms(CDB_ATOM_NODE* mac)
+{
+    for (const CUT_MULTIPLIER_PORTS& ports : CUT_MULTIPLIERS) {
+        for (const auto& [port, stage] : {std::pair(ports.x, 0), std::pair(ports.y, 0), std::pair(ports.z, 0),
+                                          std::pair(ports.select, 0), std::pair(ports.y, 1)}) {
+            const OUT output = *MAC::get_observable_port_type(port, stage);
+            if (!MAC::is_output_port_used(mac, output))
+                continue;
+            for (int bit = 0; bit < MAC::get_observable_width(mac, port, stage); ++bit)
+                if (!mac->get_output_term_by_type(output, bit))
+                    mac->create_output_term(output, bit);
+        }
+    }
 }
 
 bool iterms_are_identical(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b)

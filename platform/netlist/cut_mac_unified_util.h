@@ -3,6 +3,8 @@
 #include "platform/core/enums/mac_mode.h"
 #include "platform/netlist/cdb_atom_node.h"
 
+#include <optional>
+
 /// The ports that make up one of the two multipliers of a MAC.
 struct CUT_MULTIPLIER_PORTS {
     INPUT_PORT x;
@@ -10,13 +12,21 @@ struct CUT_MULTIPLIER_PORTS {
     INPUT_PORT z;
     INPUT_PORT select;
     OUTPUT_PORT result;
+    // Where the registers of the inputs can be read.
+    OUTPUT_PORT x_register;
+    OUTPUT_PORT y_register;
+    OUTPUT_PORT z_register;
+    OUTPUT_PORT select_register;
+    OUTPUT_PORT y_scan_register;
 };
 
 inline constexpr CUT_MULTIPLIER_PORTS CUT_MULTIPLIERS[] = {
     {INPUT_PORT::DSP_MULT0_X, INPUT_PORT::DSP_MULT0_Y, INPUT_PORT::DSP_MULT0_Z, INPUT_PORT::DSP_MULT0_COEF_SELECT,
-     OUTPUT_PORT::DSP_MULT0_RESULT},
+     OUTPUT_PORT::DSP_MULT0_RESULT, OUTPUT_PORT::DSP_AX_REGISTER, OUTPUT_PORT::DSP_AY_REGISTER,
+     OUTPUT_PORT::DSP_AZ_REGISTER, OUTPUT_PORT::DSP_COEFSELA_REGISTER, OUTPUT_PORT::DSP_AY_SCAN_REGISTER},
     {INPUT_PORT::DSP_MULT1_X, INPUT_PORT::DB_DATA_BY, INPUT_PORT::DSP_MULT1_Z, INPUT_PORT::DSP_MULT1_COEF_SELECT,
-     OUTPUT_PORT::DSP_MULT1_RESULT},
+     OUTPUT_PORT::DSP_MULT1_RESULT, OUTPUT_PORT::DSP_BX_REGISTER, OUTPUT_PORT::DSP_BY_REGISTER,
+     OUTPUT_PORT::DSP_BZ_REGISTER, OUTPUT_PORT::DSP_COEFSELB_REGISTER, OUTPUT_PORT::DSP_BY_SCAN_REGISTER},
 };
 
 struct CUT_OPERAND_SOURCES {
@@ -49,6 +59,11 @@ public:
     static int get_output_port_width(const CDB_ATOM_NODE* mac, OUTPUT_PORT port);
     static void set_output_port_width(CDB_ATOM_NODE* mac, OUTPUT_PORT port, int width);
     static bool is_output_port_used(const CDB_ATOM_NODE* mac, OUTPUT_PORT port);
+    /// The output at which the register of an input at a stage can be read: stage 0 is the register at the port, and
+    /// stage 1 of a Y port its scan register. None where there is no such register.
+    static std::optional<OUTPUT_PORT> get_observable_port_type(INPUT_PORT port, int stage);
+    /// The bits of an input that its register holds, which its output shows; the others show 0.
+    static int get_observable_width(const CDB_ATOM_NODE* mac, INPUT_PORT port, int stage);
 
     /// Z and the scan input have the sign of their Y.
     static bool is_signed_input_port(const CDB_ATOM_NODE* mac, INPUT_PORT port);
@@ -82,6 +97,10 @@ public:
     /// link go. The order does not matter.
     static bool can_share_a_block(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b);
 };
+
+/// Gives each register whose output is read an output terminal for every bit that it holds, now that the widths of
+/// the inputs are final.
+void cut_add_observable_oterms(CDB_ATOM_NODE* mac);
 
 /// Whether two inputs see the same signal. A missing input is like an unconnected one.
 bool iterms_are_identical(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b);

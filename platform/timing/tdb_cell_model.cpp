@@ -228,10 +228,15 @@ private:
                                                             : ATOM_PARAMETER::DSP_MULT1_USES_SCAN) != 0;
         const ORIGINS y =
             registered(uses_scan ? scan : inputs_of({ports.y}), MAC::get_input_port_clock(&m_mac, ports.y));
+        drive(ports.y_register, y);
 
         ORIGINS sum = y;
-        for (const IN port : {ports.x, ports.z, ports.select})
-            sum.add(registered(inputs_of({port}), MAC::get_input_port_clock(&m_mac, port)));
+        for (const auto& [port, output] : {std::pair(ports.x, ports.x_register), std::pair(ports.z, ports.z_register),
+                                           std::pair(ports.select, ports.select_register)}) {
+            const ORIGINS value = registered(inputs_of({port}), MAC::get_input_port_clock(&m_mac, port));
+            drive(output, value);
+            sum.add(value);
+        }
         if (is_first)
             sum.add(inputs_of(
                 {IN::DSP_CASCADE_IN, IN::DSP_ACCUMULATE, IN::DSP_LOAD_CONSTANT, IN::DSP_NEGATE, IN::DSP_SUBTRACT}));
@@ -239,7 +244,9 @@ private:
         drive(ports.result, result);
         if (is_first)
             drive(OUT::DSP_CASCADE_OUT, result);
-        return registered(y, MAC::get_input_port_clock(&m_mac, ports.y, 1));
+        const ORIGINS passed_on = registered(y, MAC::get_input_port_clock(&m_mac, ports.y, 1));
+        drive(ports.y_scan_register, passed_on);
+        return passed_on;
     }
 
     ORIGINS inputs_of(std::initializer_list<IN> ports) const

@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -28,6 +29,7 @@ struct MULTIPLIER {
     OPERAND x, y, z;
     IN select;
     PARAM select_clock, x_source, x_signed, y_signed, preadder, subtract;
+    OUT x_register, y_register, z_register, select_register, y_scan_register;
 };
 
 constexpr MULTIPLIER A{'0',
@@ -40,7 +42,12 @@ constexpr MULTIPLIER A{'0',
                        DSP_MULT0_X_SIGNED,
                        DSP_MULT0_Y_SIGNED,
                        DSP_MULT0_PREADDER,
-                       DSP_MULT0_PREADDER_SUBTRACT};
+                       DSP_MULT0_PREADDER_SUBTRACT,
+                       OUT::DSP_AX_REGISTER,
+                       OUT::DSP_AY_REGISTER,
+                       OUT::DSP_AZ_REGISTER,
+                       OUT::DSP_COEFSELA_REGISTER,
+                       OUT::DSP_AY_SCAN_REGISTER};
 constexpr MULTIPLIER B{'1',
                        {IN::DSP_MULT1_X, DSP_BX_WIDTH, DSP_BX_CLOCK},
                        {IN::DB_DATA_BY, DSP_BY_WIDTH, DSP_BY_CLOCK},
@@ -51,7 +58,12 @@ constexpr MULTIPLIER B{'1',
                        DSP_MULT1_X_SIGNED,
                        DSP_MULT1_Y_SIGNED,
                        DSP_MULT1_PREADDER,
-                       DSP_MULT1_PREADDER_SUBTRACT};
+                       DSP_MULT1_PREADDER_SUBTRACT,
+                       OUT::DSP_BX_REGISTER,
+                       OUT::DSP_BY_REGISTER,
+                       OUT::DSP_BZ_REGISTER,
+                       OUT::DSP_COEFSELB_REGISTER,
+                       OUT::DSP_BY_SCAN_REGISTER};
 
 /// Negative numbers wrap around.
 uint64_t value_of(const WORD& word, SIM_WIRES wires, bool is_signed = false)
@@ -74,16 +86,20 @@ public:
     void compile()
     {
         WORD y = registered(get(DSP_MULT0_USES_SCAN) ? scan_input() : operand(A.y, y_bits()), A.y.clock);
+        drive(A.y_register, y);
+        WORD scan = registered(y, DSP_SCAN_DELAY_CLOCK);
+        drive(A.y_scan_register, scan);
         compile_first_result(product(A, y));
         if (has_second_multiplier()) {
-            y = registered(get(DSP_MULT1_USES_SCAN) ? registered(y, DSP_SCAN_DELAY_CLOCK) : operand(B.y, y_bits()),
-                           B.y.clock);
+            y = registered(get(DSP_MULT1_USES_SCAN) ? scan : operand(B.y, y_bits()), B.y.clock);
+            drive(B.y_register, y);
             drive(OUT::DSP_MULT1_RESULT,
                   add_register(product(B, y), new_word(m_result_bits), result_clock(), RESULT_CLEAR));
+            scan = registered(y, DSP_SCAN_DELAY_CLOCK);
+            drive(B.y_scan_register, scan);
         }
-        y = registered(y, DSP_SCAN_DELAY_CLOCK);
-        y.resize(SCAN_BITS);
-        drive(OUT::DSP_SCAN_OUT, y);
+        scan.resize(SCAN_BITS);
+        drive(OUT::DSP_SCAN_OUT, scan);
     }
 
 private:
@@ -94,8 +110,10 @@ private:
     bool has_second_multiplier() const
     {
         bool is_used = get(DSP_RESULTB_WIDTH) > 0 || get(DSP_MULT1_USES_SCAN);
+        const std::set<OUT> outputs{OUT::DSP_MULT1_RESULT, B.x_register,      B.y_register,
+                                    B.z_register,          B.select_register, B.y_scan_register};
         for (const CDB_ATOM_OTERM* oterm : m_mac.oterms())
-            is_used |= oterm->get_port_type() == OUT::DSP_MULT1_RESULT && oterm->has_fanout(CDB_TRAVERSE::LOCAL);
+            is_used |= outputs.contains(oterm->get_port_type()) && oterm->has_fanout(CDB_TRAVERSE::LOCAL);
         return is_used && !is_wide();
     }
 
@@ -147,15 +165,18 @@ private:
             table.push_back(m_mac.get_parameter(
                 *enum_from_name<PARAM>(std::string("DSP_MULT") + multiplier.digit + "_COEF_" + index)));
         const WORD select = registered(bus(multiplier.select, 3), multiplier.select_clock);
+        drive(multiplier.select_register, select);
         return add_logic(bits, {select}, [=](SIM_WIRES wires) { return table[value_of(select, wires)]; });
     }
 
     WORD product(const MULTIPLIER& multiplier, const WORD& y)
     {
         const int x_bits = is_wide() ? 27 : 18;
-        const WORD x = get(multiplier.x_source) == 0 ? coefficient(multiplier, x_bits)
-                                                     : registered(operand(multiplier.x, x_bits), multiplier.x.clock);
+        const WORD x_register = registered(operand(multiplier.x, x_bits), multiplier.x.clock);
+        drive(multiplier.x_register, x_register);
+        const WORD x = get(multiplier.x_source) == 0 ? coefficient(multiplier, x_bits) : x_register;
         const WORD z = registered(operand(multiplier.z, y_bits() - 1), multiplier.z.clock);
+        drive(multiplier.z_register, z);
         const int z_factor = get(multiplier.preadder) * (get(multiplier.subtract) ? -1 : 1);
         const bool x_signed = get(multiplier.x_signed);
         const bool y_signed = get(multiplier.y_signed);
@@ -226,8 +247,10 @@ private:
     {
         for (const CDB_ATOM_OTERM* oterm : m_mac.oterms()) {
             const int bit = oterm->get_literal_index();
+            // A register shows 0 above the bits that it holds.
+            const SIM_SIGNAL value = bit < static_cast<int>(word.size()) ? word[bit] : SIM_SIGNAL();
             if (oterm->get_port_type() == port)
-                m_circuit.gates.push_back({m_terminals.output(port, bit), {word[bit]}, word[bit]});
+                m_circuit.gates.push_back({m_terminals.output(port, bit), {value}, value});
         }
     }
 

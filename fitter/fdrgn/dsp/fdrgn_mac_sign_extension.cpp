@@ -83,9 +83,12 @@ bool FDRGN_MAC_SIGN_EXTENSION::work()
     m_counts.clear();
 
     bool ok = true;
-    for (CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->modifiable_nodes())
-        if (ok && atom->is_mac())
-            ok = perform_sign_extension(atom) && perform_duplication_coeff_select(atom);
+    for (CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->modifiable_nodes()) {
+        if (!ok || !atom->is_mac())
+            continue;
+        ok = perform_sign_extension(atom) && perform_duplication_coeff_select(atom);
+        cut_add_observable_oterms(atom);
+    }
 
     if (m_debug)
         fdrgn_dump_mac_netlist(m_env, "fdrgn_mac_post_sign_ext.echo");

@@ -2,9 +2,11 @@
 
 #include "platform/core/internal_error.h"
 #include "platform/core/settings.h"
+#include "platform/device/dev_device.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/fitcc_atom_mod_drc.h"
 #include "platform/fitter/fitcc_env.h"
+#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
@@ -19,6 +21,19 @@ using MAC = CUT_MAC_UNIFIED_UTIL;
 constexpr MAC_MODE MERGEABLE_MODE = MAC_MODE::CDB_MAC_MODE_M18X18_FULL;
 constexpr IN WHOLE_BLOCK_INPUTS[] = {IN::DSP_MULT1_COEF_SELECT, IN::DSP_SUBTRACT,  IN::DSP_ACCUMULATE, IN::DSP_NEGATE,
                                      IN::DSP_LOAD_CONSTANT,     IN::DSP_CASCADE_IN};
+
+/// Whether the second multiplier's registers have an output for every bit of the first's that is read.
+bool fits_the_second_registers(const CDB_ATOM_NODE* mac)
+{
+    return std::ranges::all_of(FDRGN_QDSP_MOVED_INPUTS, [mac](const std::pair<IN, IN>& moved) {
+        return std::ranges::all_of(std::initializer_list<int>{0, 1}, [&](int stage) {
+            const std::optional<OUT> from = MAC::get_observable_port_type(moved.first, stage);
+            const std::optional<OUT> to = MAC::get_observable_port_type(moved.second, stage);
+            return !from || MAC::get_output_port_width(mac, *from) <=
+                                CDB_ATOM_DEFINITION::of(ATOM_TYPE::MAC).find_output_port(*to)->width;
+        });
+    });
+}
 
 /// The highest bit that does something. One that is tied to the level to which it floats does not.
 const CDB_ATOM_ITERM* find_last_used_bit(const CDB_ATOM_NODE* mac, IN port)
@@ -157,7 +172,7 @@ bool FDRGN_QDSP_MERGE_UTIL_INTERFACE::check_for_unsupported_mac_features(const C
                         [mac](IN port) { return is_input_port_used(mac, port); }) &&
            !MAC::is_output_port_used(mac, OUT::DSP_CASCADE_OUT) && !has_too_many_clocks &&
            MAC::get_input_port_width(mac, IN::DSP_MULT0_COEF_SELECT) <= MAC::SELECT_BITS &&
-           (merges_scan_chains || !uses_scan_chain(mac));
+           (merges_scan_chains || !uses_scan_chain(mac)) && fits_the_second_registers(mac);
 }
 
 double FDRGN_QDSP_MERGE_UTIL_INTERFACE::get_dsp_usage_of_atom(const CDB_ATOM_NODE* atom)
@@ -224,6 +239,36 @@ void FDRGN_QDSP_MERGE_UTIL_INTERFACE::move_mac_data_input_and_output_for_18x18_f
     MAC::set_output_port_width(kept, OUT::DSP_MULT1_RESULT, MAC::NARROW_RESULT_BITS);
     if (is_scan_chain_predecessor(kept, absorbed))
         internalize_scan_link(kept, absorbed);
+    move_observable_ports(kept, absorbed);
+}
+
+void FDRGN_QDSP_MERGE_UTIL_INTERFACE::move_observable_ports(CDB_ATOM_NODE* kept, CDB_ATOM_NODE* absorbed)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const int stages =
+        device ? device->get_int_data(DEVICE_ELEMENT::DSP, ELEMENT_INT_DATA::DSP_EXTRA_INPUT_STAGES).value_or(1) : 1;
+    for (int stage = 0; stage <= stages; ++stage)
+        for (const auto& [from, to] : FDRGN_QDSP_MOVED_INPUTS)
+            move_observable_port(from, to, kept, absorbed, static_cast<unsigned short>(stage));
+}
+
+void FDRGN_QDSP_MERGE_UTIL_INTERFACE::move_observable_port(IN from, IN to, CDB_ATOM_NODE* kept, CDB_ATOM_NODE* absorbed,
+                                                           unsigned short stage)
+{
+    const std::optional<OUT> source = MAC::get_observable_port_type(from, stage);
+    const std::optional<OUT> target = MAC::get_observable_port_type(to, stage);
+    if (!source || !target)
+        return;
+    // The kept atom's register holds what the absorbed one held, and 0 above it as that did.
+    for (int bit = 0; bit < MAC::get_output_port_width(absorbed, *source); ++bit) {
+        CDB_ATOM_OTERM* oterm = absorbed->get_output_term_by_type(*source, bit);
+        if (!oterm || !oterm->has_fanout(CDB_TRAVERSE::LOCAL))
+            continue;
+        CDB_ATOM_OTERM* taker = kept->get_output_term_by_type(*target, bit);
+        if (!taker)
+            taker = kept->create_output_term(*target, bit, oterm->get_instance_name());
+        m_atom_mod_utility->move_fanouts(oterm, taker);
+    }
 }
 
 void FDRGN_QDSP_MERGE_UTIL_INTERFACE::move_fanouts(CDB_ATOM_NODE* absorbed, OUT from, CDB_ATOM_NODE* kept, OUT to)

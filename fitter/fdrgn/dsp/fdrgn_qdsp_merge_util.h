@@ -50,6 +50,10 @@ private:
     bool check_misc_mac_settings(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) const;
     void move_mac_data_input_and_output_for_18x18_full(CDB_ATOM_NODE* kept, CDB_ATOM_NODE* absorbed);
     void move_fanouts(CDB_ATOM_NODE* absorbed, OUTPUT_PORT from, CDB_ATOM_NODE* kept, OUTPUT_PORT to);
+    /// The readers of the absorbed atom's input registers read the kept atom's registers that take their inputs over.
+    void move_observable_ports(CDB_ATOM_NODE* kept, CDB_ATOM_NODE* absorbed);
+    void move_observable_port(INPUT_PORT from, INPUT_PORT to, CDB_ATOM_NODE* kept, CDB_ATOM_NODE* absorbed,
+                              unsigned short stage);
     void internalize_scan_link(CDB_ATOM_NODE* kept, CDB_ATOM_NODE* absorbed);
     void inherit_location_constraint(const CDB_ATOM_NODE* kept, const CDB_ATOM_NODE* absorbed) const;
 

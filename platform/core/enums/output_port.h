@@ -25,4 +25,9 @@ NAMED_ENUM(OUTPUT_PORT, int16_t,
            RAM_DATA_OUT = 5002,    // read data of a LUTRAM or RAM slice
            LM_OUT0 = 5003,         // first half of a logic module
            LM_OUT1 = 5004,         // second half of a logic module
+           DSP_AX_REGISTER = 5005, // what the input registers of a MAC hold, bit for bit
+           DSP_AY_REGISTER = 5006, DSP_AZ_REGISTER = 5007, DSP_COEFSELA_REGISTER = 5008, DSP_BX_REGISTER = 5009,
+           DSP_BY_REGISTER = 5010, DSP_BZ_REGISTER = 5011, DSP_COEFSELB_REGISTER = 5012,
+           DSP_AY_SCAN_REGISTER = 5013, // the scan register behind the first Y
+           DSP_BY_SCAN_REGISTER = 5014, // the scan register behind the second Y
 );

@@ -162,6 +162,9 @@ TEST_F(SLACKS, cells_are_timed_by_what_they_do)
         {"operand register on its own clock",
          ".subckt mac AX[0]=a CLK[0]=clk !CLK[1]=clk RESULTA[0]=y\n.param DSP_AX_CLOCK 2", STA_CHECK::SETUP,
          DIRECT - 5000 + SETUP - 160},
+        {"operand register read at its output",
+         ".subckt mac AX[0]=a CLK[0]=clk !CLK[1]=clk AXREG[0]=w\n.param DSP_AX_CLOCK 2\n.latch w y re clk 0",
+         STA_CHECK::SETUP, DIRECT + 110 - 5000 - 1500},
         {"loop", ".names a w w\n11 1\n.latch w y re clk 0", STA_CHECK::SETUP, DIRECT - 440},
     };
     for (const CASE& each : cases) {

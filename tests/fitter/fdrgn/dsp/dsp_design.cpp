@@ -29,11 +29,19 @@ DSP_DESIGN& DSP_DESIGN::add(std::string_view model, std::string_view settings, s
         if (const size_t colon = word.find(':'); colon != std::string::npos)
             parameters +=
                 fmt::format(".param {}{}\n", word.starts_with("CGA") ? "" : "DSP_", word.replace(colon, 1, " "));
+        else if (word.find("REG[") != std::string::npos)
+            observe(word);
         else
             m_cells += " " + word;
     }
     m_cells += fmt::format("\n.cname m{}\n{}", number, parameters);
     return *this;
+}
+
+void DSP_DESIGN::observe(const std::string& pin)
+{
+    m_cells += " " + pin;
+    m_outputs += " " + pin.substr(pin.find('=') + 1);
 }
 
 DSP_DESIGN& DSP_DESIGN::mac(std::string_view settings, std::string_view operands)

@@ -13,7 +13,8 @@
 /// `m<n>_p`. The controls clk, clk2, e, f and r are there to be connected.
 class DSP_DESIGN {
 public:
-    /// `settings` holds further pins, and parameters without their DSP_: "ENA[0]=e MODE:9".
+    /// `settings` holds further pins, and parameters without their DSP_: "ENA[0]=e MODE:9". The nets of the outputs
+    /// of registers, as in "AXREG[0]=x0", are outputs of the design.
     DSP_DESIGN& mac(std::string_view settings = "CLK[0]=clk", std::string_view operands = "XY");
     DSP_DESIGN& macs(int count);
     DSP_DESIGN& prime();
@@ -25,6 +26,7 @@ public:
 
 private:
     DSP_DESIGN& add(std::string_view model, std::string_view settings, std::string_view operands);
+    void observe(const std::string& pin);
 
     int m_count = 0;
     std::string m_outputs;

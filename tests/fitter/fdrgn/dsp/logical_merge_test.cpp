@@ -47,6 +47,30 @@ TEST_F(DENSE_MAC_MERGE, AFitMergesAMacWithItsConsumer)
     }
 }
 
+TEST_F(DENSE_MAC_MERGE, TheReadersOfARegisterFollowItIntoTheKeptMac)
+{
+    const char* const registers = "CLK[0]=clk AX_CLOCK:1 AY_CLOCK:1 SCAN_DELAY_CLOCK:1 COEFSELA_CLOCK:1";
+    const std::string observed =
+        std::string(registers) + " AXREG[0]=x0 AXREG[3]=x3 AYREG[2]=y2 AYSCANREG[1]=s1 COEFSELAREG[0]=c0 COEFSELA[0]=e";
+    DSP_FIT fit(DSP_DESIGN().mac(std::string(registers) + " AXREG[1]=k1").mac(observed));
+    ASSERT_TRUE(merge());
+    ASSERT_THAT(fit.dsp_names(), ElementsAre("m0"));
+    const CDB_ATOM_NODE* kept = fit.atom("m0");
+    for (const auto& [port, bit] : {std::pair(OUTPUT_PORT::DSP_BX_REGISTER, 0),
+                                    {OUTPUT_PORT::DSP_BX_REGISTER, 3},
+                                    {OUTPUT_PORT::DSP_BY_REGISTER, 2},
+                                    {OUTPUT_PORT::DSP_BY_SCAN_REGISTER, 1},
+                                    {OUTPUT_PORT::DSP_COEFSELB_REGISTER, 0},
+                                    {OUTPUT_PORT::DSP_AX_REGISTER, 1}}) {
+        const CDB_ATOM_OTERM* oterm = kept->get_output_term_by_type(port, bit);
+        EXPECT_TRUE(oterm && oterm->has_fanout(CDB_TRAVERSE::LOCAL)) << enum_name(port) << bit;
+    }
+    EXPECT_TRUE(fit.keeps_function());
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    EXPECT_THAT(fit.faults(), IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+}
+
 TEST(MAC_MERGE, MergesOnlyAsManyAsLocationsAreShort)
 {
     for (const auto& [limit, blocks] : {std::pair("-1", 4), {"3", 3}, {"2", 2}, {"1", 4}, {"0", 4}}) {

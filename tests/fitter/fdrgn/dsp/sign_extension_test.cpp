@@ -45,6 +45,25 @@ TEST(MAC_SIGN_EXTENSION, MakesNarrowSignedProductsRight)
     }
 }
 
+TEST(MAC_SIGN_EXTENSION, AnObservedRegisterIsObservedWhole)
+{
+    const auto bits_of = [](OUTPUT_PORT port) {
+        const CDB_ATOM_NODE* mac = TEST_FIT::atom("m0");
+        return std::ranges::count_if(mac->oterms(),
+                                     [port](const CDB_ATOM_OTERM* o) { return o->get_port_type() == port; });
+    };
+    DSP_FIT fit(DSP_DESIGN().mac(SIGNED + "CLK[0]=clk AX_CLOCK:1 AY_CLOCK:1 AXREG[3]=x3"));
+    ASSERT_TRUE(extend());
+    EXPECT_EQ(bits_of(OUTPUT_PORT::DSP_AX_REGISTER), 18);
+    EXPECT_EQ(bits_of(OUTPUT_PORT::DSP_AY_REGISTER), 0);
+    SIMULATOR simulator(TEST_FIT::top());
+    for (const uint64_t data : {0x8, 0x7}) {
+        simulator.set_bus("d", 12, data);
+        simulator.tick();
+        EXPECT_EQ(simulator.get("x3"), data == 0x8);
+    }
+}
+
 TEST(MAC_SIGN_EXTENSION, AFittedSignedFilterIsRightOnEveryFamily)
 {
     // The link from tap 1 to tap 2 may lack bit 0, which is 0 in Y = -6.
