@@ -24,6 +24,14 @@ proc run_host {args} {
     list $status [string trimright [read_file host_output.txt] \n]
 }
 
+# What runs a plain program, such as tclsh, that loads this build's libraries: `env` with the sanitizer's runtime first,
+# as the runtime must be the first library of a process, and without leak checks, as the program's own leaks are not
+# ours.
+proc plain_program_env {} {
+    set runtime [lindex [regexp -inline {\S*/lib[at]san\.so\S*} [read_file /proc/self/maps]] 0]
+    list env LD_PRELOAD=$runtime ASAN_OPTIONS=detect_leaks=0
+}
+
 # The same for a script, with options such as --set before it.
 proc run_script {script args} {
     run_host {*}$args -t [write_file script.tcl $script]
