@@ -42,7 +42,13 @@ QHD_DESIGN_IMAGE read_own_image(const FIO_PATH& path)
     QHD_SEALED_FILE<QHD_DESIGN_IMAGE> file = qhd_read_image(path);
     const QHD_PROJECT_IDENTITY& own = QHD_PROJECT::current().get_identity();
     const std::optional<QHD_PROJECT_IDENTITY>& owner = file.owner;
-    if (owner ? owner->key == own.key && (!own.key.empty() || owner->name == own.name) : own.key.empty())
+    if (!owner && own.key.empty())
+        // The device of the first format had fewer DSP outputs, so every later site and wire has another number now:
+        // read as it stands, its placement and routing would name the wrong elements.
+        throw USER_ERROR("{} was stored by an earlier version of the fitter, whose device numbers its sites and wires "
+                         "otherwise; run_fit fits the design again",
+                         path.string());
+    if (owner && owner->key == own.key && (!own.key.empty() || owner->name == own.name))
         return std::move(file.content);
     if (!owner)
         throw USER_ERROR("{} names no project, so it is not one of project {}'s", path.string(), own.name);

@@ -162,22 +162,22 @@ TEST_F(SNAPSHOTS, DamagedAndForeignFilesAreNamed)
     }
 }
 
-TEST_F(SNAPSHOTS, FilesOfTheFirstVersionStayReadableInTheirOwnProject)
+TEST_F(SNAPSHOTS, AProjectOfTheFirstVersionOpensAndRefusesItsOlderSnapshots)
 {
-    const std::string checksum = project.checksum();
     write_first_version(path, "snapshot");
     // A project that names itself in its files never wrote one that names no project.
     EXPECT_THAT(
         [] { DATABASE::load_design(FINAL); },
         ThrowsMessage<USER_ERROR>(HasSubstr("final.snapshot names no project, so it is not one of project p's")));
 
+    // Its own project keeps its settings, but a snapshot of the first version was placed and routed on a device that
+    // numbered its elements otherwise, and must not be read as one of today's.
     write_first_version(project->get_database_directory() / "project", "project");
-    for (int reopening = 0; reopening < 2; ++reopening) {
-        QHD_PROJECT::open("p");
-        DATABASE::load_design(FINAL);
-        EXPECT_EQ(project.checksum(), checksum);
-        project.commit(FINAL);
-    }
+    QHD_PROJECT::open("p");
+    EXPECT_THAT([] { DATABASE::load_design(FINAL); },
+                ThrowsMessage<USER_ERROR>(AllOf(HasSubstr("final.snapshot was stored by an earlier version"),
+                                                HasSubstr("run_fit fits the design again"))));
+    EXPECT_EQ(QHD_DESIGN::get(), nullptr);
 }
 
 TEST_F(SNAPSHOTS, NoBytesCrashTheReaderEvenUnderAGoodChecksum)
