@@ -6,6 +6,7 @@
 #include "platform/core/user_error.h"
 #include "platform/tcl/help.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {

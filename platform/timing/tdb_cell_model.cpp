@@ -244,7 +244,7 @@ private:
         drive(ports.result, result);
         if (is_first)
             drive(OUT::DSP_CASCADE_OUT, result);
-        const ORIGINS passed_on = registered(y, MAC::get_input_port_clock(&m_mac, ports.y, 1));
+        ORIGINS passed_on = registered(y, MAC::get_input_port_clock(&m_mac, ports.y, 1));
         drive(ports.y_scan_register, passed_on);
         return passed_on;
     }

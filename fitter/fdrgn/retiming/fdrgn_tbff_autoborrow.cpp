@@ -94,7 +94,7 @@ TBFF_OPTIMIZATION_BASE::TBFF_OPTIMIZATION_BASE(FITCC_ENV* env) : m_env(env)
 
 TDB_TIMING_MODELS TBFF_OPTIMIZATION_BASE::load_timing_models() const
 {
-    const TDB_TIMING_MODELS models = get_timing_models();
+    TDB_TIMING_MODELS models = get_timing_models();
     bool is_missing = false;
     for (const TDB_TIMING_MODEL& model : models) {
         if (m_corner_manager->has_corner(model))

@@ -50,7 +50,7 @@ bool ftcl_eco_vcm_set_corner(ATCL_ARGS& args)
     for (const TDB_TIMING_MODEL& model : TDB_TIMING_MODELS(corners->get_loaded_timing_models())) {
         if (traced_name(model) == name) {
             corners->change_corner(model.get_corner());
-            sta_set_corners_for_analysis({model}, {STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::BOTH});
+            sta_set_corners_for_analysis({model}, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::BOTH);
             return ftcl_eco_answer(args, 1);
         }
     }
