@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A death test starts the executable anew where its parent started, and tells no listener. This leads it to the
-// directory of its case.
+// A death test starts the executable anew where its parent started, and tells no listener. This leads it into a
+// directory of its own in that of its case, since the parent may hold a project there open, and so locked.
 constexpr const char* SCRATCH_VARIABLE = "VORMLIN_TEST_SCRATCH";
 
 class SCRATCH_DIRECTORY : public testing::EmptyTestEventListener {
@@ -40,8 +40,12 @@ class SCRATCH_DIRECTORY : public testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
-    if (const char* scratch = std::getenv(SCRATCH_VARIABLE))
-        fs::current_path(scratch);
+    if (const char* scratch = std::getenv(SCRATCH_VARIABLE)) {
+        std::string name = fs::path(scratch) / "death_test_XXXXXX";
+        if (!mkdtemp(name.data()))
+            return EXIT_FAILURE;
+        fs::current_path(name);
+    }
     testing::UnitTest::GetInstance()->listeners().Append(new SCRATCH_DIRECTORY);
     return RUN_ALL_TESTS();
 }

@@ -208,6 +208,7 @@ void move_unchecked(CDB_ATOM_NODE* atom, GID site)
 // Each fault is made on a finished fit. A moved block is also unrouted, so the netlist check is left out for those.
 TEST(PostFitChecksDeathTest, EachFailedCheckStopsWithItsError)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TEST_FIT fit(".inputs clk a b\n.outputs y z\n.subckt mac AX[0]=a AY[0]=b CLK[0]=clk RESULTA[0]=product\n"
                  ".subckt lutram PORTADATAIN=a RADDR[0]=b WADDR[0]=b WE=a CLK=clk DATAOUT=m\n.latch m z re clk "
                  "0\n.names product y\n1 1\n");
