@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -14,12 +15,18 @@ namespace fs = std::filesystem;
 // directory of its own in that of its case, since the parent may hold a project there open, and so locked.
 constexpr const char* SCRATCH_VARIABLE = "VORMLIN_TEST_SCRATCH";
 
+// A new empty directory in `parent`; empty when it cannot be made.
+fs::path make_directory_in(const fs::path& parent, std::string_view prefix)
+{
+    std::string name = parent / (std::string(prefix) + "_XXXXXX");
+    return mkdtemp(name.data()) ? fs::path(name) : fs::path();
+}
+
 class SCRATCH_DIRECTORY : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
-        std::string name = fs::temp_directory_path() / "vormlin_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name.data()), nullptr) << "cannot create " << name;
-        m_scratch = name;
+        m_scratch = make_directory_in(fs::temp_directory_path(), "vormlin_test");
+        ASSERT_FALSE(m_scratch.empty()) << "cannot create a directory in " << fs::temp_directory_path();
         fs::current_path(m_scratch);
         setenv(SCRATCH_VARIABLE, m_scratch.c_str(), 1);
     }
@@ -41,10 +48,10 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
     if (const char* scratch = std::getenv(SCRATCH_VARIABLE)) {
-        std::string name = fs::path(scratch) / "death_test_XXXXXX";
-        if (!mkdtemp(name.data()))
+        const fs::path own = make_directory_in(scratch, "death_test");
+        if (own.empty())
             return EXIT_FAILURE;
-        fs::current_path(name);
+        fs::current_path(own);
     }
     testing::UnitTest::GetInstance()->listeners().Append(new SCRATCH_DIRECTORY);
     return RUN_ALL_TESTS();
