@@ -43,10 +43,10 @@ sanitize: all-packages ## Run the tests under ASan and UBSan, and the threaded o
 	@$(call compile,sanitize-threads)
 	@$(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
 
-fuzz: all-packages build ## Run the BLIF, snapshot, init file and SDC readers under libFuzzer for FUZZ_SECONDS each
+fuzz: all-packages build ## Run the BLIF, snapshot, project file, init file and SDC readers under libFuzzer for FUZZ_SECONDS each
 	@$(call compile,fuzz)
 	@mkdir -p build/fuzz/corpus && cd build/fuzz/corpus && "$(FIT)" -t "$(CURDIR)/tests/fuzz/seeds.tcl"
-	@cd build/fuzz && for reader in blif snapshot init_file sdc; do \
+	@cd build/fuzz && for reader in blif snapshot project init_file sdc; do \
 	    bin/fuzz_$$reader -max_total_time=$(FUZZ_SECONDS) -timeout=30 corpus/$$reader || exit; done
 
 lint: check-format ## Check the format, and run clang-tidy

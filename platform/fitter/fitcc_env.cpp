@@ -10,6 +10,7 @@
 #include "platform/fitter/fitcc_device.h"
 #include "platform/fitter/fitcc_incremental_utility.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
+#include "platform/inert/fitter_utilities.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/tdc_taint_manager.h"
 
@@ -56,6 +57,16 @@ FITCC_ENV::~FITCC_ENV()
     for (auto action = m_end_actions.rbegin(); action != m_end_actions.rend(); ++action)
         (*action)();
     s_env = nullptr;
+}
+
+void FITCC_ENV::set_register_packing_hints_for_vpr(std::unique_ptr<FITCC_REGISTER_PACKING_HINTS_FOR_VPR> hints)
+{
+    m_packing_hints = std::move(hints);
+}
+
+void FITCC_ENV::free_register_packing_hints_for_vpr()
+{
+    m_packing_hints.reset();
 }
 
 CDB_CHIP_DB_ENTRY* FITCC_ENV::get_chip_db_entry() const

@@ -21,6 +21,7 @@ class FITCC_DESIGN;
 class FITCC_DEVICE;
 class FITCC_INCREMENTAL_UTILITY;
 class FITCC_RDB_TABLE;
+class FITCC_REGISTER_PACKING_HINTS_FOR_VPR;
 class FITCC_TDC_UTILITY;
 struct FMAIN_XACTO_REGION;
 
@@ -104,6 +105,11 @@ public:
     /// Port maps are derived from the placement on demand, so the taints are all there is to work off.
     bool run_u2b2();
 
+    /// The placer's hints for packing registers. The fit's utilities make them where the environment has none.
+    FITCC_REGISTER_PACKING_HINTS_FOR_VPR* get_register_packing_hints_for_vpr() const { return m_packing_hints.get(); }
+    void set_register_packing_hints_for_vpr(std::unique_ptr<FITCC_REGISTER_PACKING_HINTS_FOR_VPR> hints);
+    void free_register_packing_hints_for_vpr();
+
     // Progress
 
     static void set_status_listener(STATUS_LISTENER listener);
@@ -116,4 +122,5 @@ private:
     FITCC_ECO m_eco;
     std::vector<std::function<void()>> m_end_actions;
     std::unique_ptr<SERVICES> m_services;
+    std::unique_ptr<FITCC_REGISTER_PACKING_HINTS_FOR_VPR> m_packing_hints;
 };

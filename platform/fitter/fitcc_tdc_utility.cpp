@@ -75,6 +75,11 @@ bool FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk()
     return QHD_DESIGN::current().find_model(MODEL_NAME) != nullptr;
 }
 
+std::string FITCC_TDC_UTILITY::tdb_netlist_path(SNAPSHOT snapshot)
+{
+    return qhd_snapshot_name(snapshot) + "/" + std::string(MODEL_NAME);
+}
+
 bool FITCC_TDC_UTILITY::read_tdb_netlist_from_disk()
 {
     const std::string* stored = QHD_DESIGN::current().find_model(MODEL_NAME);

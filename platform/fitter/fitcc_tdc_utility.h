@@ -5,6 +5,7 @@
 #include "platform/core/enums/tdc_request_type.h"
 #include "platform/timing/tdb_corner_manager.h"
 
+#include <string>
 #include <variant>
 
 /// The corners that a timing request loads. A kind loads them as the timer first needs them; a list loads them, and
@@ -34,6 +35,8 @@ public:
     static void delete_tdb_netlist_in_memory();
 
     static bool tdb_netlist_exists_on_disk();
+    /// Where a snapshot keeps it, as "SNAPSHOT/MODEL".
+    static std::string tdb_netlist_path(SNAPSHOT snapshot);
     /// False when none is stored with the design.
     static bool read_tdb_netlist_from_disk();
     /// The next commit stores it. False when there is no timing netlist.

@@ -5,7 +5,6 @@
 
 class FITCC_LUT_RAM_UTILITY;
 class FITCC_PDC_UTILITY;
-class FITCC_REGISTER_PACKING_HINTS_FOR_VPR;
 class FMAIN_CLKGATE_FANOUT_REWIRER;
 class FMAIN_RAM_ENABLE_CONVERSION_UTIL;
 class FMAIN_VPR_FACADE;
@@ -46,8 +45,6 @@ public:
     FMAIN_SLOT(FITCC_LUT_RAM_UTILITY, get_lut_ram_utility, set_lut_ram_utility)
     FMAIN_SLOT(FMAIN_RAM_ENABLE_CONVERSION_UTIL, get_ram_enable_conversion_util, set_ram_enable_conversion_util)
     FMAIN_SLOT(FITCC_PDC_UTILITY, get_fmain_pdc_utility, set_fmain_pdc_utility)
-    FMAIN_SLOT(FITCC_REGISTER_PACKING_HINTS_FOR_VPR, get_register_packing_hints_for_vpr,
-               set_register_packing_hints_for_vpr)
 #undef FMAIN_SLOT
 
     static void clear_vpr_facade()

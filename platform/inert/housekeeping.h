@@ -30,6 +30,9 @@ inline void fitcc_flush_collected_reports() {}
 /// The timer needs no notice that timing data were rebuilt, or that a report begins or ends.
 inline void cmp_notify_timing(bool /*is_rebuilt*/) {}
 
+/// Loops are cut in the same places at every update, which equals a full analysis, so no slack around one goes stale.
+inline void sta_mark_sccs_as_potentially_stale() {}
+
 class FITCC_TDC_UTILITY;
 
 /// The rule checker of atom changes caches no answer: each comes from the design as it is now. So it has nothing to

@@ -107,19 +107,17 @@ void sta_create_empty_borrow_db()
             store_on_atom(*keeper->get_atom(), {});
 }
 
-bool sta_clip_borrow(CDB_ATOM_NODE* atom)
+bool sta_clip_borrow(CDB_ATOM_NODE* atom, TDB_CORNER corner)
 {
     TDB_MANAGER& manager = *TDB_MANAGER::get();
     const auto stored = manager.get_borrow_db().find(atom->get_id());
     if (stored == manager.get_borrow_db().end())
         return false;
-    TDB_DELAYS clipped = tdb_max_borrow(*atom);
-    for (size_t corner = 0; corner < clipped.size(); ++corner)
-        clipped[corner] = std::min(clipped[corner], stored->second[corner]);
-    if (clipped == stored->second)
+    const PICOSECONDS limit = tdb_max_borrow(*atom)[index_of(corner)];
+    if (stored->second[index_of(corner)] <= limit)
         return false;
     TDB_BORROW_DB borrow = manager.get_borrow_db();
-    borrow[atom->get_id()] = clipped;
+    borrow[atom->get_id()][index_of(corner)] = limit;
     store_on_atom(*atom, borrow);
     manager.set_borrow_db(std::move(borrow));
     return true;

@@ -18,5 +18,5 @@ TDB_DELAYS sta_get_max_borrow(const CDB_ATOM_NODE* atom);
 /// no worse than those before.
 void sta_compute_optimal_time_borrowing();
 void sta_create_empty_borrow_db();
-/// Lowers the register's stored values to what its pulse allows. Answers whether any changed.
-bool sta_clip_borrow(CDB_ATOM_NODE* atom);
+/// Lowers the register's stored value at that corner to what its pulse allows. Answers whether it changed.
+bool sta_clip_borrow(CDB_ATOM_NODE* atom, TDB_CORNER corner);

@@ -146,8 +146,9 @@ int main(int argc, char** argv)
         run(seed);
     if (files.size() == 1 && files.front() == corpus)
         return 0;
+    // Each seed's mutations in turn, since what a reader makes of one seed, such as a device, it can keep for the next.
     for (size_t round = 0; round < mutations; ++round) {
-        BYTES input = seeds[round % seeds.size()];
+        BYTES input = seeds[round * seeds.size() / mutations];
         for (size_t change = 1 + random.below(4); change > 0; --change)
             mutate(input, seeds, random);
         run(input);

@@ -1,7 +1,7 @@
-# Writes the fuzzers' first inputs into the folders blif, snapshot, init_file and sdc of the working directory.
+# Writes the fuzzers' first inputs into the folders blif, snapshot, project, init_file and sdc of the working directory.
 
 set tests [file dirname [file dirname [file normalize [info script]]]]
-file mkdir blif snapshot init_file sdc
+file mkdir blif snapshot project init_file sdc
 
 proc write_seed {name content} {
     set channel [open $name wb]
@@ -34,5 +34,16 @@ foreach {stage snapshot} {plan planned finalize final} {
     file copy -force p.vormlin/$snapshot.snapshot snapshot
 }
 write_blif blif/flat.blif
+create_clock -name fast -period 2.5 [get_ports clk]
+set_input_delay -clock fast 0.4 [get_ports a]
+set_false_path -from [get_ports b] -to [get_ports y]
 project_close
+file copy -force p.vormlin/project project
 file delete -force {*}[glob -nocomplain p.* p_*]
+
+# A snapshot of a device as large as those of real circuits.
+project_new q -blif blif/crc8.blif -size 41x41 -tracks 32
+run_fit
+file copy -force q.vormlin/final.snapshot snapshot/large.snapshot
+project_close
+file delete -force {*}[glob -nocomplain q.* q_*]

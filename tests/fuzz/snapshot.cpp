@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int HEADER_LINES = 4;
-// A larger device is sound, and only slow to make.
-constexpr int64_t MAX_TILE_TRACKS = 10 * 10 * 24;
+// As large as the devices of real circuits. A larger one is sound, and only slow to make.
+constexpr int64_t MAX_TILE_TRACKS = 48 * 48 * 32;
 
 std::string_view without_header(std::string_view file)
 {

@@ -4,7 +4,8 @@
 #
 # A refused edit must change nothing, a legalized design must be legal, an undo must give the earlier checksum, and the
 # incremental slacks must be those of a full analysis. Reports come in between, also before a legalization, and must
-# change nothing that an undo or a legalization can see. Spells of edits that keep the logic end with a proof of that.
+# change nothing that an undo or a legalization can see. Spells of edits that keep the logic end with a proof that the
+# design still does what its source says.
 
 set here [file dirname [file normalize [info script]]]
 source $here/chance.tcl
@@ -88,8 +89,19 @@ proc oterm {} {
     one_of [eco get_info oterms [node]]
 }
 
+# Anywhere on the device: the I/O ring and the columns of hard blocks too, where a move must be refused.
 proc tile {} {
-    return X[below 10]Y[below 10]
+    lassign $::device_tiles width height
+    return X[below $width]Y[below $height]
+}
+
+proc device_tiles {} {
+    foreach row [get_report_panel -report fit "Fitter Summary"] {
+        if {[regexp {(\d+)x(\d+) tiles} [lindex $row 1] -> width height]} {
+            return [list $width $height]
+        }
+    }
+    error "the fit's summary names no device"
 }
 
 proc expect_checksum {checksum occasion} {
@@ -171,19 +183,19 @@ proc load_circuit {circuit} {
     call run_fit
     call load_package eco
     call eco load_design
-    write_blif source.blif
 }
 
 start_run $seed
 load_circuit [expr {$circuit eq "" ? "$here/mixed.blif" : $circuit}]
+set device_tiles [device_tiles]
 # The equivalence checker does not know memories and other hard blocks.
-set is_provable [expr {![string match *.subckt* [read_file source.blif]]}]
+set is_provable [expr {![string match *.subckt* [read_file design.blif]]}]
 array set tally {edits 0 legalized 0 reports 0 undos 0 slacks 0 proofs 0}
 remember
 
 while {$tally(edits) < $wanted_edits} {
     run_spell $KEEPING_EDITS
-    if {$is_provable && [incr tally(proofs)] && ![same_logic]} {
+    if {$is_provable && [incr tally(proofs)] && ![same_logic design.blif]} {
         error "the logic has changed"
     }
     undo_to [run_spell [concat $KEEPING_EDITS $CHANGING_EDITS $CHANGING_EDITS]]

@@ -24,7 +24,8 @@ bool is_unplaced_hipi(const CDB_ATOM_NODE* atom)
 }
 
 // A register without a driver is in no tree. The design can ask for one, with a register that it puts in the fabric and
-// leaves without data, so that is the user's error, not a broken invariant; repopulation then fails.
+// leaves without data, so that is the user's error, not a broken invariant; repopulation then fails. A placed one has
+// nothing left to merge.
 OUTPUTS collect_roots(const CDB_ATOM_NETLIST& top)
 {
     OUTPUTS roots;
@@ -35,6 +36,9 @@ OUTPUTS collect_roots(const CDB_ATOM_NETLIST& top)
         if (!source && is_unplaced_hipi(atom))
             msg_error("Tessel-Register {} has no driver, so there is no route on which to place it",
                       atom->get_string_hpath());
+        else if (!source)
+            fdrgn_debug_print("Passing over the placed Tessel-Register %s, which has no driver",
+                              atom->get_string_hpath());
         if (source && !is_unplaced_hipi(source->get_my_node()))
             roots.push_back(source);
     }

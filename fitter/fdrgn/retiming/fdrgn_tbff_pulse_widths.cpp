@@ -195,11 +195,14 @@ void TBFF_OPTIMIZATION_KR::recheck_hold_violations()
         }
         apply_pulse_widths(changes);
 
-        for (const TBFF_REGISTER_INFO& reg : changes) {
-            if (!sta_clip_borrow(reg.m_atom))
-                continue;
-            const PICOSECONDS limit = std::ranges::max(sta_get_max_borrow(reg.m_atom));
-            tbff_trace("TBFF: Clipping the borrow value to %d for rise %d for fall signal", limit, limit);
+        // One delay serves rise and fall alike.
+        for (const TDB_TIMING_MODEL& model : m_timing_models) {
+            for (const TBFF_REGISTER_INFO& reg : changes) {
+                if (!sta_clip_borrow(reg.m_atom, model.get_corner()))
+                    continue;
+                const PICOSECONDS limit = sta_get_max_borrow(reg.m_atom)[index_of(model.get_corner())];
+                tbff_trace("TBFF: Clipping the borrow value to %d for rise %d for fall signal", limit, limit);
+            }
         }
     }
 }

@@ -301,6 +301,7 @@ bool FDRGN_EXPERT::run_vpr_route_fixup()
     MSG_ASSERT(m_env->tdc_utility_reflects_atom_netlist_exactly());
 
     const GEN_PROFILE_SCOPE scope("FDRGN", "fdrgn_finalize_run_vpr_route_fixup");
+    sta_mark_sccs_as_potentially_stale();
     const bool ok = run_vpr(VPR_RUN::ROUTE, VPR_RUN_MODE::ROUTE);
     if (cfg_is_on("fdrgn_dump_post_spar_atmx"))
         m_design->dump_current_atom_netlist_to_atm_file(m_cmp->get_revision_name() + ".post_spar.atm");

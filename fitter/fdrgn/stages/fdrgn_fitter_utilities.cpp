@@ -36,7 +36,9 @@ FITCC_LUT_RAM_UTILITY::OUTPUT_PACKING lutram_output_packing()
 void fdrgn_create_fitter_utilities()
 {
     const GEN_PROFILE_SCOPE scope("FDRGN", "FDRGN_EXPERT::Create fitter utilities", PREFIT_GROUP);
-    MSG_ASSERT_TEXT(FITCC_ENV::get_env(), "FITCC_ENV::get_env() != NULL");
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    MSG_ASSERT_TEXT(env, "FITCC_ENV::get_env() != NULL");
+    MSG_ASSERT_TEXT(env->get_cmp(), "FITCC_ENV::get_env()->get_cmp() != NULL");
 
     FMAIN_ENV::set_atom_dup_util(std::make_shared<FSAC_ATOM_DUP_UTILITY>());
     FMAIN_ENV::set_lut_ram_conversion_util(std::make_shared<FSAC_LUT_RAM_CONVERSION_UTIL>());
@@ -46,15 +48,15 @@ void fdrgn_create_fitter_utilities()
     FMAIN_ENV::set_fmain_ram_packer(std::make_shared<FSAC_RAM_PACKING_CHECK_BODY>());
     FMAIN_ENV::set_fmain_ram_merger(std::make_shared<FSAC_VH_MERGE_RAM_OP_BODY>());
     FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(std::make_shared<FSAC_CLKBUF_FIX_ATOM_NETLIST>());
-    FMAIN_ENV::set_fmain_clkgate_fanout_rewirer(std::make_shared<FDRGN_CLKGATE_FANOUT_REWIRER>(FITCC_ENV::get_env()));
+    FMAIN_ENV::set_fmain_clkgate_fanout_rewirer(std::make_shared<FDRGN_CLKGATE_FANOUT_REWIRER>(env));
     FMAIN_ENV::set_fmain_gnd_lcell_manager(std::make_shared<FSAC_GND_LCELL_MANAGER>());
     FMAIN_ENV::set_fmain_device_migration_constraints_util(std::make_shared<FSAC_DEVICE_MIGRATION_CONSTRAINTS_BODY>());
     FMAIN_ENV::set_lut_ram_utility(std::make_shared<FITCC_LUT_RAM_UTILITY>(lutram_output_packing()));
     FDRGN_RAM_ENABLE_CONVERSION_UTIL::create_utility();
     FMAIN_ENV::set_fmain_pdc_utility(std::make_shared<FITCC_PDC_UTILITY>());
     s_periphery_placement_util = new FDRGN_PERIPHERY_PLACEMENT_UTIL;
-    if (!FMAIN_ENV::get_register_packing_hints_for_vpr())
-        FMAIN_ENV::set_register_packing_hints_for_vpr(std::make_shared<FITCC_REGISTER_PACKING_HINTS_FOR_VPR>());
+    if (!env->get_register_packing_hints_for_vpr())
+        env->set_register_packing_hints_for_vpr(std::make_unique<FITCC_REGISTER_PACKING_HINTS_FOR_VPR>());
 }
 
 void fdrgn_delete_fitter_utilities()
@@ -78,7 +80,9 @@ void fdrgn_delete_fitter_utilities()
     FMAIN_ENV::set_delay_chain_util(nullptr);
     s_register_packer_op_interface.reset();
     FSAC_FF_REGISTER_PACKER_OP::set_op_interface(nullptr);
-    FMAIN_ENV::set_register_packing_hints_for_vpr(nullptr);
+    // Whoever made them.
+    if (FITCC_ENV* env = FITCC_ENV::get_env())
+        env->free_register_packing_hints_for_vpr();
     MSG_ASSERT(!FMAIN_ENV::has_allocated_interface_objects());
 }
 

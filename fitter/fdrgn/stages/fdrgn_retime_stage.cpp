@@ -78,6 +78,9 @@ void write_rtm_view_to_disk()
         cfg_set_off("qhd_skip_cached_model_copy");
     });
     design.set_current_snapshot(SNAPSHOT::FASTFORWARD);
+    // The stored model now goes with the fast-forward snapshot.
+    if (FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk())
+        fdrgn_debug_print("Update TDB_MODEL path: %s", FITCC_TDC_UTILITY::tdb_netlist_path(SNAPSHOT::FASTFORWARD));
     FITCC_TDC_UTILITY::write_tdb_netlist_to_disk();
     MSG_ASSERT_TEXT(design.get_current_snapshot() == SNAPSHOT::FASTFORWARD,
                     "db_utils.get_current_snapshot() == QHD_SNAPSHOT::FASTFORWARD");

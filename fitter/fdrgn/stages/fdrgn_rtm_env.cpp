@@ -28,6 +28,10 @@ std::unique_ptr<RTM_UTILITY> FDRGN_RTM_ENV::create_rtm_utility(FITCC_RDB_TABLE* 
     m_atom_netlist = env->get_atom_netlist();
     m_amu = env->create_atom_mod_utility_for_algorithm(ATOM_MOD_ALGORITHM::RETIMING, table);
     m_design = env->get_design();
+    MSG_ASSERT(m_cmp);
+    MSG_ASSERT(m_atom_netlist);
+    MSG_ASSERT(m_amu);
+    MSG_ASSERT(m_design);
 
     static RTM_UTILITY_FACTORY* const factory = load_factory();
     MSG_ASSERT_TEXT(factory, thr_drl_get_error());

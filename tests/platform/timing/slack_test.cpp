@@ -218,7 +218,8 @@ TEST_F(SLACKS, a_pulse_lends_setup_time_and_costs_hold_time)
 
     pulsed->set_parameter(ATOM_PARAMETER::PULSE_WIDTH, 0);
     EXPECT_EQ(setup(before), -120 + 97);
-    EXPECT_TRUE(sta_clip_borrow(pulsed));
+    EXPECT_TRUE(sta_clip_borrow(pulsed, SLOW));
+    EXPECT_FALSE(sta_clip_borrow(pulsed, SLOW));
     EXPECT_EQ(TDB_MANAGER::get()->get_borrow_db().at(pulsed->get_id())[index_of(SLOW)], 97);
     EXPECT_EQ(pulsed->get_parameter(ATOM_PARAMETER::TIME_BORROW),
               std::ranges::max(TDB_MANAGER::get()->get_borrow_db().at(pulsed->get_id())));

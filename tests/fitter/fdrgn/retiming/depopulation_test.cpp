@@ -187,6 +187,20 @@ TEST(HipiMerge, NamesAFabricRegisterThatTheDesignLeftWithoutData)
         fit.messages.contains("Tessel-Register empty has no driver, so there is no route on which to place it"));
 }
 
+TEST(HipiMerge, PassesOverAPlacedFabricRegisterThatLostItsData)
+{
+    TEST_FIT fit(".inputs clk a\n.outputs y\n" + fabric_latch("a", "r") + latch("r", "y"));
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    CDB_ATOM_NODE* reg = fit.atom("r");
+    ASSERT_TRUE(CUT_ATOM_UTIL::is_hipi_marked_reg(reg) && reg->is_placed());
+    reg->get_input_term_by_type(INPUT_PORT::D)->disconnect_from_source();
+
+    const MSG_DEBUG_CAPTURE debug("FDRGN");
+    FDRGN_RETIMER::retimer_merge_hipis(fit.env());
+    EXPECT_TRUE(debug.contains("Passing over the placed Tessel-Register r, which has no driver"));
+    EXPECT_FALSE(fit.messages.contains("has no driver, so there is no route"));
+}
+
 TEST(DedicatedTransfers, StandNextToTheirBlocksToTheEnd)
 {
     // Beside the register, the first block feeds an output directly.

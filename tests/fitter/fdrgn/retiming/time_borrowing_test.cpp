@@ -8,6 +8,8 @@
 #include "platform/timing/tdb_manager.h"
 #include "tests/fitter/fdrgn/retiming/retiming_fixture.h"
 
+#include <regex>
+
 using testing::ElementsAre;
 using enum TDC_PULSE_WIDTH_ENUM;
 
@@ -167,6 +169,7 @@ TEST_F(TIME_BORROWING, TheTightestHoldSlackOfAGroupLimitsIt)
 TEST_F(TIME_BORROWING, TheRecheckNarrowsWhatTheTableLetThrough)
 {
     TBFF_SETTINGS::s_current.guardband_percentage_max = -90;
+    TBFF_SETTINGS::s_current.is_traced = true;
     route();
     move_mate(true);
     demand_borrow(38);
@@ -176,6 +179,11 @@ TEST_F(TIME_BORROWING, TheRecheckNarrowsWhatTheTableLetThrough)
     EXPECT_THAT(debug.text(), testing::ContainsRegex("TBFF: find [1-4] new hold violations"));
     EXPECT_THAT(levels(), ElementsAre(0, 0));
     EXPECT_EQ(TDB_MANAGER::get()->get_borrow_db().at(m_late->get_id())[0], sta_get_max_borrow(m_late)[0]);
+    // Each of the two narrowings clips what `late` borrows at both slow corners, with the limit of each.
+    const std::regex clipping("TBFF: Clipping the borrow value to");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(debug.text().begin(), debug.text().end(), clipping), std::sregex_iterator()),
+        4);
 }
 
 TEST_F(TIME_BORROWING, OpenPulseOnlyNeverTightens)

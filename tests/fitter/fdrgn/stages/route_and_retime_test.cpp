@@ -83,7 +83,11 @@ TEST(RetimeStage, StoresTheRetimersViewAsTheFastForwardSnapshot)
     EXPECT_FALSE(FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk());
     host_commit_fit();
 
-    ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+    {
+        const MSG_DEBUG_CAPTURE debug("FDRGN");
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+        EXPECT_TRUE(debug.contains("Update TDB_MODEL path: fastforward/timing_netlist\n"));
+    }
     EXPECT_TRUE(QHD_DATABASE_UTILS::read_model(SNAPSHOT::FASTFORWARD, "timing_netlist"));
     EXPECT_EQ(QHD_DESIGN::current().get_current_snapshot(), SNAPSHOT::RETIMED);
 
