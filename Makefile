@@ -6,8 +6,6 @@ PREFIX ?= /usr/local
 INSTALL_PACKAGES ?= yes
 CIRCUITS ?= examples
 FUZZ_SECONDS ?= 600
-# The tests that `make sanitize` also runs under the thread sanitizer.
-THREADED_TESTS ?= thread|parallel|PARASITICS|periphery
 
 FIT := $(CURDIR)/build/release/bin/vormlin_fit
 SOURCES = $(shell find $(wildcard platform fitter host tests bench) -name '*.h' -o -name '*.cpp')
@@ -37,11 +35,11 @@ bench: all-packages build ## Time and check every BLIF file in CIRCUITS=DIR
 	@$(call compile,release,bench_preservation)
 	@cd build/bench && "$(CURDIR)/build/release/bin/bench_preservation" --gtest_brief=1
 
-sanitize: all-packages ## Run the tests under ASan and UBSan, and the threaded ones under TSan
+sanitize: all-packages ## Run the tests under ASan and UBSan, and again under TSan
 	@$(call compile,sanitize)
 	@$(call run_tests,sanitize)
 	@$(call compile,sanitize-threads)
-	@$(call run_tests,sanitize-threads,-R '$(THREADED_TESTS)')
+	@$(call run_tests,sanitize-threads)
 
 fuzz: all-packages build ## Run the BLIF, snapshot, project file, init file and SDC readers under libFuzzer for FUZZ_SECONDS each
 	@$(call compile,fuzz)

@@ -12,14 +12,15 @@ proc mean {numbers} {
     expr {[tcl::mathop::+ {*}$numbers] / [llength $numbers]}
 }
 
-# The file's LUTs that the fit has kept.
+# The file's LUTs that the fit has kept. A cell is named after the net that it drives, behind the path of the instance
+# of its model.
 proc luts_of {blif} {
-    foreach cell [get_cells *] {
-        set is_kept($cell) 1
+    foreach {- name} [regexp -all -inline -line {^\.names .* (\S+)$} [string map {"\\\n" " "} [read_file $blif]]] {
+        set is_lut($name) 1
     }
-    lmap {- name} [regexp -all -inline -line {^\.names .* (\S+)$} [string map {"\\\n" " "} [read_file $blif]]] {
-        if {![info exists is_kept($name)]} continue
-        set name
+    lmap cell [get_cells *] {
+        if {![info exists is_lut([lindex [split $cell |] end])]} continue
+        set cell
     }
 }
 

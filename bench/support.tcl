@@ -26,12 +26,35 @@ proc peak_mebibytes {} {
     expr {$kibibytes / 1024}
 }
 
+# The file as the reader understands it, in plain BLIF, where ABC cannot read it: ABC knows neither the hierarchy of
+# models nor the reserved cells of carry chains and of registers with enables. Another process writes it, since this
+# one holds the fitted project.
+proc plain_source {blif} {
+    set blif [file normalize $blif]
+    if {![regexp -line {^\s*\.subckt} [read_file $blif]]} {
+        return $blif
+    }
+    set plain [file normalize [file rootname [file tail $blif]].plain.blif]
+    if {![file exists $plain]} {
+        set ::vormlin_fit [file readlink /proc/[pid]/exe]
+        file mkdir plain_source
+        cd plain_source
+        lassign [run_script [list project_new source -blif $blif]\n[list write_blif $plain]] status output
+        cd ..
+        file delete -force plain_source
+        if {$status != 0} {
+            error "cannot write $blif as plain BLIF: $output"
+        }
+    }
+    return $plain
+}
+
 # "yes" only if the checker finds nothing and ABC proves the logic equal to the file's.
 proc verdict {blif} {
     if {[check_design] ne ""} {
         return ILLEGAL
     }
-    if {[catch {same_logic $blif} equal]} {
+    if {[catch {same_logic [plain_source $blif]} equal]} {
         return UNPROVED
     }
     expr {$equal ? "yes" : "DIFFERENT"}
