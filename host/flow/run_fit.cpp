@@ -25,6 +25,7 @@
 #include "platform/reports/fit_messages.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/tdb_manager.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ void prepare_taps(const FITCC_ENV& env)
 void begin(const HOST_FIT_REQUEST& request)
 {
     const SNAPSHOT source = find_source(request.first);
+    // The corners live in the process, and a fit times those of its own requests: not the one that an ECO session
+    // chose for its queries, so that it gives what it would in a process of its own.
+    TDB_MANAGER::get()->get_corner_manager().reset();
     host_begin_fit(source, request.first);
     if (!FMAIN_ENV::get_vpr_facade())
         throw USER_ERROR("With use_fitx_flow on there is no placer or router: fit in a process without stagebench");

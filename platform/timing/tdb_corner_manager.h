@@ -55,6 +55,8 @@ public:
     void load(std::span<const TDB_TIMING_MODEL> models);
     /// Unloads every corner. The choice of corners for the analysis is kept for when they are loaded again.
     void clear();
+    /// Back to the state that a process starts in: every corner loaded and analysed, the default one current.
+    void reset() { *this = {}; }
 
     TDB_CORNER get_current_corner() const { return m_current; }
     void change_corner(TDB_CORNER corner) { m_current = corner; }

@@ -1,6 +1,7 @@
 #include "platform/timing/tdc_incr.h"
 
 #include "platform/core/debug_channel.h"
+#include "platform/core/internal_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/settings.h"
 #include "platform/reports/rdb_text.h"
@@ -15,6 +16,13 @@ void TDC_INCR::update_timing(CONSTRAINTS constraints)
     if (constraints == CONSTRAINTS::READ_AGAIN || cfg_is_on("internal_tdc_disable_skipping_of_read_sdc_dont_cache"))
         netlist.set_constraints(TDB_MANAGER::get()->get_constraints());
     netlist.update();
+}
+
+void TDC_INCR::enable_timing_on_all_corners(const TDB_NETLIST& netlist)
+{
+    MSG_ASSERT(&netlist.get_corner_manager() == &TDB_MANAGER::get()->get_corner_manager());
+    sta_set_corners_for_analysis(TDB_TIMING_MODEL::get_list_of_timing_models(),
+                                 STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::BOTH);
 }
 
 void TDC_INCR::print_fmax_across_loaded_corners(std::string_view title)

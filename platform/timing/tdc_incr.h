@@ -2,6 +2,8 @@
 
 #include "platform/core/files.h"
 
+class TDB_NETLIST;
+
 /// What the fitter asks of the shared timer between its edits.
 class TDC_INCR {
 public:
@@ -10,6 +12,10 @@ public:
     /// Does now what the next query would do. Reading the constraints again drops every arrival and required time; the
     /// setting internal_tdc_disable_skipping_of_read_sdc_dont_cache asks for that on every update.
     static void update_timing(CONSTRAINTS constraints = CONSTRAINTS::KEEP);
+
+    /// Analyses every corner of the device, for long and short paths, and loads those that are not. The netlist must
+    /// be the shared one, whose corners are those of TDB_MANAGER.
+    static void enable_timing_on_all_corners(const TDB_NETLIST& netlist);
 
     /// Posts the highest frequency of each clock.
     static void print_fmax_across_loaded_corners(std::string_view title);

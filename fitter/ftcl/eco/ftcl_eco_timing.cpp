@@ -19,6 +19,7 @@
 #include "platform/routing/connections.h"
 #include "platform/timing/sta_reports.h"
 #include "platform/timing/tdb_manager.h"
+#include "platform/timing/tdc_incr.h"
 
 namespace {
 
@@ -132,8 +133,14 @@ void ftcl_eco_load_timing_from_disk()
                                                              INVOKE_MODE::ESTIMATED_DELAYS);
         return;
     }
-    const CFG_OVERRIDE keep_labs_whole("fitcc_tdc_util_expand_labs_for_retimer", "off");
-    current_env().get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::READ_FROM_DISK, INVOKE_MODE::ROUTED_DELAYS);
+    {
+        const CFG_OVERRIDE keep_labs_whole("fitcc_tdc_util_expand_labs_for_retimer", "off");
+        current_env().get_tdc_utility_or_create_if_necessary(TDC_REQUEST_TYPE::READ_FROM_DISK,
+                                                             INVOKE_MODE::ROUTED_DELAYS);
+    }
+    // A corner chosen for the queries of an earlier session must not narrow what this one sees.
+    if (const TDB_NETLIST* netlist = TDB_MANAGER::get()->get_tdb_netlist())
+        TDC_INCR::enable_timing_on_all_corners(*netlist);
 }
 
 void update_timing(bool force_rebuild, bool pre_check)
@@ -152,7 +159,14 @@ void update_timing(bool force_rebuild, bool pre_check)
         env.indicate_that_atom_netlist_is_modified();
         env.get_tdc_utility_or_create_if_necessary()->rebuild_from_scratch();
     }
-    TDB_MANAGER::get()->change_corner(TDB_CORNER::SLOW_HOT);
+    const TDB_NETLIST* netlist = TDB_MANAGER::get()->get_tdb_netlist();
+    MSG_ASSERT_TEXT(netlist, "tdb_netlist");
+    const TDB_CORNER default_corner = TDB_TIMING_MODEL::create_default_timing_model().get_corner();
+    if (TDB_MANAGER::get()->get_current_corner() != default_corner)
+        TDB_MANAGER::get()->change_corner(default_corner);
+    // set_corner left its corner the only one analysed: the update ends that choice with the corner, as a load does,
+    // so that its own summary and what follows are about every corner.
+    TDC_INCR::enable_timing_on_all_corners(*netlist);
     if (cfg_is_on("eco_update_timing_fmax_summary", true))
         post_fmax_summary();
     if (cfg_is_on("eco_update_timing_do_tdc_style_analysis"))
