@@ -48,3 +48,13 @@ bool QHD_PROJECT_LOCK::locks(const FIO_PATH& folder) const
     return m_descriptor >= 0 && fstat(m_descriptor, &held) == 0 && stat(folder.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
+
+std::optional<FIO_PATH> QHD_PROJECT_LOCK::get_folder() const
+{
+    struct stat held {};
+    if (m_descriptor < 0 || fstat(m_descriptor, &held) != 0 || held.st_nlink == 0)
+        return std::nullopt;
+    std::error_code unknown;
+    FIO_PATH folder = std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", m_descriptor), unknown);
+    return unknown ? std::nullopt : std::optional(std::move(folder));
+}

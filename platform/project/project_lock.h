@@ -2,6 +2,8 @@
 
 #include "platform/core/files.h"
 
+#include <optional>
+
 /// An advisory lock on the folder of a project, held while a process has the project open, so that no other process
 /// opens it and overwrites what this one stores. The system drops it when the process ends, however it ends.
 class QHD_PROJECT_LOCK {
@@ -15,6 +17,8 @@ public:
 
     /// Whether it locks the folder that now lies at that path. A lock goes with its folder when that is renamed.
     bool locks(const FIO_PATH& folder) const;
+    /// Where the locked folder lies now; nothing once it has been deleted.
+    std::optional<FIO_PATH> get_folder() const;
 
 private:
     int m_descriptor = -1;

@@ -155,6 +155,7 @@ void QHD_DATABASE_UTILS::commit_design()
     QHD_DESIGN& design = QHD_DESIGN::current();
     const SNAPSHOT snapshot = design.get_current_snapshot();
     MSG_ASSERT(is_stage(snapshot));
+    project.check_folder();
     qhd_write_image(get_snapshot_path(snapshot), project.get_identity(), qhd_capture_design(design));
 
     std::set<SNAPSHOT> current = project.get_current_snapshots();
@@ -210,6 +211,7 @@ void QHD_DATABASE_UTILS::write_model(SNAPSHOT snapshot, std::string_view name, s
 {
     if (!is_stored(snapshot))
         return;
+    QHD_PROJECT::current().check_folder();
     QHD_DESIGN_IMAGE image = read_own_image(get_snapshot_path(snapshot));
     image.models[std::string(name)] = std::move(bytes);
     qhd_write_image(get_snapshot_path(snapshot), QHD_PROJECT::current().get_identity(), image);

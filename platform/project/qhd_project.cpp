@@ -234,7 +234,8 @@ QHD_PROJECT& QHD_PROJECT::install(QHD_PROJECT project)
     l_project = std::make_unique<QHD_PROJECT>(std::move(project));
     ACF_MANAGER::get() = l_project->m_file.assignments;
     TDB_MANAGER::get()->set_constraints(l_project->m_file.constraints);
-    RDB_REPORT::open_all({l_project->m_name, l_project->get_database_directory(), l_project->get_output_directory()});
+    RDB_REPORT::open_all({l_project->m_name, l_project->get_database_directory(), l_project->get_output_directory(),
+                          [] { current().check_folder(); }});
     return *l_project;
 }
 
@@ -268,6 +269,19 @@ FIO_PATH QHD_PROJECT::get_output_directory() const
 FIO_PATH QHD_PROJECT::get_source_path() const
 {
     return get_database_directory() / SOURCE_FILE;
+}
+
+void QHD_PROJECT::check_folder() const
+{
+    if (m_lock.locks(m_folder))
+        return;
+    const std::optional<FIO_PATH> now = m_lock.get_folder();
+    if (!now)
+        throw USER_ERROR("The folder of project {} was deleted after this process opened it, so nothing is stored",
+                         m_name);
+    throw USER_ERROR("The folder of project {} was moved to {} after this process opened it, so nothing is stored in "
+                     "{}: move the folder back first",
+                     m_name, now->string(), m_folder.string());
 }
 
 void QHD_PROJECT::set_assignment(PROJECT_OPTION option, std::string_view value, std::string_view instance)
@@ -330,11 +344,15 @@ void QHD_PROJECT::set_current_snapshots(std::set<SNAPSHOT> snapshots)
 
 void QHD_PROJECT::store(QHD_PROJECT_FILE file)
 {
+    check_folder();
     file.write(get_database_directory() / PROJECT_FILE);
     m_file = std::move(file);
 }
 
 FIO_PATH gen_get_project_output_directory()
 {
-    return l_project ? l_project->get_output_directory() : fs::current_path();
+    if (!l_project)
+        return fs::current_path();
+    l_project->check_folder();
+    return l_project->get_output_directory();
 }

@@ -48,6 +48,9 @@ public:
     FIO_PATH get_output_directory() const;
     /// The project's private copy of its logic.
     FIO_PATH get_source_path() const;
+    /// Whatever stores into the project asks this first. Once the folder has been moved or deleted, what lies under its
+    /// name may be another project, so this throws a USER_ERROR that says where the folder went.
+    void check_folder() const;
 
     /// As they were given; a loaded design knows its real size.
     const DEV_PARAMETERS& get_device_parameters() const { return m_file.device; }

@@ -50,6 +50,12 @@ REPORTS& reports()
     return instance;
 }
 
+void check_home()
+{
+    if (reports().home.check_folder)
+        reports().home.check_folder();
+}
+
 bool is_on_disk(const FIO_PATH& path)
 {
     std::error_code ignored;
@@ -117,6 +123,12 @@ FIO_PATH RDB_REPORT::get_text_path(REPORT_LABEL label)
     return get_output_path(fmt::format("{}.rpt", kind_of(label).extension));
 }
 
+void RDB_REPORT::write_output_file(std::string_view extension, std::string_view text)
+{
+    check_home();
+    fio_write_file(get_output_path(extension), text);
+}
+
 RDB_REPORT::RDB_REPORT(REPORT_LABEL label)
     : m_label(label), m_main_folder(std::make_unique<RDB_FOLDER_OBJECT>(std::string(kind_of(label).title)))
 {
@@ -138,6 +150,7 @@ void RDB_REPORT::write_report() const
 {
     if (!reports().has_home())
         return;
+    check_home();
     const std::string title = fmt::format("{} Report for {}", kind_of(m_label).title, get_revision_name());
     fio_write_file(reports().data_path(m_label), rdb_to_json(*m_main_folder));
     fio_write_file(get_text_path(m_label), rdb_report_to_text(*m_main_folder, title));

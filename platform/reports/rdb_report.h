@@ -3,6 +3,8 @@
 #include "platform/core/files.h"
 #include "platform/reports/rdb_folder.h"
 
+#include <functional>
+
 // One report of the open project. There is one for each label, always: while no project is open they live in memory.
 class RDB_REPORT {
 public:
@@ -11,6 +13,8 @@ public:
         std::string revision;
         FIO_PATH database_directory;
         FIO_PATH output_directory;
+        // Throws a USER_ERROR where the reports must not be written, as the project's folder has moved; may be empty.
+        std::function<void()> check_folder;
     };
 
     // Called as a project opens and closes. Both forget the reports in memory; closing writes them first.
@@ -29,6 +33,8 @@ public:
     static FIO_PATH get_output_path(std::string_view extension);
     // <revision>.fit.rpt for the fit report.
     static FIO_PATH get_text_path(REPORT_LABEL label);
+    // Writes a file at get_output_path(extension), unless the project's folder may not be written.
+    static void write_output_file(std::string_view extension, std::string_view text);
 
     explicit RDB_REPORT(REPORT_LABEL label);
 

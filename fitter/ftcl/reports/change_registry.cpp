@@ -176,5 +176,5 @@ void ftcl_eco_write_change_report()
     if (!folder || folder->empty())
         return;
     const std::string title = fmt::format("Fitter ECO Change Report for {}", RDB_REPORT::get_revision_name());
-    fio_write_file(RDB_REPORT::get_output_path("fit.eco.rpt"), rdb_report_to_text(*folder, title));
+    RDB_REPORT::write_output_file("fit.eco.rpt", rdb_report_to_text(*folder, title));
 }
