@@ -199,7 +199,7 @@ void check_and_commit(HOST_FIT_SUMMARY& summary)
     summary.add_time("storing", storing.seconds());
     // The commit wrote the reports already; the summary counts the time that took.
     summary.report();
-    RDB_REPORT::get_report(REPORT_LABEL::FIT).write_report();
+    RDB_REPORT::write_one(REPORT_LABEL::FIT);
 }
 
 } // namespace

@@ -8,6 +8,20 @@ namespace {
 
 constexpr size_t INDENT = 4;
 
+/// A message is read by a person, and may echo a word that a command was given: one of a megabyte would fill the
+/// terminal, and every report that files the message. Such a text loses its middle, and says how long it was.
+std::string shortened(std::string text)
+{
+    constexpr size_t MAX_LENGTH = 16384;
+    constexpr size_t KEPT_HEAD = 12288;
+    constexpr size_t KEPT_TAIL = 2048;
+    if (text.size() <= MAX_LENGTH)
+        return text;
+    const size_t left_out = text.size() - KEPT_HEAD - KEPT_TAIL;
+    return fmt::format("{} [... {} of {} characters left out ...] {}", std::string_view(text).substr(0, KEPT_HEAD),
+                       left_out, text.size(), std::string_view(text).substr(text.size() - KEPT_TAIL));
+}
+
 } // namespace
 
 std::string_view msg_severity_word(MSG_POST_TYPE type)
@@ -16,7 +30,7 @@ std::string_view msg_severity_word(MSG_POST_TYPE type)
 }
 
 MSG_POST::MSG_POST(MSG_POST_TYPE type, std::string text, unsigned id, std::string name)
-    : m_is_null(false), m_type(type), m_id(id), m_name(std::move(name)), m_text(std::move(text))
+    : m_is_null(false), m_type(type), m_id(id), m_name(std::move(name)), m_text(shortened(std::move(text)))
 {
 }
 

@@ -8,6 +8,7 @@
 #include "platform/reports/rdb_text.h"
 
 #include <map>
+#include <new>
 
 namespace {
 
@@ -62,6 +63,22 @@ bool is_on_disk(const FIO_PATH& path)
     return std::filesystem::exists(path, ignored);
 }
 
+/// Reports describe what has been stored already, which a failure to write them cannot take back.
+template <typename WRITE>
+void write_or_warn(WRITE write)
+{
+    // Writing would bring back a project that has been deleted.
+    if (!reports().has_home() || !is_on_disk(reports().home.database_directory))
+        return;
+    try {
+        write();
+    } catch (const std::bad_alloc&) {
+        msg_warning("The reports were not saved: there was not memory enough to write them");
+    } catch (const std::exception& error) {
+        msg_warning("The reports were not saved. {}", error.what());
+    }
+}
+
 } // namespace
 
 void RDB_REPORT::open_all(HOME home)
@@ -78,18 +95,18 @@ void RDB_REPORT::close_all()
 
 void RDB_REPORT::write_all()
 {
-    // Writing would bring back a project that has been deleted.
-    if (!reports().has_home() || !is_on_disk(reports().home.database_directory))
-        return;
-    try {
+    write_or_warn([] {
         for (const auto& [label, report] : reports().by_label) {
             const std::scoped_lock lock(RDB_CONCURRENT_ACCESS::mutex_of(label));
             if (!report.m_main_folder->empty() || is_on_disk(reports().data_path(label)))
                 report.write_report();
         }
-    } catch (const USER_ERROR& error) {
-        msg_warning("The reports were not saved. {}", error.what());
-    }
+    });
+}
+
+void RDB_REPORT::write_one(REPORT_LABEL label)
+{
+    write_or_warn([label] { get_report(label).write_report(); });
 }
 
 void RDB_REPORT::forget_all()

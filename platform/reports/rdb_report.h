@@ -22,6 +22,8 @@ public:
     static void close_all();
     // Writes every report that has been used. A failure is only a warning: it must not fail a commit or a close.
     static void write_all();
+    // The same for one report.
+    static void write_one(REPORT_LABEL label);
     // Like close_all, for a project whose folder has been replaced: nothing is written.
     static void forget_all();
 

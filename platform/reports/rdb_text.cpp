@@ -8,6 +8,10 @@
 
 namespace {
 
+/// Cells are padded to the widest of their column, but not past this: a report must grow with what it holds, and one
+/// long cell would otherwise widen every row of its table.
+constexpr size_t MAX_PADDED_WIDTH = 200;
+
 struct COLUMN {
     unsigned index;
     size_t width = 0;
@@ -22,7 +26,7 @@ std::vector<COLUMN> shown_columns(const RDB_TABLE_OBJECT& table)
     }
     for (const RDB_ROW& row : table.get_rows()) {
         for (COLUMN& column : columns)
-            column.width = std::max(column.width, row[column.index].size());
+            column.width = std::max(column.width, std::min(row[column.index].size(), MAX_PADDED_WIDTH));
     }
     return columns;
 }
