@@ -5,13 +5,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int WRONG_USAGE_STATUS = 2;
 
 constexpr const char* DESCRIPTION = R"(Places and routes a design, or runs Tcl commands on a project.
 
-  vormlin_fit DESIGN.blif [--sdc FILE]   new project named after the file, full fit, summary
+  vormlin_fit DESIGN.blif [--sdc FILE] [--size WxH] [--tracks N] [--seed N]
+                                         new project named after the file, full fit, summary
   vormlin_fit -t SCRIPT [ARG...]         run a Tcl script; the words after it are in $argv
   vormlin_fit -s                         shell with line editing and history
   vormlin_fit --eco SCRIPT PROJECT       load the final snapshot, apply the script, commit
@@ -56,9 +59,20 @@ std::pair<std::string, std::string> split_setting(const std::string& text)
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// "WxH", in tiles.
+std::string check_size(const std::string& text)
+{
+    int width = 0;
+    int height = 0;
+    char end = 0;
+    const bool is_size = std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0;
+    return is_size ? "" : "expected a width and a height such as 20x16, not \"" + text + "\"";
+}
+
 void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& options)
 {
     std::string input;
+    std::string size;
     std::vector<std::string> settings;
     auto* input_option = app.add_option("input", input, "The design, or with --eco the project")->type_name("");
     auto* sdc = app.add_option("--sdc", options.sdc_file, "Timing constraints of the design")->type_name("FILE");
@@ -72,10 +86,22 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
         ->type_name("CHANNEL")
         ->check(CLI::IsMember({"FDRGN", "FTCL", "FITX", "RTM"}))
         ->allow_extra_args(false);
+    app.add_option("--log", options.log_file, "Write every message to this file as well")->type_name("FILE");
+    app.add_flag("--quiet", options.is_quiet, "Show only warnings, errors and the summary");
+    const std::vector<CLI::Option*> device = {
+        app.add_option("--size", size, "With a design: tiles of the device; made to suit the design if not given")
+            ->type_name("WxH")
+            ->check(CLI::Validator(check_size, "")),
+        app.add_option("--tracks", options.device.tracks, "With a design: wires that start in each tile and direction")
+            ->type_name("N")
+            ->check(CLI::PositiveNumber),
+        app.add_option("--seed", options.seed, "With a design: seed of the placer")->type_name("N")};
     app.set_version_flag("--version", "vormlin_fit " + ver_get_version());
     script->excludes(input_option, sdc, shell, eco);
     shell->excludes(input_option, sdc, eco);
     eco->excludes(sdc);
+    for (CLI::Option* option : device)
+        option->excludes(script, shell, eco);
 
     options.words = take_script_arguments(arguments);
     std::reverse(arguments.begin(), arguments.end()); // as CLI11 wants them
@@ -89,6 +115,8 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
         throw CLI::RequiredError(*eco ? "The project" : "A design, -t or -s");
     for (const std::string& setting : settings)
         options.settings.push_back(split_setting(setting));
+    if (!size.empty())
+        std::sscanf(size.c_str(), "%dx%d", &options.device.width, &options.device.height);
 }
 
 } // namespace

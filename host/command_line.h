@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/device/dev_parameters.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +18,11 @@ struct HOST_OPTIONS {
     std::vector<std::string> words; // the design, the script's arguments or the project
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<std::string> debug_channels;
+    std::string log_file;
+    bool is_quiet = false;
+    // The device and seed of a fit from the command line; a size or track count of 0 is chosen to suit the design.
+    DEV_PARAMETERS device;
+    uint64_t seed = 1;
 
     // Set when the command line has been answered already: help, the version or wrong usage.
     std::optional<int> exit_status;

@@ -10,9 +10,24 @@
 #include "platform/project/qhd_project.h"
 #include "platform/tcl/package.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
+
+// Closed when the run ends, after the last message.
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> open_log(const std::string& file)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(file.empty() ? nullptr : std::fopen(file.c_str(), "w"),
+                                                        std::fclose);
+    if (!file.empty() && !log)
+        throw USER_ERROR("Cannot write the log {}: {}", file, std::strerror(errno));
+    msg_get_default_report().set_log(log.get());
+    return log;
+}
 
 void apply_settings(const HOST_OPTIONS& options)
 {
@@ -40,9 +55,11 @@ void load_libraries()
 
 // The fit is made in a draft, so that a project of the same name is replaced only by a fit that finished: a mistake
 // in any input, a failed stage or a killed process leaves it as it was.
-void fit_design(Tcl_Interp* interp, const FIO_PATH& design, const std::string& sdc_file)
+void fit_design(Tcl_Interp* interp, const HOST_OPTIONS& options)
 {
-    QHD_PROJECT::create_draft({.name = design.stem(), .blif = design});
+    const FIO_PATH design = options.words.front();
+    QHD_PROJECT::create_draft({.name = design.stem(), .blif = design, .device = options.device, .seed = options.seed});
+    const std::string& sdc_file = options.sdc_file;
     SCOPE_GUARD discard_draft(QHD_PROJECT::close);
     if (!sdc_file.empty())
         eval_words_or_throw(interp, {"read_sdc", sdc_file});
@@ -76,7 +93,7 @@ void apply_eco(Tcl_Interp* interp, const std::string& script, const std::string&
 bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)
 {
     switch (options.mode) {
-    case HOST_OPTIONS::MODE::FIT: fit_design(interp, options.words.front(), options.sdc_file); break;
+    case HOST_OPTIONS::MODE::FIT: fit_design(interp, options); break;
     case HOST_OPTIONS::MODE::SCRIPT: host_run_script(interp, options.script, options.words); break;
     case HOST_OPTIONS::MODE::ECO: apply_eco(interp, options.script, options.words.front()); break;
     case HOST_OPTIONS::MODE::SHELL: return host_run_shell(interp);
@@ -88,7 +105,11 @@ bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)
 
 int host_run(const HOST_OPTIONS& options)
 {
+    msg_get_default_report().set_quiet(options.is_quiet);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
+    const SCOPE_GUARD no_log([] { msg_get_default_report().set_log(nullptr); });
     try {
+        log = open_log(options.log_file);
         apply_settings(options);
         load_libraries();
         const ATCL_INTERPRETER interpreter;

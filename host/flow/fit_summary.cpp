@@ -183,6 +183,7 @@ void HOST_FIT_SUMMARY::report() const
             message.add_msg({MSG_POST_TYPE::INFO, fmt::format("{:<38}{}", row[0], row[1])});
         }
     }
+    message.set_always_shown();
     message.post();
     if (!m_unmet_timing.empty())
         msg_warning("{}", m_unmet_timing);

@@ -22,6 +22,13 @@ std::string shortened(std::string text)
                        left_out, text.size(), std::string_view(text).substr(text.size() - KEPT_TAIL));
 }
 
+// Flushed at once, since Tcl writes to the same streams through buffers of its own.
+void write_now(std::FILE* stream, const std::string& lines)
+{
+    std::fputs(lines.c_str(), stream);
+    std::fflush(stream);
+}
+
 } // namespace
 
 std::string_view msg_severity_word(MSG_POST_TYPE type)
@@ -83,10 +90,28 @@ void MSG_REPORT::add(const MSG_POST& message)
         m_capture->m_messages.push_back(message);
         return;
     }
-    // Flushed at once, since Tcl writes to the same streams through buffers of its own.
-    std::FILE* stream = message.type() == MSG_POST_TYPE::ERROR ? stderr : stdout;
-    std::fputs(message.to_string().c_str(), stream);
-    std::fflush(stream);
+    const std::string lines = message.to_string();
+    if (m_log)
+        write_now(m_log, lines);
+    if (shows(message))
+        write_now(message.type() == MSG_POST_TYPE::ERROR ? stderr : stdout, lines);
+}
+
+bool MSG_REPORT::shows(const MSG_POST& message) const
+{
+    return !m_is_quiet || message.type() != MSG_POST_TYPE::INFO || message.is_always_shown();
+}
+
+void MSG_REPORT::set_quiet(bool is_quiet)
+{
+    const std::lock_guard lock(m_mutex);
+    m_is_quiet = is_quiet;
+}
+
+void MSG_REPORT::set_log(std::FILE* log)
+{
+    const std::lock_guard lock(m_mutex);
+    m_log = log;
 }
 
 void MSG_REPORT::set_listener(LISTENER listener)

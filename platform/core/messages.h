@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,6 +45,9 @@ public:
     void add_msg(MSG_POST sub_message);
     void add_locations(MSG_GEN_LOC_NODE_LIST locations) { m_locations.push_back(std::move(locations)); }
     void set_text_location(std::string file) { m_text_location = std::move(file); }
+    /// Shown in quiet output too, as the summary that a user asked for.
+    void set_always_shown() { m_is_always_shown = true; }
+    bool is_always_shown() const { return m_is_always_shown; }
 
     // The lines that the user sees, sub-messages indented.
     std::string to_string() const;
@@ -62,6 +66,7 @@ private:
     std::vector<MSG_POST> m_sub_messages;
     std::vector<MSG_GEN_LOC_NODE_LIST> m_locations;
     std::string m_text_location;
+    bool m_is_always_shown = false;
 };
 
 class MSG_CAPTURE;
@@ -75,14 +80,22 @@ public:
     void add(const MSG_POST& message);
     int count(MSG_POST_TYPE type) const;
     void set_listener(LISTENER listener);
+    /// Quiet, it shows only warnings, errors and the messages that are always shown.
+    void set_quiet(bool is_quiet);
+    /// Every message that is not captured is written there as well, whether it is shown or not. Null for none.
+    void set_log(std::FILE* log);
 
 private:
     friend class MSG_CAPTURE;
+
+    bool shows(const MSG_POST& message) const;
 
     mutable std::mutex m_mutex;
     std::array<int, 3> m_counts{};
     MSG_CAPTURE* m_capture = nullptr;
     LISTENER m_listener;
+    bool m_is_quiet = false;
+    std::FILE* m_log = nullptr;
 };
 
 MSG_REPORT& msg_get_default_report();
