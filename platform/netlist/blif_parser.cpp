@@ -4,6 +4,7 @@
 #include "platform/netlist/blif_syntax.h"
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "platform/netlist/fitter_marks.h"
 #include "platform/netlist/register_marks.h"
 #include "platform/netlist/retimed_mark.h"
 
@@ -282,10 +283,12 @@ private:
     void read_attr(WORDS words)
     {
         // The fitter's passes would take such a mark for one that they set themselves.
-        constexpr std::array FITTER_MARKS{P2C_HIPI::KEY, RETIMED_KEY, BLIF_CLOCK_KEY, CDB_CONTENTS_KEY};
+        constexpr std::array FITTER_MARKS{P2C_HIPI::KEY,      RETIMED_KEY,           BLIF_CLOCK_KEY,
+                                          CDB_CONTENTS_KEY,   SECTOR_GATE_GROUP_KEY, SECTOR_GATE_ROLE_KEY,
+                                          RAM_ENABLE_CELL_KEY};
         if (!cell().is_subckt)
             return;
-        if (std::ranges::find(FITTER_MARKS, words[0]) != FITTER_MARKS.end())
+        if (std::ranges::find(FITTER_MARKS, words[0]) != FITTER_MARKS.end() || words[0].starts_with(PORT_PIN_KEY))
             fail("{} is a mark that only the fitter sets", words[0]);
         cell().attributes.push_back({line(), words[0], words[1]});
     }

@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/fitter_marks.h"
 #include "platform/placement/place_db.h"
 
 #include <fmt/format.h>
@@ -10,8 +11,7 @@
 namespace {
 
 constexpr std::string_view NAME_KEY = "PORT_NAME:";
-// The number of the pin within its block is kept, which stays right when the block is moved.
-constexpr std::string_view PIN_KEY = "PORT_PIN:";
+// The number of the pin within its block is kept, which stays right when the block is moved: see PORT_PIN_KEY.
 
 GID data_pin(const CDB_ATOM_NODE* atom, bool is_output, int number)
 {
@@ -57,14 +57,14 @@ GID PLACE_NAMED_PORT::look_up() const
 void PLACE_NAMED_PORT::set_pin(GID pin) const
 {
     const int number = PLACE_DB::get()->get_device().get_route_info().decode_block_port(pin)->number;
-    m_atom->set_metadata(std::string(PIN_KEY) + m_terminal, std::to_string(number));
+    m_atom->set_metadata(std::string(PORT_PIN_KEY) + m_terminal, std::to_string(number));
 }
 
 std::optional<GID> PLACE_NAMED_PORT::get_pin() const
 {
     if (get_device_port_name().empty() || PLACE_DB::get()->get_device().get_family_enum() == FAMILY::KR)
         return std::nullopt;
-    if (const auto number = gen_parse_number<uint16_t>(m_atom->get_metadata(std::string(PIN_KEY) + m_terminal)))
+    if (const auto number = gen_parse_number<uint16_t>(m_atom->get_metadata(std::string(PORT_PIN_KEY) + m_terminal)))
         return data_pin(m_atom, m_is_output, *number);
     return m_atom->get_metadata(TEST_ATOM).empty() ? std::optional(GID::NONE) : std::nullopt;
 }

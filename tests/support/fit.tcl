@@ -25,6 +25,57 @@ proc registers_of {blif} {
     }]
 }
 
+# Each register of a BLIF file whose clock comes from an input, with that input: through buffers, inverters and clock
+# gates, and with "!" before it where the clock is inverted on the way. A gate's enable takes no look of its own, since
+# write_blif makes it part of the register's next state, which ABC compares.
+proc clock_sources {blif} {
+    set statements {}
+    foreach line [split [string map {"\\\n" " "} [read_file $blif]] \n] {
+        set words [regexp -all -inline {\S+} [lindex [split $line #] 0]]
+        if {[string match .* [lindex $words 0]]} {
+            lappend statements $words {}
+        } elseif {[llength $words] && [llength $statements]} {
+            lset statements end [linsert [lindex $statements end] end $words]
+        }
+    }
+    set inputs {}
+    set through {}
+    set clocks {}
+    foreach {words covers} $statements {
+        lassign $words keyword first second third fourth
+        if {$keyword eq ".inputs"} {
+            lappend inputs {*}[lrange $words 1 end]
+        } elseif {$keyword eq ".names" && [llength $words] == 3 && [llength $covers] == 1 &&
+                  [lindex $covers 0] in {{1 1} {0 1}}} {
+            dict set through $second [list $first [expr {[lindex $covers 0 0] eq "0"}]]
+        } elseif {$keyword eq ".subckt" && $first eq "clock_gate"} {
+            set pins [dict create]
+            foreach pin [lrange $words 2 end] {
+                dict set pins {*}[split $pin =]
+            }
+            if {[dict exists $pins INCLK] && [dict exists $pins OUTCLK]} {
+                dict set through [dict get $pins OUTCLK] [list [dict get $pins INCLK] 0]
+            }
+        } elseif {$keyword eq ".latch" && $third in {re fe} && $fourth ne ""} {
+            dict set clocks $second [list $fourth [expr {$third eq "fe"}]]
+        }
+    }
+    set sources {}
+    dict for {register clock} $clocks {
+        lassign $clock net inverted
+        set seen {}
+        while {[dict exists $through $net] && $net ni $seen} {
+            lappend seen $net
+            lassign [dict get $through $net] net flip
+            set inverted [expr {$inverted ^ $flip}]
+        }
+        if {$net in $inputs} {
+            dict set sources $register [expr {$inverted ? "!$net" : $net}]
+        }
+    }
+    return $sources
+}
+
 # What one of ABC's checks says of reference.blif and fitted.blif: 1, 0, or its output if it reaches no verdict.
 proc ask_abc {check} {
     catch {exec timeout 300 berkeley-abc -q "$check reference.blif fitted.blif" 2>@1} said
@@ -35,11 +86,17 @@ proc ask_abc {check} {
     expr {[string match "*Networks are equivalent*" $said] && ![string match "*Warning*" $said] ? 1 : "$check: $said"}
 }
 
-# Whether ABC proves the design, as write_blif gives it, equal to a BLIF file from power-up: 1 or 0. It is an error
-# when ABC reaches no verdict.
+# Whether ABC proves the design, as write_blif gives it, equal to a BLIF file from power-up, with each register that both
+# have on the same clock: 1 or 0. ABC ignores clocks. It is an error when ABC reaches no verdict.
 proc same_logic {{reference source.blif}} {
     write_blif fitted.blif
     file copy -force $reference reference.blif
+    set clocks [clock_sources fitted.blif]
+    dict for {register clock} [clock_sources reference.blif] {
+        if {[dict exists $clocks $register] && [dict get $clocks $register] ne $clock} {
+            return 0
+        }
+    }
     set registers [registers_of reference.blif]
     set has_same_registers [expr {$registers eq [registers_of fitted.blif]}]
     # Comparing register by register is quick, but a difference between registers may never reach an output.

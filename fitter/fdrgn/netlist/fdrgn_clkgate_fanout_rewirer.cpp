@@ -123,6 +123,12 @@ auto FDRGN_CLKGATE_FANOUT_REWIRER_IMPL::extract_groups() const -> std::map<int, 
         if (number.empty())
             continue;
         GROUP& group = groups[static_cast<int>(std::strtol(number.c_str(), nullptr, DECIMAL))];
+        // A sink handed to a gate of another clock or enable would be clocked otherwise, whatever the mark says.
+        if (!group.gates.empty() && !fmain_gate_alike(group.gates.front().atom, atom)) {
+            fdrgn_debug_print("Not grouping clock gate %d, which gates another clock than gate %d", id_of(atom),
+                              id_of(group.gates.front().atom));
+            continue;
+        }
         group.gates.push_back({atom, sector_of(atom)});
         if (atom->get_metadata(SECTOR_GATE_ROLE_KEY) == SECTOR_GATE_ORIGINAL)
             group.lead = group.gates.back();

@@ -6,6 +6,7 @@
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/fitter_marks.h"
 
 #include <queue>
 
@@ -13,7 +14,7 @@ namespace {
 
 bool is_sector_clock_gate(const CDB_ATOM_NODE* atom)
 {
-    return atom->is(ATOM_TYPE::CLOCK_GATE) && !atom->get_metadata("SECTOR_LEVEL_CLK_GATE_GROUP").empty();
+    return atom->is(ATOM_TYPE::CLOCK_GATE) && !atom->get_metadata(SECTOR_GATE_GROUP_KEY).empty();
 }
 
 // A gate that fed another may have gone with that one.

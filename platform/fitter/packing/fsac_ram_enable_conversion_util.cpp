@@ -5,6 +5,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fmain_env.h"
 #include "platform/netlist/cut_lcell_util.h"
+#include "platform/netlist/fitter_marks.h"
 
 #include <algorithm>
 
@@ -15,8 +16,6 @@ constexpr INPUT_PORT READ_ENABLE = INPUT_PORT::RAM_READ_ENABLE;
 constexpr INPUT_PORT WRITE_CLOCK_ENABLE = INPUT_PORT::RAM_CLOCK_ENABLE_0;
 constexpr INPUT_PORT READ_CLOCK_ENABLE = INPUT_PORT::RAM_CLOCK_ENABLE_1;
 
-/// Metadata of the cells that a conversion made.
-constexpr std::string_view ENABLE_CELL_KEY = "RAM_ENABLE_CELL";
 constexpr CDB_SIGNAL ALWAYS_ON{nullptr, false, true};
 
 CDB_SIGNAL clock_enable_of(const CDB_ATOM_NODE* ram, INPUT_PORT port)
@@ -28,7 +27,7 @@ CDB_SIGNAL clock_enable_of(const CDB_ATOM_NODE* ram, INPUT_PORT port)
 bool is_converted(const CDB_ATOM_NODE* ram, INPUT_PORT clock_enable)
 {
     const CDB_ATOM_OTERM* source = ram->get_source_of(clock_enable);
-    return source && !source->get_my_node()->get_metadata(ENABLE_CELL_KEY).empty();
+    return source && !source->get_my_node()->get_metadata(RAM_ENABLE_CELL_KEY).empty();
 }
 
 bool needs_dual_conversion(const CDB_ATOM_NODE* ram)
@@ -144,7 +143,7 @@ CDB_ATOM_OTERM* FSAC_RAM_ENABLE_CONVERSION_UTIL::find_or_make_cell(HOOK hook, CD
         return found->cell->get_single_oterm();
 
     CDB_ATOM_NODE* cell = (this->*hook)(ram);
-    cell->set_metadata(ENABLE_CELL_KEY, "1");
+    cell->set_metadata(RAM_ENABLE_CELL_KEY, "1");
     for (size_t n = 0; n < ports.size(); ++n)
         m_env->get_algorithm_independent_amu()->copy_connection(ram->get_input_term_by_type(ports[n]), cell,
                                                                 lcell_data_port(static_cast<int>(n)));

@@ -9,25 +9,49 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
 using GATES = std::vector<CDB_ATOM_NODE*>;
 
-/// A gate that is in no group yet forms one by itself.
+std::optional<CDB_SIGNAL> signal_at(const CDB_ATOM_NODE* gate, INPUT_PORT port)
+{
+    const CDB_ATOM_ITERM* iterm = gate->get_input_term_by_type(port);
+    return iterm ? std::optional(iterm->get_signal()) : std::nullopt;
+}
+
+struct GROUP {
+    /// As the gates had it when they were found; empty for a new group.
+    std::string number;
+    GATES gates;
+};
+
+/// A gate that is in no group yet forms one by itself, and so does one that gates another clock than the group of its
+/// number: that gate is given a number of its own.
 std::vector<GATES> find_groups(const FITCC_ENV* env)
 {
-    std::vector<GATES> groups;
+    std::vector<GROUP> groups;
     for (CDB_ATOM_NODE* gate : env->get_atom_netlist()->modifiable_nodes()) {
         if (!gate->is(ATOM_TYPE::CLOCK_GATE) || !gate->is_placed() || !gate->get_single_oterm())
             continue;
-        const std::string_view number = gate->get_metadata(SECTOR_GATE_GROUP_KEY);
-        const auto group = std::ranges::find_if(groups, [number](const GATES& gates) {
-            return !number.empty() && gates.front()->get_metadata(SECTOR_GATE_GROUP_KEY) == number;
+        const std::string number(gate->get_metadata(SECTOR_GATE_GROUP_KEY));
+        const auto has_number = [&number](const GROUP& group) { return !number.empty() && group.number == number; };
+        const auto group = std::ranges::find_if(groups, [&](const GROUP& group) {
+            return has_number(group) && fmain_gate_alike(group.gates.front(), gate);
         });
-        (group == groups.end() ? groups.emplace_back() : *group).push_back(gate);
+        if (group != groups.end()) {
+            group->gates.push_back(gate);
+            continue;
+        }
+        if (std::ranges::any_of(groups, has_number))
+            gate->set_metadata(SECTOR_GATE_GROUP_KEY, "");
+        groups.push_back({std::string(gate->get_metadata(SECTOR_GATE_GROUP_KEY)), {gate}});
     }
-    return groups;
+    std::vector<GATES> found;
+    for (GROUP& group : groups)
+        found.push_back(std::move(group.gates));
+    return found;
 }
 
 /// A free site in each sector that the group has no gate in; none when one of them is full.
@@ -51,13 +75,23 @@ std::optional<std::vector<GID>> sites_for_copies(const CDB_CHIP_DB_ENTRY& chip, 
 
 } // namespace
 
+bool fmain_gate_alike(const CDB_ATOM_NODE* gate, const CDB_ATOM_NODE* other)
+{
+    return signal_at(gate, INPUT_PORT::CLK) == signal_at(other, INPUT_PORT::CLK) &&
+           signal_at(gate, INPUT_PORT::ENA) == signal_at(other, INPUT_PORT::ENA);
+}
+
 bool fmain_copy_clock_gates_into_sectors(FITCC_ENV* env)
 {
     const CDB_CHIP_DB_ENTRY& chip = *env->get_chip_db_entry();
     if (chip.get_device().get_clock_regions().size() < 2)
         return false;
+    const std::vector<GATES> groups = find_groups(env);
+    std::set<std::string, std::less<>> numbers;
+    for (const GATES& group : groups)
+        numbers.emplace(group.front()->get_metadata(SECTOR_GATE_GROUP_KEY));
     bool has_groups = false;
-    for (const GATES& group : find_groups(env)) {
+    for (const GATES& group : groups) {
         CDB_ATOM_NODE* lead = group.front();
         const std::optional<std::vector<GID>> sites = sites_for_copies(chip, group);
         if (!sites || !env->get_atom_mod_drc()->atom_mod_allowed_for_operation(lead, ATOM_MOD_OPERATION::DUPLICATE)) {
@@ -66,9 +100,14 @@ bool fmain_copy_clock_gates_into_sectors(FITCC_ENV* env)
             continue;
         }
         if (lead->get_metadata(SECTOR_GATE_GROUP_KEY).empty()) {
-            lead->set_metadata(SECTOR_GATE_GROUP_KEY, std::to_string(index_of(lead->get_id())));
+            size_t number = index_of(lead->get_id());
+            while (numbers.contains(std::to_string(number)))
+                ++number;
+            lead->set_metadata(SECTOR_GATE_GROUP_KEY, *numbers.insert(std::to_string(number)).first);
             lead->set_metadata(SECTOR_GATE_ROLE_KEY, std::string(SECTOR_GATE_ORIGINAL));
         }
+        for (CDB_ATOM_NODE* gate : group)
+            gate->set_metadata(SECTOR_GATE_GROUP_KEY, std::string(lead->get_metadata(SECTOR_GATE_GROUP_KEY)));
         for (const GID site : *sites) {
             CDB_ATOM_NODE* copy = cdb_duplicate_atom(lead);
             copy->set_metadata(SECTOR_GATE_ROLE_KEY, "COPY");

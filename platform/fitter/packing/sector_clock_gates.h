@@ -1,19 +1,15 @@
 #pragma once
 
 #include "platform/core/ids.h"
+#include "platform/netlist/fitter_marks.h"
 
 #include <string_view>
 
+class CDB_ATOM_NODE;
 class FITCC_ENV;
 
 // A clock gate reaches its own sector without a global network. So a gated clock gets a gate in each sector, and the
 // gates of one clock form a group.
-
-/// Metadata: the number of the group.
-constexpr std::string_view SECTOR_GATE_GROUP_KEY = "SECTOR_LEVEL_CLK_GATE_GROUP";
-/// Metadata: SECTOR_GATE_ORIGINAL on the gate that the others were copied from.
-constexpr std::string_view SECTOR_GATE_ROLE_KEY = "SECTOR_LEVEL_CLK_GATE";
-constexpr std::string_view SECTOR_GATE_ORIGINAL = "ORIGINAL";
 
 /// Hands each sink of a group's gates to the gate of its own sector.
 class FMAIN_CLKGATE_FANOUT_REWIRER {
@@ -25,6 +21,10 @@ public:
     virtual void set_atom_location(ATOM_ID atom, int x, int y) = 0;
     virtual void free_all_atom_locations() = 0;
 };
+
+/// Whether two gates gate the same clock by the same enable, as all gates of a group must: a group hands the sinks of
+/// each to another.
+bool fmain_gate_alike(const CDB_ATOM_NODE* gate, const CDB_ATOM_NODE* other);
 
 /// Gives each placed clock gate a placed copy in every other sector. A gate for which some sector has no site left is
 /// in no group afterwards. Tells whether there is any group.

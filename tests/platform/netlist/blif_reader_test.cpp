@@ -117,6 +117,7 @@ TEST(BlifReader, ReservedModelsTakePinsParametersAndAttributes)
 .param PHYS_IMPL 401
 .attr MARK yes
 .attr RETIMER_NO_TOUCH LOCKED
+.attr USE_WIRELUT 1
 .subckt lutram RADDR[3]=q DATAOUT=m
 .param CONTENTS 0xF0
 .subckt lcell DATAG=a SUMOUT=s COUT=c
@@ -129,6 +130,7 @@ TEST(BlifReader, ReservedModelsTakePinsParametersAndAttributes)
     EXPECT_TRUE(design.iterm("q", INPUT_PORT::SCLR)->is_gnd());
     EXPECT_TRUE(design.atom("q")->is_route_register());
     EXPECT_EQ(design.atom("q")->get_metadata("MARK"), "yes");
+    EXPECT_EQ(design.atom("q")->get_metadata("USE_WIRELUT"), "1");
     EXPECT_TRUE(is_retimer_locked(design.atom("q")));
     EXPECT_EQ(design.atom("m")->get_source_of(INPUT_PORT::RAM_READ_ADDRESS, 3), design.oterm("q"));
     EXPECT_EQ(design.atom("m")->get_metadata(CDB_CONTENTS_KEY), "F0");
@@ -176,6 +178,12 @@ TEST(BlifReader, NamesTheLineOfEachFault)
         {".subckt ram DATAOUT=y\n.param CONTENTS xyz", 5, "hexadecimal"},
         {".subckt dff D=a Q=y\n.attr P2C_HIPI C2P", 5, "P2C_HIPI is a mark that only the fitter sets"},
         {".subckt lcell DATAA=a COMBOUT=y\n.attr RETIMED 1", 5, "RETIMED is a mark that only the fitter sets"},
+        {".subckt clock_gate INCLK=a OUTCLK=y\n.attr SECTOR_LEVEL_CLK_GATE_GROUP 7", 5,
+         "SECTOR_LEVEL_CLK_GATE_GROUP is a mark that only the fitter sets"},
+        {".subckt clock_gate INCLK=a OUTCLK=y\n.attr SECTOR_LEVEL_CLK_GATE ORIGINAL", 5,
+         "SECTOR_LEVEL_CLK_GATE is a mark"},
+        {".subckt lcell DATAA=a COMBOUT=y\n.attr RAM_ENABLE_CELL 1", 5, "RAM_ENABLE_CELL is a mark"},
+        {".subckt periphery D[0]=a Q[0]=y\n.attr PORT_PIN:D[0] 3", 5, "PORT_PIN:D[0] is a mark"},
     };
     for (const auto& [body, line, fault] : cases) {
         const std::string error = error_of(".model top\n.inputs a\n.outputs y\n" + body + "\n.end\n");

@@ -68,6 +68,36 @@ TEST(CLOCK_GATES, EachRegisterHangsOnTheGateOfItsSector)
     EXPECT_TRUE(fit.keeps_function());
 }
 
+TEST(CLOCK_GATES, AGroupNeverJoinsGatesOfOtherClocksOrEnables)
+{
+    // Each register lies apart from its gate, in a sector that a gate of the other clock serves.
+    constexpr const char* TWO_CLOCKS = ".inputs c1 c2 e1 d1 d2\n.outputs q1 q2 q3\n"
+                                       ".subckt clock_gate INCLK=c1 ENA=e1 OUTCLK=g1\n"
+                                       ".subckt clock_gate INCLK=c2 ENA=e1 OUTCLK=g2\n"
+                                       ".subckt clock_gate INCLK=c1 ENA=$true OUTCLK=g3\n"
+                                       ".latch d1 q1 re g1 0\n.latch d2 q2 re g2 0\n.latch d1 q3 re g3 0\n";
+    TEST_FIT fit(TWO_CLOCKS, l_three_sectors);
+    fit.tcl("set_assignment -to q1 LOCATION X34_Y2; set_assignment -to q2 LOCATION X1_Y2;"
+            "set_assignment -to q3 LOCATION X16_Y2");
+    fit.begin();
+    const auto gating_of = [](std::string_view reg) {
+        const CDB_ATOM_NODE* gate = gate_of(reg);
+        return std::pair(gate->get_input_term_by_type(INPUT_PORT::CLK)->get_signal(),
+                         gate->get_input_term_by_type(INPUT_PORT::ENA)->get_signal());
+    };
+    std::map<std::string, std::pair<CDB_SIGNAL, CDB_SIGNAL>> gating;
+    for (const char* reg : {"q1", "q2", "q3"}) {
+        gating[reg] = gating_of(reg);
+        gate_of(reg)->set_metadata(SECTOR_GATE_GROUP_KEY, "7");
+    }
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+    EXPECT_GT(gates().size(), 3);
+    for (const auto& [reg, signals] : gating)
+        EXPECT_EQ(gating_of(reg), signals) << reg;
+    EXPECT_THAT(fit.faults(), IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+}
+
 // In a fit the gates are split before routing. On a routed design the clocks of the sinks that change gates are
 // routed again, from their new gates' spine taps.
 TEST(CLOCK_GATES, ARoutedClockFollowsItsRegisterToTheGateOfItsNewSector)

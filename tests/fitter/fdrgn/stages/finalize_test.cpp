@@ -6,6 +6,7 @@
 #include "platform/engines/router/vodaz.h"
 #include "platform/fitter/fitcc_incremental_utility.h"
 #include "platform/fitter/rapid_recompile_op.h"
+#include "platform/netlist/fitter_marks.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/connections.h"
 #include "platform/tcl/package.h"
@@ -198,13 +199,9 @@ TEST(ClockGateSweep, RemovesCascadedGatesWithTheirPrivateLogic)
 .inputs clk a b
 .outputs shared q
 .subckt clock_gate INCLK=inner ENA=private OUTCLK=outer
-.attr SECTOR_LEVEL_CLK_GATE_GROUP g
 .subckt clock_gate INCLK=clk ENA=shared OUTCLK=inner
-.attr SECTOR_LEVEL_CLK_GATE_GROUP g
 .subckt clock_gate INCLK=clk ENA=$true OUTCLK=tied
-.attr SECTOR_LEVEL_CLK_GATE_GROUP h
 .subckt clock_gate INCLK=clk ENA=a OUTCLK=used
-.attr SECTOR_LEVEL_CLK_GATE_GROUP i
 .latch b q re used 0
 .names a b private
 11 1
@@ -213,6 +210,8 @@ TEST(ClockGateSweep, RemovesCascadedGatesWithTheirPrivateLogic)
 .end
 )");
     ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    for (const char* gate : {"outer", "inner", "tied", "used"})
+        fit.atom(gate)->set_metadata(SECTOR_GATE_GROUP_KEY, gate);
     std::map<std::string, const CDB_ATOM_NODE*> atoms;
     for (const char* name : {"outer", "inner", "tied", "private", "shared", "used"})
         atoms[name] = fit.atom(name);
