@@ -117,6 +117,9 @@ void set_clock_uncertainty(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
 {
     if (args.is_option_given("clocks") && args.is_option_given("from"))
         throw USER_ERROR("set_clock_uncertainty: give either clocks, or -from and -to");
+    // A margin below zero would hand slack to every path that it covers.
+    if (get_time(args, "uncertainty") < 0)
+        throw USER_ERROR("set_clock_uncertainty: the uncertainty must not be negative");
     append(constraints.uncertainties,
            {get_timing_objects(args, "from", {KIND::CLOCK}),
             get_timing_objects(args, args.is_option_given("to") ? "to" : "clocks", {KIND::CLOCK}),
@@ -305,7 +308,7 @@ const ATCL_GLOBAL_COMMANDS l_commands({
      edit_constraints<set_clock_uncertainty>,
      "Takes a margin off the slack of the paths that clocks capture.",
      {atcl_flag("setup", "Only for setup"), atcl_flag("hold", "Only for hold"), atcl_text("from", "Launching clocks"),
-      atcl_text("to", "Capturing clocks"), atcl_text("uncertainty", "In nanoseconds").positional(),
+      atcl_text("to", "Capturing clocks"), atcl_text("uncertainty", "In nanoseconds, not below 0").positional(),
       atcl_text("clocks", "Capturing clocks").positional().optional()},
      {"to", "clocks"},
      {"from", "to", "clocks"}},

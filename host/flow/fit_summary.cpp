@@ -64,10 +64,13 @@ ROWS describe_wire_use(const CDB_CHIP_DB_ENTRY& chip, std::string_view moment = 
 
 std::string describe_slack(const STA_SUMMARY& summary)
 {
+    const int unclocked = summary.unclocked_endpoints;
     if (!summary.worst_slack)
-        return "unconstrained";
-    return fmt::format("{} ps, {} of {} endpoints fail", *summary.worst_slack, summary.failing_endpoints,
-                       summary.endpoints);
+        return unclocked > 0 ? fmt::format("unconstrained, {} endpoints untimed for want of a clock", unclocked)
+                             : "unconstrained";
+    return fmt::format("{} ps, {} of {} endpoints fail{}", *summary.worst_slack, summary.failing_endpoints,
+                       summary.endpoints,
+                       unclocked > 0 ? fmt::format(", {} untimed for want of a clock", unclocked) : "");
 }
 
 ROWS describe_slacks(std::string_view moment)
@@ -88,6 +91,35 @@ std::string describe_unmet_timing()
                                            summary.worst_slack.value_or(0), summary.failing_endpoints,
                                            summary.endpoints));
     return failures.empty() ? "" : fmt::format("Timing is not met: {}", fmt::join(failures, "; "));
+}
+
+std::string registers(int count)
+{
+    return fmt::format("{} register{}", count, count == 1 ? "" : "s");
+}
+
+/// A clock that a constraint left out, or one that was put where it reaches no register, leaves registers untimed
+/// without failing anything.
+std::vector<std::string> describe_untimed_clocks()
+{
+    const STA_SLACK_CALCULATOR timing;
+    const std::vector<SDC_CLOCK>& constraints = TDB_MANAGER::get()->get_constraints().clocks;
+    std::vector<std::string> warnings;
+    for (const auto& [source, count] : timing.get_unclocked_registers())
+        warnings.push_back(
+            fmt::format("No clock reaches {}, and nothing times the {} that it clocks", source, registers(count)));
+    const std::set<int> used = timing.get_clocks_of_registers();
+    for (const STA_CLOCK& clock : timing.get_clocks()) {
+        const auto given = std::ranges::find(constraints, clock.name, &SDC_CLOCK::name);
+        if (given == constraints.end() || given->sources.empty() || used.contains(clock.id))
+            continue;
+        std::vector<std::string> sources;
+        for (const SDC_OBJECT& source : given->sources)
+            sources.push_back(source.pattern);
+        warnings.push_back(
+            fmt::format("Clock {} reaches no register: {} clocks nothing", clock.name, fmt::join(sources, ", ")));
+    }
+    return warnings;
 }
 
 /// Without constraints every port that clocks a register has a clock of its own, which the user did not ask for.
@@ -169,6 +201,7 @@ void HOST_FIT_SUMMARY::measure()
          {describe_cells(chip), describe_wire_use(chip), before, describe_slacks(moment), describe_clocks()})
         std::ranges::move(rows, std::back_inserter(m_design));
     m_unmet_timing = describe_unmet_timing();
+    m_untimed_clocks = describe_untimed_clocks();
 }
 
 void HOST_FIT_SUMMARY::report() const
@@ -187,4 +220,6 @@ void HOST_FIT_SUMMARY::report() const
     message.post();
     if (!m_unmet_timing.empty())
         msg_warning("{}", m_unmet_timing);
+    for (const std::string& warning : m_untimed_clocks)
+        msg_warning("{}", warning);
 }

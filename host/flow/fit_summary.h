@@ -16,7 +16,8 @@ public:
     /// Measures the loaded design, whose timing must be that of the full design.
     void measure();
 
-    /// Shows the summary, with a warning where timing is not met, and files it in the fit report.
+    /// Shows the summary, with a warning where timing is not met or a clock times nothing, and files it in the fit
+    /// report.
     void report() const;
 
 private:
@@ -24,6 +25,7 @@ private:
     std::vector<RDB_ROW> m_design;
     std::vector<RDB_ROW> m_times;
     std::string m_unmet_timing;
+    std::vector<std::string> m_untimed_clocks;
     double m_earlier_hold_repair_seconds = 0;
     int m_earlier_hold_repair_calls = 0;
     GEN_STOPWATCH m_stopwatch;

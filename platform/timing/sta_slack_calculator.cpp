@@ -40,6 +40,42 @@ std::optional<PICOSECONDS> worst_of(TDB_NETLIST& netlist, const auto* place, STA
     return worst;
 }
 
+/// Null unless the node is a register's keeper with a clock input.
+const TDB_EDGE* register_clock_edge(const TDB_NODE& node)
+{
+    return node.is_keeper() && !node.get_atom()->is_port() ? node.get_clock_edge() : nullptr;
+}
+
+bool is_unclocked_register(STA_ANALYSIS& analysis, const TDB_NODE& node)
+{
+    const TDB_EDGE* clock = register_clock_edge(node);
+    return clock && analysis.get_clock_times(*clock->get_src_node()).empty();
+}
+
+/// The nodes without a combinational input that a clock input is reached from, in order of id. Cells that pass a clock
+/// pass it only from their clock inputs, so a gate's enable is none of them.
+std::vector<const TDB_NODE*> clock_network_starts(const TDB_NODE& clock_input)
+{
+    std::vector<const TDB_NODE*> starts;
+    std::set<int> seen{clock_input.get_id()};
+    for (std::vector<const TDB_NODE*> pending{&clock_input}; !pending.empty();) {
+        const TDB_NODE& node = *pending.back();
+        pending.pop_back();
+        bool is_start = true;
+        for (const TDB_EDGE* edge : node.fanin()) {
+            if (!edge->is_combinational())
+                continue;
+            is_start = false;
+            if (seen.insert(edge->get_src_node()->get_id()).second)
+                pending.push_back(edge->get_src_node());
+        }
+        if (is_start)
+            starts.push_back(&node);
+    }
+    std::ranges::sort(starts, {}, &TDB_NODE::get_id);
+    return starts;
+}
+
 uint64_t digest_of(const TDB_NODE& node)
 {
     return tdb_digest(0, node.get_atom()->get_id(), node.get_kind(), node.get_slot());
@@ -100,10 +136,15 @@ std::optional<PICOSECONDS> STA_SLACK_CALCULATOR::get_worst_slack(const CDB_ATOM_
 STA_SUMMARY STA_SLACK_CALCULATOR::get_summary(STA_SCOPE scope) const
 {
     STA_SUMMARY summary;
-    for (const TDB_NODE* keeper : netlist().endpoints())
-        for (const TDB_EDGE* check : keeper->fanin())
+    for (const TDB_NODE* keeper : netlist().endpoints()) {
+        const bool is_unclocked = is_unclocked_register(netlist().get_analysis(), *keeper);
+        for (const TDB_EDGE* check : keeper->fanin()) {
             if (const auto slack = get_worst_slack(check, scope))
                 summary.add_endpoint(*slack);
+            else
+                summary.unclocked_endpoints += is_unclocked ? 1 : 0;
+        }
+    }
     return summary;
 }
 
@@ -137,6 +178,28 @@ STA_WNS_MAP STA_SLACK_CALCULATOR::get_wns_map(STA_SCOPE scope) const
 std::vector<STA_CLOCK> STA_SLACK_CALCULATOR::get_clocks() const
 {
     return netlist().get_analysis().get_rules().get_clocks();
+}
+
+std::set<int> STA_SLACK_CALCULATOR::get_clocks_of_registers() const
+{
+    std::set<int> clocks;
+    STA_ANALYSIS& analysis = netlist().get_analysis();
+    for (const TDB_NODE* node : netlist().nodes())
+        if (const TDB_EDGE* clock = register_clock_edge(*node))
+            for (const STA_TIMES& times : analysis.get_clock_times(*clock->get_src_node()))
+                clocks.insert(times.tag.clock);
+    return clocks;
+}
+
+std::map<std::string, int> STA_SLACK_CALCULATOR::get_unclocked_registers() const
+{
+    std::map<std::string, int> counts;
+    STA_ANALYSIS& analysis = netlist().get_analysis();
+    for (const TDB_NODE* node : netlist().nodes())
+        if (is_unclocked_register(analysis, *node))
+            for (const TDB_NODE* start : clock_network_starts(*node->get_clock_edge()->get_src_node()))
+                ++counts[start->get_atom()->get_string_hpath()];
+    return counts;
 }
 
 STA_WNS_MAP sta_get_node_wns_map(const TDB_NODE* node)

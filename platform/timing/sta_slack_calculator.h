@@ -4,6 +4,8 @@
 #include "platform/timing/tdb_netlist.h"
 
 #include <functional>
+#include <map>
+#include <set>
 
 struct STA_CLOCK {
     int id;
@@ -20,6 +22,7 @@ struct STA_SUMMARY {
     int64_t total_negative_slack = 0;
     int failing_endpoints = 0;
     int endpoints = 0;
+    int unclocked_endpoints = 0; ///< Those of registers that no clock reaches, which have no slack.
 
     void add_endpoint(PICOSECONDS slack);
 };
@@ -56,6 +59,11 @@ public:
 
     /// In order of id, default clocks included.
     std::vector<STA_CLOCK> get_clocks() const;
+    /// The ids of the clocks that reach the clock input of a register.
+    std::set<int> get_clocks_of_registers() const;
+    /// The registers that no clock reaches, counted by each start of their clock network: a port, or a cell whose
+    /// output is a clock.
+    std::map<std::string, int> get_unclocked_registers() const;
 
 private:
     TDB_NETLIST& netlist() const;
