@@ -111,7 +111,7 @@ bool run_retimer(const FITCC_ENV* env, const ITERM_SET& enables, const ITERM_SET
     FDRGN_RETIMER::ATOMS new_atoms;
     const bool ok = rtm_util->early_retime(enables, clears, new_atoms);
     if (ok)
-        env->get_design()->update_atom_info_for_early_retime(new_atoms, true);
+        FDRGN_RETIMER::update_atoms_after_early_retime(env->get_design(), new_atoms, true);
 
     if (is_verified) {
         write_verification_netlist(env, "_revised");

@@ -51,6 +51,8 @@ public:
     /// The sets go to the engine as they are.
     static bool run_early_retiming_flow(FITCC_ENV* env, const ITERM_SET& enables, const ITERM_SET& clears,
                                         bool& is_timing_rebuilt, FDRGN_EARLY_RETIMING_STEPS steps);
+    /// Tells the design of the registers that early retiming made. The design here keeps no tables of its own beside
+    /// the netlist, so nothing that a fit shows changes with it.
     static void update_atoms_after_early_retime(FITCC_DESIGN* design, ATOMS& new_atoms, bool is_retimed);
     static void dup_regs_for_retiming(FITCC_ENV* env);
 

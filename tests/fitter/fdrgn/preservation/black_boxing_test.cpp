@@ -353,9 +353,25 @@ TEST_F(BLACK_BOXING, AnEmptyKeepSetLeavesOnlyCutBoxesAndPorts)
     EXPECT_TRUE(m_debug.contains("BBIC Preserved 2 slack records on hidden routing"));
 }
 
-TEST_F(BLACK_BOXING, APlacementDatabaseThatHeldNoDesignGetsNoNewData)
+// Relinking gives the placement database the design again in any case. What black-boxing hides is reserved on it only
+// when it held the design before; at the restore nothing is hidden any more, so the debug line is all that differs.
+TEST_F(BLACK_BOXING, OnlyAPlacementDatabaseThatHeldTheDesignIsToldWhatIsHidden)
 {
+    constexpr std::string_view PUSH = "BBIC is pushing new data to the PLACE_DB Singleton.";
     for (const bool is_initialized : {true, false}) {
+        SCOPED_TRACE(is_initialized);
+        refit();
+        const GID hidden_site = find_atom(top(), "p25")->get_location_index();
+        if (!is_initialized)
+            PLACE_DB::get()->attach(nullptr);
+        m_debug.clear();
+        ASSERT_TRUE(initialize() && fdrgn_bbic_is_active());
+        EXPECT_TRUE(PLACE_DB::get()->is_initialized());
+        EXPECT_EQ(PLACE_DB::get()->is_reserved(hidden_site), is_initialized);
+        EXPECT_EQ(m_debug.contains(PUSH), is_initialized);
+    }
+    for (const bool is_initialized : {true, false}) {
+        SCOPED_TRACE(is_initialized);
         refit();
         initialize();
         m_project.place_and_route();
@@ -363,7 +379,7 @@ TEST_F(BLACK_BOXING, APlacementDatabaseThatHeldNoDesignGetsNoNewData)
             PLACE_DB::get()->attach(nullptr);
         m_debug.clear();
         finalize();
-        EXPECT_EQ(m_debug.contains("BBIC is pushing new data to the PLACE_DB Singleton."), is_initialized);
+        EXPECT_EQ(m_debug.contains(PUSH), is_initialized);
         expect_a_sound_result(l_second);
     }
 }

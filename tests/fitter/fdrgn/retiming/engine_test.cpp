@@ -69,6 +69,9 @@ std::string tangle(uint64_t seed)
 
 const std::string TIGHT_CLOCK = "create_clock -period 0.6 clk";
 
+// A successful early retiming tells the design of the registers that it made
+// (FDRGN_RETIMER::update_atoms_after_early_retime). The design keeps no tables of atoms beside the netlist here, so no
+// test can see that step.
 TEST(EarlyRetiming, BalancesAPipelineFromEitherEnd)
 {
     for (const auto& [before, after] : {std::pair(1, 2), std::pair(2, 1)}) {

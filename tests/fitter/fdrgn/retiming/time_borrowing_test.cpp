@@ -151,8 +151,11 @@ TEST_F(TIME_BORROWING, LoadsTheCornersThatItMissesAndLeavesTheAnalysisAsItWas)
     }
 }
 
+// Without the recheck after the widening, which would narrow a group that broke hold again, so that the limit alone
+// keeps hold.
 TEST_F(TIME_BORROWING, TheTightestHoldSlackOfAGroupLimitsIt)
 {
+    TBFF_SETTINGS::s_current.skip_hold_recheck = true;
     route();
     move_mate(true);
     demand_borrow(38);

@@ -90,6 +90,10 @@ TEST(RouteFixup, RepairsHoldAndLeavesTheClockAlone)
     }
 }
 
+// Finalize asks for every corner of its timing netlist up front, but on family 50 leaves them to the timer
+// (fdrgn_finalize_load_corners_upfront). Both ways ask for the same corners here, and the timer catches up with any
+// question when it is asked, so the choice changes nothing that a fit shows, and no test holds it.
+
 // The fix-up reroutes, so the timing netlist reads every corner of the device again, in the device's order.
 TEST(RouteFixup, ReloadsTheCornersOfTheDevice)
 {

@@ -112,6 +112,29 @@ TEST(RetimeStage, StoresTheRetimersViewAsTheFastForwardSnapshot)
     EXPECT_FALSE(QHD_DATABASE_UTILS::is_current(SNAPSHOT::FASTFORWARD));
 }
 
+// A retime told to rebuild its timing netlist takes the stored one off the disk, and writes none back while the one in
+// memory was built for the retimer. Reading a stored netlist and building one anew give the same timing here, so only
+// what is left on the disk tells the two ways apart. Before the retimer runs, the stage brings the timing up to date;
+// the timer catches up whenever it is asked anyway, so nothing can show that step.
+TEST(RetimeStage, ARebuildThatIsAskedForTakesTheStoredTimingNetlistAway)
+{
+    for (const bool always_rebuild : {false, true}) {
+        SCOPED_TRACE(always_rebuild);
+        const CFG_OVERRIDE rebuild("fit_retime_always_rebuild_netlist", always_rebuild ? "on" : "off");
+        TEST_FIT fit(CIRCUIT);
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+        {
+            const FITCC_TDC_RETIMER_MODE retimer_mode;
+            fit.env()->get_tdc_utility_or_create_if_necessary();
+        }
+        ASSERT_TRUE(FITCC_TDC_UTILITY::is_tdb_netlist_in_retimer_mode());
+        ASSERT_TRUE(FITCC_TDC_UTILITY::write_tdb_netlist_to_disk());
+
+        ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+        EXPECT_EQ(FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk(), !always_rebuild);
+    }
+}
+
 TEST(RetimeStage, TheRacadRunReportsAndLeavesDesignAndTimingAlone)
 {
     const CFG_OVERRIDE racad("fdrgn_debug_run_racad_instead_of_retime", "on");
@@ -129,6 +152,28 @@ TEST(RetimeStage, TheRacadRunReportsAndLeavesDesignAndTimingAlone)
                                                      "DEBUG-RACAD-1 elapsed time = .*\n(.*\n)*"
                                                      "after do_debug_racad cookie: [0-9]+"));
     EXPECT_EQ(state(), before);
+}
+
+// In router mode RACAD may only delay clock edges, so it ends at another Fmax; what it starts from is the same.
+TEST(RetimeStage, TheRacadRunTakesItsRouterModeFromTheSetting)
+{
+    const CFG_OVERRIDE racad("fdrgn_debug_run_racad_instead_of_retime", "on");
+    const auto fmax_tables = [](const char* router_mode) {
+        const CFG_OVERRIDE mode("fdrgn_debug_run_racad_router_mode", router_mode);
+        TEST_FIT fit(CIRCUIT);
+        EXPECT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+        std::vector<std::string> tables;
+        for (const MSG_POST& message : fit.messages.messages())
+            if (message.text().find("DEBUG-RACAD\n") != std::string::npos)
+                tables.push_back(message.text());
+        return tables;
+    };
+    const std::vector<std::string> usual = fmax_tables("off");
+    const std::vector<std::string> routed = fmax_tables("on");
+    ASSERT_EQ(usual.size(), 2);
+    ASSERT_EQ(routed.size(), 2);
+    EXPECT_EQ(routed[0], usual[0]);
+    EXPECT_NE(routed[1], usual[1]);
 }
 
 TEST(RetimeStage, RacadInRouterModeOnlyDelaysClockEdgesAndCanStartAfresh)
