@@ -2,6 +2,7 @@
 
 #include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/placement/ftcl_eco_slacks.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_reroute.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_rotate.h"
 #include "platform/core/internal_error.h"
@@ -359,14 +360,19 @@ private:
 
     // Timing
 
+    /// The worst setup slacks that a recompile is judged by.
+    struct TIMING_COST {
+        std::optional<PICOSECONDS> analyzer;
+        PICOSECONDS design = 0;
+    };
+
     void measure_timing_before()
     {
         if (!m_wns_check)
             return;
         GEN_PROFILE_SCOPE scope("FTCL", "eco_recompile_wns_check_init");
         ftcl_eco_eval_int(m_interp, {"eco", "legalize"});
-        if (ftcl_eco_eval_int(m_interp, {"eco", "get_info", "wns_cost"}))
-            m_pre_wns = *atcl_get_int_result(m_interp);
+        m_before = measure_cost();
         FTCL_ECO_CONTEXT::destroy();
     }
 
@@ -376,14 +382,22 @@ private:
             GEN_PROFILE_SCOPE scope("FTCL", scope_name);
             const bool ok = ftcl_eco_eval_int(m_interp, {"eco", "legalize"});
             MSG_ASSERT(ok);
-            m_post_wns = ftcl_eco_rr_wns_cost();
+            m_after = measure_cost();
         }
-        ftcl_debug_print("RAPID_RECOMPILE_TIMING: %s post_wns=%d, pre_wns=%d", label, m_post_wns, m_pre_wns);
+        ftcl_debug_print("RAPID_RECOMPILE_TIMING: %s post_wns=%d, pre_wns=%d", label, post_wns(), pre_wns());
     }
+
+    static TIMING_COST measure_cost() { return {ftcl_eco_rr_analyzer_cost(), ftcl_eco_get_design_wns()}; }
+
+    // Both sides of a comparison are one measure: the analyzer's where it has registers before and after the change,
+    // and the design's worst setup slack otherwise.
+    bool compares_analyzer() const { return m_before.analyzer && m_after.analyzer; }
+    int pre_wns() const { return compares_analyzer() ? *m_before.analyzer : m_before.design; }
+    int post_wns() const { return compares_analyzer() ? *m_after.analyzer : m_after.design; }
 
     bool wants_fixup(std::string_view threshold_key, std::string_view switch_key) const
     {
-        return m_wns_check && m_post_wns < int64_t{m_pre_wns} - cfg_get_int_value(threshold_key, 100) &&
+        return m_wns_check && post_wns() < int64_t{pre_wns()} - cfg_get_int_value(threshold_key, 100) &&
                cfg_is_on(switch_key);
     }
 
@@ -391,11 +405,11 @@ private:
     {
         if (wants_fixup("eco_recompile_reroute_timing_threshold", "eco_recompile_try_reroute")) {
             for (int left = cfg_get_int_value("eco_recompile_reroute_iters", 2); left > 0; --left)
-                reroute_failing_labs(m_interp, m_pre_wns, m_new_atoms);
+                reroute_failing_labs(m_interp, pre_wns(), m_new_atoms);
             check_timing("eco_recompile_wns_check_reroute", "REROUTE");
         }
         if (wants_fixup("eco_recompile_arot_timing_threshold", "eco_recompile_try_ale_rotation")) {
-            try_ale_rotation(m_interp, m_pre_wns, m_new_atoms);
+            try_ale_rotation(m_interp, pre_wns(), m_new_atoms);
             check_timing("eco_recompile_wns_check_arot", "AROT");
         }
         if (cfg_is_on("eco_recompile_kill"))
@@ -415,9 +429,9 @@ private:
     FITCC_ENV& m_env;
     const bool m_debug = cfg_is_on("eco_recompile_debug");
     const bool m_wns_check = cfg_is_on("eco_recompile_wns_check", true);
-    /// The failing slacks of all clock domains before, and the worst slack of the logic analyzer after.
-    int m_pre_wns = 0;
-    int m_post_wns = 0;
+    /// Before the change, and after the last step that was measured; nothing is measured without the check.
+    TIMING_COST m_before;
+    TIMING_COST m_after;
     std::vector<CDB_ATOM_NODE*> m_new_atoms;
 };
 

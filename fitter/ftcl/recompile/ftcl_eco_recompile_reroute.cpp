@@ -131,7 +131,7 @@ const FTCL_ECO_SUBCOMMANDS l_subcommands{
 
 } // namespace
 
-int ftcl_eco_rr_wns_cost()
+std::optional<PICOSECONDS> ftcl_eco_rr_analyzer_cost()
 {
     PICOSECONDS worst = 0;
     bool counts_a_register = false;
@@ -148,8 +148,13 @@ int ftcl_eco_rr_wns_cost()
             }
         }
     }
-    // Otherwise the cost would stay 0 whatever a change did: then it is the design's own timing that must not suffer.
-    return counts_a_register ? worst : ftcl_eco_get_design_wns();
+    return counts_a_register ? std::optional(worst) : std::nullopt;
+}
+
+// Otherwise the cost would stay 0 whatever a change did: then it is the design's own timing that must not suffer.
+int ftcl_eco_rr_wns_cost()
+{
+    return ftcl_eco_rr_analyzer_cost().value_or(ftcl_eco_get_design_wns());
 }
 
 FTCL_ECO_FAILING_LABS ftcl_eco_rr_find_failing_labs(const std::vector<CDB_ATOM_NODE*>& atoms)

@@ -5,13 +5,17 @@
 
 #include <tcl.h>
 
+#include <optional>
 #include <vector>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 
 /// The worst setup slack at the logic analyzer's registers, but for those that take the tapped signals in; at most 0.
-/// A design without such registers costs its worst setup slack.
+/// None for a design without such registers.
+std::optional<PICOSECONDS> ftcl_eco_rr_analyzer_cost();
+
+/// The analyzer's cost, or the design's worst setup slack where there is no analyzer.
 int ftcl_eco_rr_wns_cost();
 
 struct FTCL_ECO_LAB_SLACK {

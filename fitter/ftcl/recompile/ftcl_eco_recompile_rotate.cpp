@@ -80,6 +80,8 @@ public:
             m_label += stl_sprintf("/%d,%d", lab.x, lab.y);
     }
 
+    // The arrangement that the LABs had is a candidate too: a trial must be better to take its place, and so must the
+    // best trial once it is made again from where the last trial left the routing.
     void run(unsigned seed) const
     {
         if (!check_support())
@@ -87,13 +89,16 @@ public:
         const int initial = ftcl_eco_rr_rotation_cost();
         ftcl_debug_print("ale_rotations START %s iterm_slack=%d best=%d", m_label, initial, NO_COST);
 
-        FTCL_ECO_ROLLBACK rollback;
-        FTCL_ECO_CONTEXT::get().vcm.set_implement_skip_idat(true);
-        const auto [best, best_cost] = find_best(seed);
-        FTCL_ECO_CONTEXT::get().vcm.set_implement_skip_idat(false);
-        if (!implement(best))
-            return;
-        rollback.dismiss();
+        int best_cost = NO_COST;
+        {
+            FTCL_ECO_ROLLBACK rollback;
+            FTCL_ECO_CONTEXT::get().vcm.set_implement_skip_idat(true);
+            ARRANGEMENT best;
+            std::tie(best, best_cost) = find_best(seed);
+            FTCL_ECO_CONTEXT::get().vcm.set_implement_skip_idat(false);
+            if (best_cost != NO_COST && best_cost < initial && implement(best) && ftcl_eco_rr_rotation_cost() < initial)
+                rollback.dismiss();
+        }
         ftcl_debug_print("ale_rotations DONE %s changed worst cost from %d to %d (%d) use_idat=%d", m_label, initial,
                          ftcl_eco_rr_rotation_cost(), best_cost, 0);
     }
@@ -116,8 +121,8 @@ private:
         return is_supported;
     }
 
-    // The present arrangement is no candidate. It only stays when no trial works. Each trial shuffles the one before
-    // and starts from the routing that it left, so a trial that failed to legalize is shuffled on.
+    // Each trial shuffles the one before and starts from the routing that it left, so a trial that failed to legalize
+    // is shuffled on.
     std::pair<ARRANGEMENT, int> find_best(unsigned seed) const
     {
         ARRANGEMENT trial;
