@@ -38,5 +38,5 @@ void CDB_JOURNAL::restore(CHECKPOINT_ID checkpoint)
 void CDB_JOURNAL::clear()
 {
     m_entries.clear();
-    ++m_next;
+    m_first_kept = ++m_next;
 }

@@ -38,6 +38,13 @@ public:
     }
 
     CHECKPOINT_ID get_checkpoint() const { return m_next; }
+    /// Whether a change made since `checkpoint` was taken still stands.
+    bool has_changes_since(CHECKPOINT_ID checkpoint) const
+    {
+        return !m_entries.empty() && m_entries.back().position >= checkpoint;
+    }
+    /// Whether `restore` still leads back to the state of `checkpoint`: the history has not been forgotten since.
+    bool can_restore(CHECKPOINT_ID checkpoint) const { return checkpoint >= m_first_kept; }
 
     /// Takes back every change still standing that was made after `checkpoint` was taken. A checkpoint whose own
     /// state has been undone since is harmless: it leads back to the state that the earlier restore left.
@@ -54,6 +61,8 @@ private:
 
     std::vector<ENTRY> m_entries;
     CHECKPOINT_ID m_next = 0;
+    /// The first position that `clear` left restorable.
+    CHECKPOINT_ID m_first_kept = 0;
     int m_sessions = 0;
     bool m_restoring = false;
 };

@@ -1,5 +1,6 @@
 // A command of ::vormlin::eco that fails with a Tcl error answers with the reason that it posted, so that `catch`
 // sees why.
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
 #include "fitter/ftcl/frame/commands.h"
 #include "fitter/ftcl/reports/post.h"
 
@@ -15,6 +16,7 @@ std::map<std::string_view, ATCL_HANDLER>& handlers()
 
 int with_reason(ATCL_ARGS& args)
 {
+    const FTCL_ECO_COMMAND_SCOPE command;
     const FTCL_ECO_ERROR_WATCH errors;
     const int code = handlers().at(args.command().name)(args);
     // Where Tcl refused to go deeper, its error is the reason.

@@ -22,6 +22,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/project/qhd_design.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -186,6 +187,12 @@ int commit_design(ATCL_ARGS& args)
     if (snapshot >= SNAPSHOT::PLACED && !ftcl_eco_check_modified_nodes(snapshot == SNAPSHOT::PLACED))
         return TCL_ERROR;
 
+    if (l_eco_state.loaded_with_pins && !ftcl_eco_has_pins(*FITCC_ENV::get_env()->get_atom_netlist())) {
+        ftcl_eco_post_error("ECO: The design has lost every pin of its source, so it is not stored. Restore a "
+                            "checkpoint, or drop the changes with delete_fitter_netlist");
+        return TCL_ERROR;
+    }
+
     const std::string& options = ftcl_eco_arg(args, 1);
     const bool include_fit_report = ftcl_eco_has_option(options, "include_fit_rpt");
     const bool skip_write = ftcl_eco_has_option(options, "skip_write");
@@ -249,6 +256,11 @@ bool ftcl_eco_check_modified_nodes(bool pipeline_registers_may_be_unplaced)
     for (const CDB_ATOM_NODE* node : unplaced)
         ftcl_eco_post_msg(ftcl_msg_eco_modified_node_unplaced(node->get_string_hpath()));
     return false;
+}
+
+bool ftcl_eco_has_pins(const CDB_ATOM_NETLIST& netlist)
+{
+    return std::ranges::any_of(netlist.nodes(), [](const CDB_ATOM_NODE* node) { return node->is(ATOM_TYPE::PIN); });
 }
 
 bool ftcl_eco_check_ale_legality(const std::vector<CDB_ATOM_NODE*>& nodes)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 
 /// Whether the placed nodes of one logic element make a legal one.
@@ -9,3 +10,5 @@ bool ftcl_eco_check_ale_legality(const std::vector<CDB_ATOM_NODE*>& nodes);
 
 /// Warns of modified nodes that are unconnected. Posts errors, and answers false, for those that are unplaced.
 bool ftcl_eco_check_modified_nodes(bool pipeline_registers_may_be_unplaced);
+
+bool ftcl_eco_has_pins(const CDB_ATOM_NETLIST& netlist);

@@ -67,7 +67,7 @@ bool is_unconnected(const CDB_ATOM_NODE* node)
 } // namespace
 
 FTCL_ECO_CONTEXT::FTCL_ECO_CONTEXT(FITCC_ENV& environment, VCM_STATE state)
-    : env(environment), vcm(state), serial(++l_contexts_made)
+    : env(environment), vcm(state), serial(++l_contexts_made), settled(get_checkpoint_id())
 {
     vcm.set_implement_sta_option(l_eco_state.run_sta);
     vcm.set_implement_skip_iu2b2(!l_eco_state.run_idat || l_eco_state.batch);
@@ -125,6 +125,34 @@ void FTCL_ECO_CONTEXT::undo_to(size_t count)
     restore_checkpoint(checkpoints[count]);
     checkpoints.resize(count);
     ftcl_eco_report_restore_checkpoint(get_checkpoint_number());
+}
+
+FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE()
+{
+    FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing();
+    const CDB_JOURNAL& journal = CDB_JOURNAL::get();
+    if (s_depth++ > 0 || !context)
+        return;
+    if (!journal.can_restore(context->settled)) {
+        ftcl_eco_post_message("info", "ECO: The design was changed outside the ECO commands in a way that no "
+                                      "checkpoint can take back");
+        FTCL_ECO_CONTEXT::restart();
+    } else if (journal.has_changes_since(context->settled)) {
+        const int before = context->get_checkpoint_number();
+        context->checkpoints.push_back(std::exchange(context->settled, context->get_checkpoint_id()));
+        ftcl_eco_post_message("info",
+                              "ECO: The design was changed outside the ECO commands: checkpoint %d is the design "
+                              "before that change",
+                              before);
+    }
+}
+
+FTCL_ECO_COMMAND_SCOPE::~FTCL_ECO_COMMAND_SCOPE()
+{
+    if (--s_depth > 0)
+        return;
+    if (FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing())
+        context->settled = context->get_checkpoint_id();
 }
 
 VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)

@@ -31,6 +31,9 @@ public:
     std::vector<CHECKPOINT_ID> checkpoints;
     /// Tells this context from earlier and later ones.
     const uint64_t serial;
+    /// The journal's position when the last ECO command ended. A change made since that still stands came from a
+    /// command of another package.
+    CHECKPOINT_ID settled;
 
     CHECKPOINT_ID get_checkpoint_id() const { return vcm.get_checkpoint_id(); }
     /// Leaves the stack alone.
@@ -74,6 +77,20 @@ private:
     CHECKPOINT_ID m_checkpoint;
     FTCL_ECO_CHANGE_SCOPE m_changes;
     bool m_is_armed = true;
+};
+
+/// Marks an ECO command under way. Commands of other packages, such as post-fit synthesis, change the design behind the
+/// editor; the journal keeps what they did. So the outermost ECO command first gives such a change a checkpoint of its
+/// own, which undo takes back like any other, or ends the history where the journal has forgotten it.
+class FTCL_ECO_COMMAND_SCOPE {
+public:
+    FTCL_ECO_COMMAND_SCOPE();
+    ~FTCL_ECO_COMMAND_SCOPE();
+    FTCL_ECO_COMMAND_SCOPE(const FTCL_ECO_COMMAND_SCOPE&) = delete;
+    FTCL_ECO_COMMAND_SCOPE& operator=(const FTCL_ECO_COMMAND_SCOPE&) = delete;
+
+private:
+    static inline int s_depth = 0;
 };
 
 /// Switches incremental timing, and answers the present checkpoint.

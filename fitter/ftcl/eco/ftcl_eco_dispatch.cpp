@@ -133,6 +133,7 @@ int ftcl_eco_dispatch(ATCL_ARGS& args)
 int ftcl_eco_command(ATCL_ARGS& args)
 {
     GEN_PROFILE_SCOPE scope("FTCL", "eco_command", "ECO");
+    const FTCL_ECO_COMMAND_SCOPE command;
     ftcl_debug_print("ECO_COMMAND: %s", ftcl_eco_subcommand(args));
     ftcl_debug_print("ECO_COMMAND_ARG: %s", ftcl_eco_arg(args, 1));
     const auto& flows = table_of<FTCL_ECO_FLOW_SUBCOMMAND>();

@@ -27,6 +27,9 @@ struct FTCL_ECO_ENGINE_STATE {
     bool auto_legalize = false;
     bool suppress_errors = false;
     bool design_committed = false;
+    /// Whether the design had pins when it was loaded. They all come from its source, so a design that has lost every
+    /// one of them is of no use to store.
+    bool loaded_with_pins = false;
 };
 
 extern FTCL_ECO_ENGINE_STATE l_eco_state;

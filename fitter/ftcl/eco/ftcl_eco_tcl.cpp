@@ -1,6 +1,7 @@
 #include "fitter/ftcl/eco/ftcl_eco_tcl.h"
 
 #include "fitter/fdrgn/retiming/fdrgn_tbff_autoborrow.h"
+#include "fitter/ftcl/eco/ftcl_eco_commit.h"
 #include "fitter/ftcl/eco/ftcl_eco_context.h"
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_timing.h"
@@ -60,6 +61,7 @@ void ftcl_eco_create_load_token()
     l_load_token = env != nullptr;
     l_eco_state.design_committed = false;
     l_eco_state.last_iterm = {};
+    l_eco_state.loaded_with_pins = env && ftcl_eco_has_pins(*env->get_atom_netlist());
     if (!env)
         return;
     ftcl_eco_name_lookup_rebuild();

@@ -7,6 +7,7 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -41,16 +42,30 @@ std::unordered_set<const CDB_ATOM_NODE*> collect_fanin_cones(const CDB_ATOM_NETL
     return kept;
 }
 
+/// The words of the list that name no node. A word that named nothing would leave only the partitions' contents.
+std::vector<std::string> find_unnamed(const CDB_ATOM_NETLIST& top, const std::vector<std::string>& names)
+{
+    std::set<std::string> unnamed(names.begin(), names.end());
+    for (const CDB_ATOM_NODE* node : top.nodes())
+        unnamed.erase(node->get_string_hpath());
+    return {unnamed.begin(), unnamed.end()};
+}
+
 bool ftcl_eco_vcm_reduce(ATCL_ARGS& args)
 {
-    if (ftcl_eco_arg(args, 1).empty()) {
+    std::vector<std::string> names = ftcl_eco_split(ftcl_eco_arg(args, 1), ',');
+    std::erase(names, "");
+    if (names.empty()) {
         ftcl_eco_post_error("Unsupported reduce mode: \"%s\"", ftcl_eco_arg(args, 1));
         return false;
     }
-    end_context();
     CDB_CHIP_DB_ENTRY& chip = *FITCC_ENV::get_env()->get_chip_db_entry();
     CDB_ATOM_NETLIST& top = *chip.get_atom_netlist();
-    const std::vector<std::string> names = ftcl_eco_split(ftcl_eco_arg(args, 1), ',');
+    if (const std::vector<std::string> unnamed = find_unnamed(top, names); !unnamed.empty()) {
+        ftcl_eco_post_error("ECO: No node is named \"%s\", so nothing is reduced", unnamed.front());
+        return false;
+    }
+    end_context();
     const auto kept = collect_fanin_cones(top, {names.begin(), names.end()});
 
     CDB_RE_ROUTING_MODIFIER modifier(chip.get_routing(), "eco_reduce");
@@ -77,9 +92,9 @@ bool wants_pulse_widths_cleared(const std::string& algorithms, const std::string
            !ftcl_eco_has_option(options, "skip_clear_tbff");
 }
 
-bool ftcl_eco_vcm_run(ATCL_ARGS& args)
+const std::map<std::string, std::string>& command_by_algorithm()
 {
-    static const std::map<std::string, std::string> command_by_algorithm{
+    static const std::map<std::string, std::string> commands{
         {"resynthesis", "bsyn_resynthesis"},
         {"retiming", "bsyn_retiming"},
         {"reroute", "bsyn_reroute"},
@@ -91,20 +106,40 @@ bool ftcl_eco_vcm_run(ATCL_ARGS& args)
         {"clear_tbff", "clear_tbff"},
         {"optimize_tbff", "optimize_tbff"},
     };
+    return commands;
+}
+
+/// A word that names no algorithm is refused before the history ends, so that a slip of the keyboard costs nothing.
+bool are_known_algorithms(const std::vector<std::string>& algorithms)
+{
+    const auto unknown = std::ranges::find_if(
+        algorithms, [](const std::string& algorithm) { return !command_by_algorithm().contains(algorithm); });
+    if (unknown == algorithms.end())
+        return true;
+    ftcl_debug_print("Unknown algorithm: %s", *unknown);
+    std::string known;
+    for (const auto& [algorithm, command] : command_by_algorithm())
+        known.append(known.empty() ? "" : ", ").append(algorithm);
+    ftcl_eco_post_error("ECO: Unknown algorithm \"%s\" for eco run; the algorithms are %s", *unknown, known);
+    return false;
+}
+
+bool ftcl_eco_vcm_run(ATCL_ARGS& args)
+{
     const std::string& algorithms = ftcl_eco_arg(args, 1);
     ftcl_debug_print("run(%s,%s)", algorithms, ftcl_eco_arg(args, 2));
+    const std::vector<std::string> words = ftcl_eco_split(algorithms, ',');
+    if (!are_known_algorithms(words))
+        return false;
 
     // The algorithms bring editors of their own, whose history need not be kept.
     end_context();
     eval_words(args.interp(), {"load_package", "eco_fitter"});
     if (wants_pulse_widths_cleared(algorithms, ftcl_eco_arg(args, 2)))
         eval_words(args.interp(), {"clear_tbff"});
-    for (const std::string& algorithm : ftcl_eco_split(algorithms, ',')) {
+    for (const std::string& algorithm : words) {
         ftcl_debug_print("ALGORITHM: %s", algorithm);
-        if (const auto command = command_by_algorithm.find(algorithm); command != command_by_algorithm.end())
-            eval_words(args.interp(), {command->second});
-        else
-            ftcl_debug_print("Unknown algorithm: %s", algorithm);
+        eval_words(args.interp(), {command_by_algorithm().find(algorithm)->second});
     }
     if (l_eco_state.run_sta != VCM_IMPLEMENT_STA_MODE::OFF)
         FTCL_ECO_CONTEXT::get().legalize();
