@@ -50,6 +50,14 @@ set WORDS(node) {g r r0 h two u|k u a y word small product fast gated total q[1]
 set WORDS(iterm) {g:DATAA r:D r:CLK}
 set WORDS(oterm) {g r}
 set WORDS(site) {FF_X3_Y4_N1}
+set WORDS(algorithm) {resynthesis retiming reroute replace bypass_removal wirelut_removal skew_opt high_effort
+    clear_tbff optimize_tbff reroute,bypass_removal clear_tbff,resynthesis}
+# What a slip of the keyboard gives an argument that names something, by weight: names of nothing, numbers, nothing,
+# and far too much. Such a call is refused, and changes nothing.
+set JUNK [list {nothere x resynthsis a,b ,, {a b} no|such u|nothere g,nothere} 8 {-1 0 1 42 4294967296} 4 {{}} 3 \
+    [list [string repeat x 1000000]] 1]
+# The kinds of argument that are given junk as well.
+set NAMING_KINDS {node iterm oterm file algorithm}
 
 # The kinds of word that suit an option, by a pattern for its name.
 set KINDS_BY_NAME {
@@ -79,6 +87,8 @@ set KINDS_BY_SUBCOMMAND {
     {delay|common_wire} {iterm iterm}
     {routing_(fan|dests)|describe_} {number}
     { at$} {keyword location}
+    {^eco run$} {algorithm keyword}
+    {^eco reduce$} {node}
 }
 set ANY_KIND {node 5 iterm 3 oterm 1 keyword 5 number 3 location 3 port 1 value 2 file 1}
 
@@ -104,13 +114,15 @@ proc word {kind} {
         small {number_below [one_of {2 10}]}
         number {number_below [one_of {3 12 300 20000 300000}]}
         keyword {one_of [expr {[percent 80] ? $::near_keywords : $::all_keywords}]}
+        junk {one_of [weighted $::JUNK]}
         default {one_of $::WORDS($kind)}
     }
 }
 
 # Mostly a word of the kind.
 proc word_for {kind} {
-    word [weighted [dict merge {odd 2 any 1} [list $kind 17]]]
+    set others [expr {$kind in $::NAMING_KINDS ? {odd 2 any 1 junk 3} : {odd 2 any 1}}]
+    word [weighted [dict merge $others [list $kind 17]]]
 }
 
 proc value_for {flag placeholder} {
@@ -273,10 +285,12 @@ proc is_editing {} {
     expr {!$is_refused}
 }
 
+# Answers whether the call was refused, by an error or by answering 0.
 proc try_call {words} {
     incr ::calls
     set ::was_evaluated false
     set is_refused [catch {call {*}$words} answer]
+    set ::last_answer $answer
     if {$::was_evaluated && ![regexp $::RUNS_SCRIPTS $words]} {
         error "a word was evaluated: $words"
     }
@@ -284,6 +298,7 @@ proc try_call {words} {
     if {$is_refused && [regexp {^\w+ failed(: |$)} $answer]} {
         error "$words: $answer"
     }
+    expr {$is_refused || $answer eq "0"}
 }
 
 # The change rows that the edits showed, without the header.
@@ -307,6 +322,14 @@ proc note_new_rows {checksum} {
     }
 }
 
+# For rows that were shown before the driver watched the design: another project's, an earlier round's, or those of a
+# call that loaded the design.
+proc forget_row_origins {} {
+    foreach title $::CHANGE_TABLES {
+        set ::row_origins($title) [lrepeat [llength [shown_rows $title]] unknown]
+    }
+}
+
 # A row's action takes back its change and all that came after it, and nothing before. One that names no checkpoint,
 # since its history has ended, changes nothing.
 proc expect_row_action_exact {} {
@@ -322,23 +345,49 @@ proc expect_row_action_exact {} {
     set before [design_checksum]
     catch {call {*}[string map [list %COL_0% $pre_cid] [lindex $template 3]]}
     set expected [expr {$pre_cid < 0 ? $before : [lindex $::row_origins($title) $index]}]
-    if {[design_checksum] ne $expected} {
+    if {$expected ne "unknown" && [design_checksum] ne $expected} {
         error "the action of row $index of the $title changes (Pre_CID $pre_cid) does not give the design before it"
     }
     incr ::row_actions
 }
 
+# Calls that may answer a failure and still keep a change, each for its reason.
+set KEEPS_CHANGES_ON_FAILURE {
+    {^eco process_script}
+}
+# Stagebench's placement keeps what the passes before a failing one placed, so that the rest, such as fabric
+# registers, can be placed by hand. On a loaded design undo takes it back.
+lappend KEEPS_CHANGES_ON_FAILURE {^fitx_place_unplaced_auto}
+
+proc may_keep_changes_on_failure {words} {
+    foreach pattern $::KEEPS_CHANGES_ON_FAILURE {
+        if {[regexp -- $pattern $words]} {
+            return true
+        }
+    }
+    return false
+}
+
 proc try_edit_call {words} {
     if {![is_editing]} {
-        return [try_call $words]
+        try_call $words
+        if {[is_editing]} {
+            forget_row_origins
+        }
+        return
     }
     set before [design_checksum]
-    try_call $words
-    if {[is_editing]} {
-        note_new_rows $before
-        if {[percent 10]} {
-            expect_row_action_exact
-        }
+    set is_refused [try_call $words]
+    if {![is_editing]} {
+        return
+    }
+    if {$is_refused && [design_checksum] ne $before && ![may_keep_changes_on_failure $words]} {
+        error "a call that answered failure changed the design: [string range $words 0 200]:\
+            [string range $::last_answer 0 200]"
+    }
+    note_new_rows $before
+    if {[percent 10]} {
+        expect_row_action_exact
     }
 }
 
@@ -356,6 +405,7 @@ proc expect_readable_commit {} {
 
 proc run_round {state} {
     enter_state $state
+    forget_row_origins
     choose_focus
     for {set left $::CALLS_PER_ROUND} {$left > 0} {incr left -1} {
         try_edit_call [next_call]
