@@ -1,6 +1,7 @@
 // `eco process_script`: a file of ECO commands as one batch.
 
 #include "fitter/ftcl/eco/ftcl_eco_commit.h"
+#include "fitter/ftcl/eco/ftcl_eco_context.h"
 #include "fitter/ftcl/eco/ftcl_eco_tcl.h"
 #include "fitter/ftcl/eco/ftcl_eco_timing.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
@@ -34,10 +35,12 @@ void report_script_error(Tcl_Interp* interp, const std::string& path)
 bool evaluate_script(Tcl_Interp* interp, const std::string& path)
 {
     eval_words(interp, {"load_package", "::vormlin::eco"});
-    if (Tcl_EvalFile(interp, path.c_str()) != TCL_ERROR)
-        return true;
-    report_script_error(interp, path);
-    return false;
+    const FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT script;
+    const bool ok = Tcl_EvalFile(interp, path.c_str()) != TCL_ERROR;
+    if (!ok)
+        report_script_error(interp, path);
+    script.finish();
+    return ok;
 }
 
 void dump_design_if_asked(const std::string& base_name)

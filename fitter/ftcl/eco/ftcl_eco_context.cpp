@@ -129,9 +129,15 @@ void FTCL_ECO_CONTEXT::undo_to(size_t count)
 
 FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE()
 {
+    if (s_depth++ == 0)
+        adopt_outside_changes();
+}
+
+void FTCL_ECO_COMMAND_SCOPE::adopt_outside_changes()
+{
     FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing();
     const CDB_JOURNAL& journal = CDB_JOURNAL::get();
-    if (s_depth++ > 0 || !context)
+    if (!context)
         return;
     if (!journal.can_restore(context->settled)) {
         ftcl_eco_post_message("info", "ECO: The design was changed outside the ECO commands in a way that no "
@@ -149,10 +155,19 @@ FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE()
 
 FTCL_ECO_COMMAND_SCOPE::~FTCL_ECO_COMMAND_SCOPE()
 {
-    if (--s_depth > 0)
-        return;
+    if (--s_depth == 0)
+        settle();
+}
+
+void FTCL_ECO_COMMAND_SCOPE::settle()
+{
     if (FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing())
         context->settled = context->get_checkpoint_id();
+}
+
+FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT::USER_SCRIPT() : m_depth(std::exchange(s_depth, 0))
+{
+    settle();
 }
 
 VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)

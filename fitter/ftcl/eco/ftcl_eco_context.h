@@ -89,7 +89,25 @@ public:
     FTCL_ECO_COMMAND_SCOPE(const FTCL_ECO_COMMAND_SCOPE&) = delete;
     FTCL_ECO_COMMAND_SCOPE& operator=(const FTCL_ECO_COMMAND_SCOPE&) = delete;
 
+    /// For a script of the user's that an ECO command runs: its commands count as typed, each the outermost.
+    class USER_SCRIPT {
+    public:
+        USER_SCRIPT();
+        ~USER_SCRIPT() { s_depth = m_depth; }
+        USER_SCRIPT(const USER_SCRIPT&) = delete;
+        USER_SCRIPT& operator=(const USER_SCRIPT&) = delete;
+
+        /// For what the script's last commands changed.
+        void finish() const { adopt_outside_changes(); }
+
+    private:
+        const int m_depth;
+    };
+
 private:
+    static void adopt_outside_changes();
+    static void settle();
+
     static inline int s_depth = 0;
 };
 
