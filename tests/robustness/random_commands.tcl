@@ -1,5 +1,6 @@
 # Calls every command and every `eco` subcommand with fitting, unfitting and hostile words, in every state of the
-# process. Any answer will do, but the process must live, and no word may be evaluated.
+# process. Any answer will do, but the process must live, no word may be evaluated, and a call that answers failure
+# must leave the design as it was.
 #
 #     vormlin_fit -t random_commands.tcl SEED CALLS        (in an empty directory)
 
@@ -89,6 +90,7 @@ set KINDS_BY_SUBCOMMAND {
     { at$} {keyword location}
     {^eco run$} {algorithm keyword}
     {^eco reduce$} {node}
+    {process_s|dump_routing|debug_dump} {file}
 }
 set ANY_KIND {node 5 iterm 3 oterm 1 keyword 5 number 3 location 3 port 1 value 2 file 1}
 
@@ -351,16 +353,16 @@ proc expect_row_action_exact {} {
     incr ::row_actions
 }
 
-# Calls that may answer a failure and still keep a change, each for its reason.
+# Calls that may answer a failure and still keep a change, by a pattern, each with its reason. A change made outside
+# the ECO commands is given a checkpoint of its own, so undo takes these back too.
 set KEEPS_CHANGES_ON_FAILURE {
-    {^eco process_script}
+    {^eco process_script} {What a script changed before its error stays.}
+    {^fitx_place_unplaced_auto} {Stagebench's placement keeps what the passes before a failing one placed, so that
+        the rest, such as fabric registers, can be placed by hand.}
 }
-# Stagebench's placement keeps what the passes before a failing one placed, so that the rest, such as fabric
-# registers, can be placed by hand. On a loaded design undo takes it back.
-lappend KEEPS_CHANGES_ON_FAILURE {^fitx_place_unplaced_auto}
 
 proc may_keep_changes_on_failure {words} {
-    foreach pattern $::KEEPS_CHANGES_ON_FAILURE {
+    dict for {pattern -} $::KEEPS_CHANGES_ON_FAILURE {
         if {[regexp -- $pattern $words]} {
             return true
         }
