@@ -1,5 +1,6 @@
 #include "host/session.h"
 
+#include "host/commands/settings.h"
 #include "host/shell.h"
 #include "platform/core/debug_channel.h"
 #include "platform/core/dynamic_library.h"
@@ -32,7 +33,7 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> open_log(const std::string& file
 void apply_settings(const HOST_OPTIONS& options)
 {
     for (const auto& [key, value] : options.settings)
-        cfg_set_value(key, value);
+        host_give_setting(key, value);
     for (const std::string& tag : options.debug_channels)
         MSG_DEBUG_CHANNEL::get(tag).set_level(MSG_DEBUG_LEVEL);
 }
@@ -106,6 +107,8 @@ bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)
 int host_run(const HOST_OPTIONS& options)
 {
     msg_get_default_report().set_quiet(options.is_quiet);
+    // Also when a script ends the process with `exit`.
+    Tcl_CreateExitHandler([](ClientData) { host_warn_of_unread_settings(); }, nullptr);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
     const SCOPE_GUARD no_log([] { msg_get_default_report().set_log(nullptr); });
     try {
@@ -114,7 +117,9 @@ int host_run(const HOST_OPTIONS& options)
         load_libraries();
         const ATCL_INTERPRETER interpreter;
         eval_words_or_throw(interpreter.get(), {"load_package", "host"});
-        return run_mode(interpreter.get(), options) ? EXIT_SUCCESS : EXIT_FAILURE;
+        const bool ok = run_mode(interpreter.get(), options);
+        host_warn_of_unread_settings();
+        return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         msg_error("{}", error.what());
         return EXIT_FAILURE;

@@ -1,16 +1,20 @@
 #include "host/shell.h"
 
 #include "platform/core/messages.h"
+#include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
 
 #include <editline/readline.h>
 #include <fcntl.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -113,16 +117,33 @@ std::optional<std::string> read_command(bool is_typed)
     }
 }
 
-// A command of a package that is not loaded yet is named with the package that has it.
+// The commands that a mistyped name may have meant, of the interpreter and of every package.
+std::vector<std::string> command_names(Tcl_Interp* interp)
+{
+    std::vector<std::string> names;
+    if (eval_words(interp, {"info", "commands"}) == TCL_OK)
+        names = atcl_split_list(atcl_get_result(interp)).value_or(names);
+    for (const ATCL_COMMAND_GROUP& group : atcl_declared_commands(interp))
+        for (const ATCL_CMD* command : group.commands)
+            names.emplace_back(command->name);
+    return names;
+}
+
+// A command of a package that is not loaded yet is named with the package that has it, and a mistyped one with those
+// that it may have meant.
 std::string unknown_command_hint(Tcl_Interp* interp)
 {
     const char* code = Tcl_GetVar2(interp, "errorCode", nullptr, TCL_GLOBAL_ONLY);
     const auto words = atcl_split_list(code ? code : "");
     if (!words || words->size() != 4 || (*words)[0] != "TCL" || (*words)[1] != "LOOKUP" || (*words)[2] != "COMMAND")
         return {};
-    const std::optional<std::string> package = ATCL_PACKAGE::package_of((*words)[3]);
-    return package ? fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package)
-                   : std::string();
+    const std::string name = (*words)[3];
+    if (const std::optional<std::string> package = ATCL_PACKAGE::package_of(name))
+        return fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package);
+    const std::string result = atcl_get_result(interp);
+    const std::vector<std::string> closest = gen_closest_words(name, command_names(interp));
+    atcl_set_result(interp, result);
+    return closest.empty() ? std::string() : fmt::format(". The closest commands are {}", fmt::join(closest, ", "));
 }
 
 // Some commands fail without a result, having posted a message of their own.
@@ -130,6 +151,43 @@ std::string error_text(Tcl_Interp* interp)
 {
     const std::string result = atcl_get_result(interp);
     return result.empty() ? "the command failed" : result + unknown_command_hint(interp);
+}
+
+Tcl_Interp* l_completing_interp = nullptr;
+
+// The names that begin with the typed text, one for each call of a round that starts at state 0.
+char* next_command_name(const char* text, int state)
+{
+    static std::vector<std::string> matches;
+    static size_t next = 0;
+    if (state == 0) {
+        matches.clear();
+        next = 0;
+        for (std::string& name : command_names(l_completing_interp))
+            if (name.starts_with(text) && !name.starts_with("::"))
+                matches.push_back(std::move(name));
+        std::ranges::sort(matches);
+        matches.erase(std::unique(matches.begin(), matches.end()), matches.end());
+    }
+    return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
+}
+
+// Tab completes the name of a command where one begins: at the start of the line, or after [ or ;. Elsewhere it
+// completes file names, as a shell does.
+char** complete(const char* text, int start, int /*end*/)
+{
+    const std::string_view before(rl_line_buffer, static_cast<size_t>(start));
+    const size_t last = before.find_last_not_of(" \t");
+    if (last != std::string_view::npos && before[last] != '[' && before[last] != ';')
+        return nullptr;
+    rl_attempted_completion_over = 1;
+    return rl_completion_matches(text, next_command_name);
+}
+
+void complete_commands_of(Tcl_Interp* interp)
+{
+    l_completing_interp = interp;
+    rl_attempted_completion_function = complete;
 }
 
 // Leaving with changes that are not committed warns, and then leaving at the very next command leaves.
@@ -197,6 +255,7 @@ bool host_run_shell(Tcl_Interp* interp)
     std::optional<LEAVING> leaving;
     if (is_typed) {
         load_history();
+        complete_commands_of(interp);
         leaving.emplace(interp);
     }
     bool had_error = false;

@@ -1,11 +1,26 @@
+#include "host/commands/settings.h"
+
+#include "platform/core/messages.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/tcl/package.h"
+
+#include <fmt/ranges.h>
+
+#include <set>
+#include <string>
 
 namespace {
 
+std::set<std::string, std::less<>>& given_keys()
+{
+    static std::set<std::string, std::less<>> keys;
+    return keys;
+}
+
 int set_setting(ATCL_ARGS& args)
 {
-    cfg_set_value(args.get_one_arg_option("key"), args.get_one_arg_option("value"));
+    host_give_setting(args.get_one_arg_option("key"), args.get_one_arg_option("value"));
     return args.ok();
 }
 
@@ -18,3 +33,23 @@ const ATCL_GLOBAL_COMMANDS l_commands({
 });
 
 } // namespace
+
+void host_give_setting(std::string_view key, std::string_view value)
+{
+    cfg_set_value(key, value);
+    given_keys().emplace(key);
+}
+
+// Only at the end is it known that nothing reads a setting: many are read as a stage or a command begins.
+void host_warn_of_unread_settings()
+{
+    const std::vector<std::string> read = cfg_read_keys();
+    for (const std::string& key : given_keys()) {
+        if (cfg_was_read(key))
+            continue;
+        const std::vector<std::string> closest = gen_closest_words(key, read, 1);
+        msg_warning("Nothing read the setting {}{}", gen_printable(key),
+                    closest.empty() ? "" : fmt::format(": the closest that was read is {}", closest.front()));
+    }
+    given_keys().clear();
+}

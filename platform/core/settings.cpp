@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace {
@@ -17,6 +18,7 @@ struct SETTING {
 struct SETTINGS {
     std::mutex mutex;
     std::map<std::string, SETTING, std::less<>> by_key;
+    std::set<std::string, std::less<>> read_keys;
 };
 
 SETTINGS& settings()
@@ -50,6 +52,8 @@ VALUE get_parsed(std::string_view key, VALUE default_value, std::optional<VALUE>
 std::string cfg_get_value(std::string_view key, std::string_view default_value)
 {
     const std::lock_guard lock(settings().mutex);
+    if (!settings().read_keys.contains(key))
+        settings().read_keys.emplace(key);
     const auto found = settings().by_key.find(key);
     return found == settings().by_key.end() || found->second.value.empty() ? std::string(default_value)
                                                                            : found->second.value;
@@ -79,6 +83,18 @@ void cfg_set_value(std::string_view key, std::string_view value)
 {
     const std::lock_guard lock(settings().mutex);
     settings().by_key[std::string(key)] = {std::string(value)};
+}
+
+bool cfg_was_read(std::string_view key)
+{
+    const std::lock_guard lock(settings().mutex);
+    return settings().read_keys.contains(key);
+}
+
+std::vector<std::string> cfg_read_keys()
+{
+    const std::lock_guard lock(settings().mutex);
+    return {settings().read_keys.begin(), settings().read_keys.end()};
 }
 
 void cfg_set_int_value(std::string_view key, int value)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Developer settings: a text for each key, where empty means unset. The default stands at the point of use.
 // A value that cannot be read as the type asked for gives one warning, and the default. Safe from any thread.
@@ -14,6 +15,10 @@ int cfg_get_int_value(std::string_view key, int default_value = 0);
 float cfg_get_float_value(std::string_view key, float default_value = 0);
 
 void cfg_set_value(std::string_view key, std::string_view value);
+
+// Whether anything has asked for the setting's value yet, and the keys of all that were asked for, in order.
+bool cfg_was_read(std::string_view key);
+std::vector<std::string> cfg_read_keys();
 void cfg_set_int_value(std::string_view key, int value);
 void cfg_set_on(std::string_view key);
 void cfg_set_off(std::string_view key);

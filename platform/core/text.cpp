@@ -34,6 +34,52 @@ std::string gen_printable(std::string_view text)
     return printable;
 }
 
+namespace {
+
+// Letters inserted, deleted, changed, or two neighbours swapped.
+size_t edit_distance(std::string_view from, std::string_view to)
+{
+    std::vector<std::vector<size_t>> cost(from.size() + 1, std::vector<size_t>(to.size() + 1));
+    for (size_t i = 0; i <= from.size(); ++i) {
+        for (size_t j = 0; j <= to.size(); ++j) {
+            if (i == 0 || j == 0) {
+                cost[i][j] = i + j;
+                continue;
+            }
+            cost[i][j] = std::min(
+                {cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
+                cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
+        }
+    }
+    return cost[from.size()][to.size()];
+}
+
+} // namespace
+
+std::vector<std::string> gen_closest_words(std::string_view typed, std::span<const std::string> words, size_t count)
+{
+    // Nobody mistypes a word this long, and comparing it would cost its length squared.
+    constexpr size_t LONGEST = 64;
+    if (typed.size() > LONGEST)
+        return {};
+    // Long words a typist gets more wrong; a third of the letters stays a fair bound.
+    const size_t limit = std::max<size_t>(1, typed.size() / 3);
+    std::vector<std::pair<size_t, std::string>> near;
+    for (const std::string& word : words) {
+        const bool begins_alike = word.size() > typed.size() && word.starts_with(typed) && typed.size() >= 3;
+        const size_t distance = begins_alike ? 1 : edit_distance(typed, word);
+        if (distance <= limit && word != typed)
+            near.emplace_back(distance, word);
+    }
+    std::ranges::sort(near);
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    std::vector<std::string> closest;
+    for (size_t at = 0; at < near.size() && at < count; ++at)
+        closest.push_back(near[at].second);
+    return closest;
+}
+
 std::string gen_tcl_quoted(std::string_view text)
 {
     std::string word = "\"";

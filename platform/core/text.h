@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 std::string gen_toupper(std::string_view text);
 std::string gen_tolower(std::string_view text);
@@ -11,6 +13,10 @@ std::string gen_tolower(std::string_view text);
 std::string gen_printable(std::string_view text);
 // One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
 std::string gen_tcl_quoted(std::string_view text);
+// The words nearest to a mistyped one, nearest first and at most `count`; none where every word is far from it, as
+// a word of few letters is from another that shares only a few of them.
+std::vector<std::string> gen_closest_words(std::string_view typed, std::span<const std::string> words,
+                                           size_t count = 3);
 
 // The number that the whole text spells, or nothing: no blanks, nothing after it, and in the range of the type.
 template <typename NUMBER>

@@ -6,6 +6,8 @@
 #include "platform/core/user_error.h"
 #include "platform/tcl/help.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <map>
 
@@ -176,12 +178,23 @@ ATCL_PACKAGE::~ATCL_PACKAGE()
 int ATCL_PACKAGE::load(Tcl_Interp* interp, std::string_view name)
 {
     const std::string package_name = full_name(name);
-    if (const auto found = packages().find(package_name); found != packages().end()) {
+    const auto found = packages().find(package_name);
+    if (found != packages().end()) {
         const ATCL_PACKAGE& package = *found->second;
         if (const int code = package.m_init ? package.m_init(interp) : package.register_tcl(); code != TCL_OK)
             return code;
     }
-    return Tcl_PkgRequireEx(interp, package_name.c_str(), nullptr, 0, nullptr) ? TCL_OK : TCL_ERROR;
+    if (Tcl_PkgRequireEx(interp, package_name.c_str(), nullptr, 0, nullptr))
+        return TCL_OK;
+    // Where the libraries were loaded by Tcl's own `load`, Tcl knows more packages than they declared.
+    if (found == packages().end() && !packages().empty()) {
+        std::vector<std::string> names;
+        for (const auto& [full, package] : packages())
+            names.push_back(package->m_name);
+        atcl_set_result(interp, fmt::format("There is no package {}: the packages are {}", gen_printable(name),
+                                            fmt::join(names, ", ")));
+    }
+    return TCL_ERROR;
 }
 
 std::optional<std::string> ATCL_PACKAGE::package_of(std::string_view command)
@@ -252,4 +265,20 @@ std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std:
         return std::nullopt;
     // A script has replaced a global command. The libraries' own stands again where scripts do not define theirs.
     return eval_by_present_name(interp, create_command(interp, REPLACED_NAMESPACE, *declaration.command), words);
+}
+
+std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp)
+{
+    std::vector<ATCL_COMMAND_GROUP> groups(1);
+    for (const ATCL_GLOBAL_COMMANDS* table : global_tables())
+        for (const ATCL_CMD& command : table->commands())
+            groups.front().commands.push_back(&command);
+    for (const auto& [name, package] : packages()) {
+        ATCL_COMMAND_GROUP& group = groups.emplace_back(package->name(), is_provided(interp, name));
+        for (const ATCL_CMD& command : package->commands())
+            group.commands.push_back(&command);
+    }
+    for (ATCL_COMMAND_GROUP& group : groups)
+        std::ranges::sort(group.commands, {}, &ATCL_CMD::name);
+    return groups;
 }

@@ -42,6 +42,7 @@ public:
     // Loads a package by its short or its full name, once. Answers a Tcl code.
     static int load(Tcl_Interp* interp, std::string_view name);
 
+    const std::string& name() const { return m_name; }
     const std::vector<ATCL_CMD>& commands() const { return m_commands; }
 
     // The short name of the package, of those declared, that has a command of this name.
@@ -77,3 +78,12 @@ bool atcl_is_dynamically_loading();
 // old name), or, where a script has replaced the object of a global command, the declaration itself. Nothing when the
 // first word names no declared command, or one of a package that is not loaded.
 std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words);
+
+// The commands that the platform and the libraries declared: first the global ones, with no package name, then those
+// of each package, by its short name.
+struct ATCL_COMMAND_GROUP {
+    std::string package;
+    bool is_loaded = true;
+    std::vector<const ATCL_CMD*> commands;
+};
+std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp);
