@@ -71,7 +71,9 @@ std::vector<TDB_CORNER> fdrgn_get_retimer_timing_models()
 FITCC_TDC_UTILITY* fdrgn_request_retimer_timing(FITCC_ENV* env, TDC_REQUEST_TYPE type)
 {
     const std::vector<TDB_CORNER> models = fdrgn_get_retimer_timing_models();
-    if (!models.empty())
-        TDB_MANAGER::get()->change_corner(models.front());
-    return env->get_tdc_utility_or_create_if_necessary(type);
+    if (models.empty())
+        return env->get_tdc_utility_or_create_if_necessary(type, INVOKE_MODE::ROUTED_DELAYS,
+                                                           DAT_TIMING_MODELS::ALL_DEFAULT);
+    TDB_MANAGER::get()->change_corner(models.front());
+    return env->get_tdc_utility_or_create_if_necessary(type, INVOKE_MODE::ROUTED_DELAYS, tdb_timing_models_of(models));
 }

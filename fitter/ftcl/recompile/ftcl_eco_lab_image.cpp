@@ -5,10 +5,12 @@
 #include "platform/core/sprintf.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/lab_layout.h"
+#include "platform/fitter/a2c_interface.h"
 #include "platform/netlist/cut_lcell_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -73,6 +75,33 @@ bool LAB_IMAGE::apply(const PERMUTATION& permutation) const
             is_placed &= vcm.set_location(cell.atom, place_site_of(m_block, z));
         }
     }
-    return is_placed &&
-           vcm.check_placement_legality(m_cells.back().atom->get_location_index()) == VCM_IMPLEMENT_STATUS::OK;
+    if (!is_placed ||
+        vcm.check_placement_legality(m_cells.back().atom->get_location_index()) != VCM_IMPLEMENT_STATUS::OK)
+        return false;
+    print_output_mappings();
+    return true;
+}
+
+// Each half of an ALE that now drives the LAB's outputs from one terminal alone: the cell ports that serve it. Port
+// maps follow from the placement, so they need no second port here.
+void LAB_IMAGE::print_output_mappings() const
+{
+    if (!ftcl_debug_level_enabled())
+        return;
+    std::map<int, std::vector<const CDB_ATOM_OTERM*>> mapped_by_half;
+    for (const PLACED_ATOM& cell : place_occupants(m_block)) {
+        if (cell.z >= LAB_LOGIC_PLACES || !std::ranges::binary_search(m_movable_ales, lab_ale_of(cell.z)))
+            continue;
+        for (const CDB_ATOM_OTERM* oterm : cell.atom->oterms())
+            if (!A2C_INTERFACE::get_atom_mapping(oterm).empty())
+                mapped_by_half[cell.z / HALF_PLACES].push_back(oterm);
+    }
+    for (const auto& [half, oterms] : mapped_by_half) {
+        if (oterms.size() != 1)
+            continue;
+        const CDB_ATOM_OTERM* oterm = oterms.front();
+        for (const std::string& symbol : A2C_INTERFACE::get_atom_mapping(oterm))
+            ftcl_debug_print("EXISTING_MAPPING %s for oterm %d:%s", symbol, format_as(oterm->get_my_node()->get_id()),
+                             enum_name(oterm->get_port_type()));
+    }
 }

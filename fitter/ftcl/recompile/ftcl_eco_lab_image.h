@@ -25,6 +25,8 @@ public:
     bool apply(const PERMUTATION& permutation) const;
 
 private:
+    void print_output_mappings() const;
+
     XY m_lab;
     GID m_block;
     std::vector<PLACED_ATOM> m_cells;
