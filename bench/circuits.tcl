@@ -60,8 +60,11 @@ set MEASUREMENTS {
         size %s Device
         place_seconds %.2f {Seconds placing}
         route_seconds %.2f {Seconds routing}
+        route_ratio %.1f {  / route stage of the whole fit}
+        peer_ratio %.2f {  / peer's placing and routing}
         iterations %d {Routing iterations}
         wire_tile_lengths %d {Wire, tile lengths}
+        mebibytes %d {Peak memory, MiB}
         verdict %s {Legal and equal}
     }
 }
@@ -127,6 +130,19 @@ foreach entry [lsort -integer -index 0 $files] {
             dict set results $name peer [expr {[dict exists $fit seconds] ? [measure_peer $folder $name $fit] : {}}]
         } else {
             dict set results $name $script [measure $script $options $file]
+        }
+    }
+    # stagebench's router beside the host's and the peer's, in the same run.
+    set bench [dict get $results $name stagebench]
+    if {[dict exists $bench route_seconds]} {
+        set fit [dict get $results $name fit]
+        if {[dict exists $fit route_seconds] && [dict get $fit route_seconds] > 0} {
+            dict set results $name stagebench route_ratio \
+                [expr {[dict get $bench route_seconds] / [dict get $fit route_seconds]}]
+        }
+        set peer [dict get $results $name peer]
+        if {[dict exists $peer seconds]} {
+            dict set results $name stagebench peer_ratio [expr {[dict get $bench route_seconds] / [dict get $peer seconds]}]
         }
     }
 }

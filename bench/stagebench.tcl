@@ -32,7 +32,7 @@ capture_messages {
     fitx_insert_virtual_ios
     fitx_run_u2b -mode prefit
     if {![fitx_check_ip_available]} {
-        error "The design does not fit the device"
+        error "The device has no site for some cell of the design"
     }
     fitx_populate_a2c_carry_chains
     fitx_place_constrained
@@ -51,5 +51,6 @@ dict set result wire_tile_lengths 0
 foreach {- length} [regexp -all -inline {Pre-Order [HV](\d+)_} $log] {
     dict incr result wire_tile_lengths $length
 }
+dict set result mebibytes [peak_mebibytes]
 dict set result verdict [verdict $blif]
 puts $result

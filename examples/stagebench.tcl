@@ -19,8 +19,9 @@ fitx_load_stage -stage plan
 fitx_apply_atom_settings
 fitx_insert_virtual_ios
 fitx_run_u2b -mode prefit
+# Whether the device has a site of a kind for every cell, however few; placement tells whether there are enough.
 if {![fitx_check_ip_available]} {
-    error "The design does not fit the device"
+    error "The device has no site for some cell of the design"
 }
 
 # By assignment, by hand, and then the rest

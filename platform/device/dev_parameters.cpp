@@ -30,10 +30,7 @@ void check_size(int width, int height)
 
 bool has_room(int width, int height, const DEV_DEMAND& demand)
 {
-    const DEV_FLOORPLAN floorplan(width, height);
-    std::array<int64_t, TILE_TYPES> counts{};
-    for (const XY tile : floorplan.get_tiles())
-        ++counts[static_cast<size_t>(floorplan.get_type(tile))];
+    const std::array<int64_t, TILE_TYPES> counts = DEV_FLOORPLAN(width, height).count_tiles();
     const auto count = [&](TILE_TYPE type) { return counts[static_cast<size_t>(type)]; };
     const auto fits = [](int64_t needed, int64_t available, int percent) {
         return needed * 100 <= available * percent;

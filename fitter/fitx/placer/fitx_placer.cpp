@@ -5,12 +5,20 @@
 #include "fitter/fitx/placer/fitx_cluster_callbacks.h"
 #include "fitter/fitx/placer/fitx_cluster_placement.h"
 #include "fitter/fitx/stage/fitx_util.h"
+#include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
+#include "platform/device/dev_parameters.h"
+#include "platform/device/generator/floorplan.h"
 #include "platform/fitter/fitcc_device.h"
 #include "platform/netlist/cdb_journal.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
+#include <span>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -56,8 +64,96 @@ std::vector<CLUSTER_PASS> cluster_passes(const CDB_ATOM_NETLIST& netlist, const 
     };
 }
 
-void run_pass(const CLUSTER_PASS& pass, const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
+/// The blocks of one type that a design needs, and that the device has.
+struct BLOCK_NEED {
+    std::string_view name;
+    FITX_BLOCK_TYPE type;
+    TILE_TYPE tile;
+    int64_t needed = 0;
+    int64_t available = 0;
+};
+
+bool is_of_type(GID block, FITX_BLOCK_TYPE type, const DYGR_PLACE_INFO& places)
 {
+    return places.get_block(block)->implementation == type.implementation;
+}
+
+/// The smallest square device of the family with room for every need, if any.
+std::optional<int> side_with_room(const std::vector<BLOCK_NEED>& needs, const DEV_DEVICE& device)
+{
+    DEV_PARAMETERS parameters = device.get_parameters();
+    for (int side = std::max(parameters.width, parameters.height);; ++side) {
+        parameters.width = parameters.height = side;
+        try {
+            dev_check_parameters(parameters);
+        } catch (const USER_ERROR&) {
+            return std::nullopt;
+        }
+        const std::array<int64_t, TILE_TYPES> tiles = DEV_FLOORPLAN(side, side).count_tiles();
+        if (std::ranges::all_of(
+                needs, [&](const BLOCK_NEED& need) { return need.needed <= tiles[static_cast<size_t>(need.tile)]; }))
+            return side;
+    }
+}
+
+/// Tells what a design needs of the device whose free blocks of a type are too few for a pass: the blocks in use, and
+/// the clusters of this pass and of those after it.
+void post_block_needs(std::span<const CLUSTER_PASS> passes, const std::vector<FITX_CLUSTER>& clusters,
+                      const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
+{
+    std::vector<BLOCK_NEED> needs = {{"plain LABs", PLAIN_LAB, TILE_TYPE::LAB},
+                                     {"LUT-RAM LABs", MEMORY_LAB, TILE_TYPE::MLAB},
+                                     {"RAM blocks", RAM_BLOCK, TILE_TYPE::RAM},
+                                     {"DSP blocks", DSP_BLOCK, TILE_TYPE::DSP}};
+    const auto need_of = [&](FITX_BLOCK_TYPE type) -> BLOCK_NEED& {
+        return *std::ranges::find_if(needs, [&](const BLOCK_NEED& need) {
+            return need.type.kind == type.kind && need.type.implementation == type.implementation;
+        });
+    };
+    const DYGR_PLACE_INFO& places = device.get_place_info();
+    const FITX_OCCUPIED_SET occupied = fitx_collect_occupied_place_gids(netlist, device);
+    for (BLOCK_NEED& need : needs) {
+        for (const GID block : places.get_locations(need.type.kind)) {
+            if (is_of_type(block, need.type, places)) {
+                ++need.available;
+                need.needed += occupied.contains(block) ? 1 : 0;
+            }
+        }
+    }
+
+    std::unordered_set<const CDB_ATOM_NODE*> taken;
+    const auto count = [&](const CLUSTER_PASS& pass, const std::vector<FITX_CLUSTER>& found) {
+        need_of(pass.blocks).needed += static_cast<int64_t>(found.size());
+        for (const FITX_CLUSTER& cluster : found)
+            for (const auto& [z, atom] : cluster)
+                taken.insert(atom);
+    };
+    count(passes.front(), clusters);
+    try {
+        for (const CLUSTER_PASS& pass : passes.subspan(1)) {
+            const auto takes_part = [&](const CDB_ATOM_NODE* atom) {
+                return !taken.contains(atom) && pass.takes_part(atom);
+            };
+            count(pass, fitx_cluster_unplaced_atoms(netlist, takes_part, pass.extend, pass.score, pass.limit));
+        }
+    } catch (const USER_ERROR&) {
+        return; // A later pass would fail by itself, and no count is sure.
+    }
+
+    std::vector<std::string> figures;
+    for (const BLOCK_NEED& need : needs)
+        if (need.needed > 0 || &need == &need_of(passes.front().blocks))
+            figures.push_back(fmt::format("{} {} of {}", need.name, need.needed, need.available));
+    const std::optional<int> side = side_with_room(needs, device);
+    msg_info("The design needs more blocks than the device has: {}. {}", fmt::format("{}", fmt::join(figures, ", ")),
+             side ? fmt::format("project_new -size {0}x{0} gives a device with room for it", *side)
+                  : std::string("No device of the family has room for it"));
+}
+
+/// `passes` holds this pass and those after it.
+void run_pass(std::span<const CLUSTER_PASS> passes, const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
+{
+    const CLUSTER_PASS& pass = passes.front();
     // Clustering sets the widths of memories, which a pass that fails must take back.
     const CDB_JOURNAL::SESSION session;
     const CHECKPOINT_ID start = CDB_JOURNAL::get().get_checkpoint();
@@ -67,6 +163,9 @@ void run_pass(const CLUSTER_PASS& pass, const CDB_ATOM_NETLIST& netlist, const D
         fitx_cluster_unplaced_atoms(netlist, pass.takes_part, pass.extend, pass.score, pass.limit);
     const FITX_OCCUPIED_SET occupied = fitx_collect_occupied_place_gids(netlist, device);
     const DYGR_PLACE_INFO& places = device.get_place_info();
+    const auto is_free = [&](GID block) { return !occupied.contains(block) && is_of_type(block, pass.blocks, places); };
+    if (std::cmp_greater(clusters.size(), std::ranges::count_if(places.get_locations(pass.blocks.kind), is_free)))
+        post_block_needs(passes, clusters, netlist, device);
     fitx_commit_cluster_placement(fitx_place_clusters(clusters, pass.choose, occupied, pass.blocks, places), places);
     rollback.dismiss();
 }
@@ -113,7 +212,8 @@ void fitx_place_unplaced_atoms(const CDB_ATOM_NETLIST& netlist, const FITCC_DEVI
 {
     const GEN_PROFILE_SCOPE scope("FITX", "FIX::place_unplaced_auto");
     fitx_check_chains_placed_whole_or_not(netlist);
-    for (const CLUSTER_PASS& pass : cluster_passes(netlist, device, limit))
-        run_pass(pass, netlist, device.get_dev_device());
+    const std::vector<CLUSTER_PASS> passes = cluster_passes(netlist, device, limit);
+    for (size_t pass = 0; pass < passes.size(); ++pass)
+        run_pass(std::span(passes).subspan(pass), netlist, device.get_dev_device());
     commit_node_placement(place_nodes(netlist, device), device.get_dev_device());
 }

@@ -16,8 +16,7 @@ void start_iteration(FITX_NC_ROUTER_STATE& state)
 {
     state.routing.clear();
     state.occupied.assign(state.occupied.size(), false);
-    for (FITX_NC_ROUTER_NODE_COST& cost : state.node_costs)
-        cost.present = 1;
+    state.clear_present();
 }
 
 /// False when an earlier net has taken the source.
@@ -31,11 +30,12 @@ bool route_net(const FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search, cons
     return true;
 }
 
+/// Without congestion the present factor is 0, and only the overused set grows.
 void update_present_congestion(FITX_NC_ROUTER_STATE& state, const FITX_ROUTE_TREE& tree, OVERUSED_SET& overused)
 {
     for (int node = 0; node < tree.size(); ++node) {
         if (state.occupied[tree[node]]) {
-            state.node_costs[tree[node]].present += state.present_factor;
+            state.add_present(tree[node], state.present_factor);
             overused.insert(tree[node]);
         }
     }
@@ -67,10 +67,10 @@ FITX_NC_ROUTER::FITX_NC_ROUTER(unsigned iteration_limit)
     }
 }
 
-std::optional<CDB_BARE_ROUTES> FITX_NC_ROUTER::route(const DYGR_ROUTE_INFO& graph,
-                                                     const std::vector<FITX_NET>& nets) const
+std::optional<CDB_BARE_ROUTES> FITX_NC_ROUTER::route(const DYGR_ROUTE_INFO& graph, const std::vector<FITX_NET>& nets,
+                                                     const FITX_NC_ROUTER_PROGRESS& progress) const
 {
-    FITX_NC_ROUTER_STATE state(graph.size());
+    FITX_NC_ROUTER_STATE state(graph);
     if (m_settings.ignore_congestion)
         state.present_factor = 0;
     FITX_PATH_SEARCH search(graph, m_settings, state);
@@ -78,7 +78,11 @@ std::optional<CDB_BARE_ROUTES> FITX_NC_ROUTER::route(const DYGR_ROUTE_INFO& grap
     for (unsigned iteration = 0; iteration < m_settings.iteration_limit; ++iteration) {
         start_iteration(state);
         fitx_debug_print("Starting routing iteration %u", iteration);
-        if (route_iteration(state, search, nets))
+        const FITX_NC_ROUTER_ITERATION outcome = route_iteration(state, search, nets, iteration);
+        if (progress)
+            progress(outcome);
+        // Without congestion nets may share, and the present factor stays 0.
+        if (!outcome.blocked_net && (outcome.overused == 0 || m_settings.ignore_congestion))
             return merge_trees(std::move(state.routing));
         if (m_settings.ignore_congestion)
             fitx_fail("Router did not converge on first iteration in ignore_congestion mode - fail!");
@@ -87,8 +91,8 @@ std::optional<CDB_BARE_ROUTES> FITX_NC_ROUTER::route(const DYGR_ROUTE_INFO& grap
     return std::nullopt;
 }
 
-bool FITX_NC_ROUTER::route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search,
-                                     const std::vector<FITX_NET>& nets) const
+FITX_NC_ROUTER_ITERATION FITX_NC_ROUTER::route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search,
+                                                         const std::vector<FITX_NET>& nets, unsigned iteration) const
 {
     OVERUSED_SET overused;
     for (size_t net = 0; net < nets.size(); ++net) {
@@ -98,14 +102,14 @@ bool FITX_NC_ROUTER::route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEAR
         if (!route_net(state, search, nets[net], tree)) {
             if (m_settings.dump_wavefront)
                 fitx_debug_print("Unable to find a route for net %d\n", net);
-            return false;
+            return {.number = iteration, .overused = overused.size(), .blocked_net = net};
         }
-        if (!m_settings.ignore_congestion)
-            update_present_congestion(state, tree, overused);
+        update_present_congestion(state, tree, overused);
         for (int node = 0; node < tree.size(); ++node)
             state.occupied[tree[node]] = true;
     }
+    // Without congestion this is the only iteration, so the history that it adds is never read.
     for (const int element : overused)
-        state.node_costs[element].history += m_settings.history_increment;
-    return overused.empty();
+        state.add_history(element, m_settings.history_increment);
+    return {.number = iteration, .overused = overused.size()};
 }

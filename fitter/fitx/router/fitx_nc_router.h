@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 
 class DYGR_ROUTE_INFO;
-struct FITX_NC_ROUTER_STATE;
+class FITX_NC_ROUTER_STATE;
 class FITX_PATH_SEARCH;
 
 /// From one routing-element index to another.
@@ -29,6 +30,17 @@ struct FITX_NC_ROUTER_SETTINGS {
     bool ignore_congestion = false;
 };
 
+/// How one iteration ended.
+struct FITX_NC_ROUTER_ITERATION {
+    unsigned number;
+    /// Elements that more than one net uses, among the nets routed.
+    size_t overused = 0;
+    /// The net at which the iteration stopped, as an earlier net uses its source.
+    std::optional<size_t> blocked_net;
+};
+
+using FITX_NC_ROUTER_PROGRESS = std::function<void(const FITX_NC_ROUTER_ITERATION&)>;
+
 /// A negotiated-congestion router that knows no timing. Each iteration routes every net anew. An element that nets
 /// share costs more at once, and a little more in all later iterations.
 class FITX_NC_ROUTER {
@@ -44,11 +56,13 @@ public:
     explicit FITX_NC_ROUTER(unsigned iteration_limit);
 
     /// One tree a net, in the order of their sources. None when the last iteration still shared an element.
-    std::optional<CDB_BARE_ROUTES> route(const DYGR_ROUTE_INFO& graph, const std::vector<FITX_NET>& nets) const;
+    /// `progress` hears the end of each iteration.
+    std::optional<CDB_BARE_ROUTES> route(const DYGR_ROUTE_INFO& graph, const std::vector<FITX_NET>& nets,
+                                         const FITX_NC_ROUTER_PROGRESS& progress = {}) const;
 
 private:
-    bool route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search,
-                         const std::vector<FITX_NET>& nets) const;
+    FITX_NC_ROUTER_ITERATION route_iteration(FITX_NC_ROUTER_STATE& state, FITX_PATH_SEARCH& search,
+                                             const std::vector<FITX_NET>& nets, unsigned iteration) const;
 
     FITX_NC_ROUTER_SETTINGS m_settings;
 };

@@ -4,9 +4,21 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr uint32_t NO_TREE_NODE = ~FITX_NC_ROUTER_ELEMENT::SEED;
+
+uint32_t seed_link(int tree_node)
+{
+    return FITX_NC_ROUTER_ELEMENT::SEED |
+           (tree_node == FITX_ROUTE_TREE::NONE ? NO_TREE_NODE : static_cast<uint32_t>(tree_node));
+}
+
+} // namespace
+
 FITX_PATH_SEARCH::FITX_PATH_SEARCH(const DYGR_ROUTE_INFO& graph, const FITX_NC_ROUTER_SETTINGS& settings,
-                                   const FITX_NC_ROUTER_STATE& state)
-    : m_graph(graph), m_settings(settings), m_state(state), m_is_discovered(graph.size()), m_labels(graph.size())
+                                   FITX_NC_ROUTER_STATE& state)
+    : m_graph(graph), m_settings(settings), m_state(state), m_is_discovered((graph.size() + 63) / 64)
 {
 }
 
@@ -14,52 +26,68 @@ FITX_PATH_SEARCH::PATH FITX_PATH_SEARCH::find_path(const FITX_NC_ROUTER_CONNECTI
                                                    const FITX_ROUTE_TREE& tree)
 {
     const uint32_t sink = connection.dst;
-    const XY target = m_graph.get_element(routing_gid(sink)).get_xy();
+    const XY target{m_state[sink].x, m_state[sink].y};
     start(connection.src, tree);
     // The sink's label is final as soon as it has one, but the wavefront shows all that comes before its turn.
-    while (!m_queue.empty() && (m_settings.dump_wavefront || !m_is_discovered[sink])) {
+    while (!m_queue.empty() && (m_settings.dump_wavefront || !is_discovered(sink))) {
         const uint32_t element = pop();
         if (element == sink)
             break;
+        // Most often the next to come out, so its fanout loads while this element is expanded.
+        prefetch_fanout_of_next();
         if (can_branch(element, tree))
             expand(element, target);
     }
-    if (!m_is_discovered[sink] || m_labels[sink].predecessor == SEED)
+    if (!is_discovered(sink) || (m_state[sink].predecessor & FITX_NC_ROUTER_ELEMENT::SEED) != 0)
         throw FITX_NC_ROUTER::NO_ROUTE_EXCEPTION(connection);
-    fitx_debug_print("Route cost to %d: %f\n", sink, m_labels[sink].path_cost);
+    fitx_debug_print("Route cost to %d: %f\n", sink, m_state[sink].path_cost);
     return trace_path(sink);
 }
 
 void FITX_PATH_SEARCH::add_path_to_tree(FITX_ROUTE_TREE& tree, const PATH& path) const
 {
-    int node = tree.empty() ? tree.add_root(static_cast<int>(path.back())) : m_labels[path.back()].tree_node;
+    int node = tree.empty() ? tree.add_root(static_cast<int>(path.back())) : tree_node_of(path.back());
     for (auto element = path.rbegin() + 1; element != path.rend(); ++element)
         node = tree.add_child(node, static_cast<int>(*element));
+}
+
+int FITX_PATH_SEARCH::tree_node_of(uint32_t element) const
+{
+    const uint32_t node = m_state[element].predecessor & ~FITX_NC_ROUTER_ELEMENT::SEED;
+    return node == NO_TREE_NODE ? FITX_ROUTE_TREE::NONE : static_cast<int>(node);
 }
 
 /// The seeds count as discovered, so no cycle of the graph can give one a predecessor.
 void FITX_PATH_SEARCH::start(uint32_t source, const FITX_ROUTE_TREE& tree)
 {
     for (const uint32_t element : m_discovered)
-        m_is_discovered[element] = 0;
+        m_is_discovered[element / 64] &= ~(uint64_t{1} << (element % 64));
     m_discovered.clear();
     m_queue.clear();
 
-    const double source_cost = m_state.node_costs[source].total();
+    const double source_cost = m_state[source].cost;
     if (tree.empty())
-        discover(source, {0, SEED, FITX_ROUTE_TREE::NONE}, source_cost);
+        discover(source, 0, seed_link(FITX_ROUTE_TREE::NONE), source_cost);
     for (const int node : tree.preorder())
-        discover(tree[node], {0, SEED, node}, source_cost);
-    m_labels[source].path_cost = source_cost;
+        discover(tree[node], 0, seed_link(node), source_cost);
+    m_state[source].path_cost = source_cost;
 }
 
-void FITX_PATH_SEARCH::discover(uint32_t element, const LABEL& label, double key)
+void FITX_PATH_SEARCH::discover(uint32_t element, double path_cost, uint32_t predecessor, double key)
 {
-    m_is_discovered[element] = 1;
+    m_is_discovered[element / 64] |= uint64_t{1} << (element % 64);
     m_discovered.push_back(element);
-    m_labels[element] = label;
+    FITX_NC_ROUTER_ELEMENT& record = m_state[element];
+    record.path_cost = path_cost;
+    record.predecessor = predecessor;
     m_queue.push_back({element, key});
     std::push_heap(m_queue.begin(), m_queue.end(), std::greater());
+}
+
+void FITX_PATH_SEARCH::prefetch_fanout_of_next() const
+{
+    if (!m_queue.empty())
+        __builtin_prefetch(m_graph.fanout_gids(routing_gid(m_queue.front().element)).data());
 }
 
 uint32_t FITX_PATH_SEARCH::pop()
@@ -72,7 +100,9 @@ uint32_t FITX_PATH_SEARCH::pop()
 
 bool FITX_PATH_SEARCH::can_branch(uint32_t element, const FITX_ROUTE_TREE& tree) const
 {
-    const int node = m_labels[element].tree_node;
+    if ((m_state[element].predecessor & FITX_NC_ROUTER_ELEMENT::SEED) == 0)
+        return true;
+    const int node = tree_node_of(element);
     if (node == FITX_ROUTE_TREE::NONE)
         return true;
     int children = 0;
@@ -84,26 +114,37 @@ bool FITX_PATH_SEARCH::can_branch(uint32_t element, const FITX_ROUTE_TREE& tree)
 /// Distance and the penalty for an occupied element only order the queue: they are not passed on in the path cost.
 void FITX_PATH_SEARCH::expand(uint32_t element, XY target)
 {
-    const double cost_so_far = m_labels[element].path_cost;
-    const double occupied_penalty = m_state.present_factor + m_settings.present_increment;
+    // The records of the new neighbours are fetched together before any is used, as each is most likely far from
+    // the others in memory.
+    m_new_neighbours.clear();
     for (const GID gid : m_graph.fanout_gids(routing_gid(element))) {
         const uint32_t next = index_of(gid);
-        if (m_is_discovered[next])
+        if (!is_discovered(next)) {
+            m_new_neighbours.push_back(next);
+            __builtin_prefetch(&m_state[next]);
+        }
+    }
+
+    const double cost_so_far = m_state[element].path_cost;
+    const double occupied_penalty = m_state.present_factor + m_settings.present_increment;
+    for (const uint32_t next : m_new_neighbours) {
+        // An element that the fanout names twice
+        if (is_discovered(next))
             continue;
-        const double path_cost = m_state.node_costs[next].total() + cost_so_far;
+        const FITX_NC_ROUTER_ELEMENT& record = m_state[next];
+        const double path_cost = record.cost + cost_so_far;
         if (m_settings.dump_wavefront)
             fitx_debug_print("Queuing %s cost: %f", std::to_string(next), path_cost);
-        const int distance = manhattan_distance(m_graph.get_element(gid).get_xy(), target);
+        const int distance = manhattan_distance({record.x, record.y}, target);
         const double penalty = m_state.occupied[next] ? occupied_penalty : 0;
-        discover(next, {path_cost, element, FITX_ROUTE_TREE::NONE},
-                 distance * m_settings.distance_weight + path_cost + penalty);
+        discover(next, path_cost, element, distance * m_settings.distance_weight + path_cost + penalty);
     }
 }
 
 FITX_PATH_SEARCH::PATH FITX_PATH_SEARCH::trace_path(uint32_t sink) const
 {
     PATH path{sink};
-    while (m_labels[path.back()].predecessor != SEED)
-        path.push_back(m_labels[path.back()].predecessor);
+    while ((m_state[path.back()].predecessor & FITX_NC_ROUTER_ELEMENT::SEED) == 0)
+        path.push_back(m_state[path.back()].predecessor);
     return path;
 }

@@ -12,7 +12,7 @@ public:
     using PATH = std::vector<uint32_t>;
 
     FITX_PATH_SEARCH(const DYGR_ROUTE_INFO& graph, const FITX_NC_ROUTER_SETTINGS& settings,
-                     const FITX_NC_ROUTER_STATE& state);
+                     FITX_NC_ROUTER_STATE& state);
 
     /// Throws NO_ROUTE_EXCEPTION. A path never leaves the tree at an element that has reached its fanout limit.
     PATH find_path(const FITX_NC_ROUTER_CONNECTION& connection, const FITX_ROUTE_TREE& tree);
@@ -20,8 +20,6 @@ public:
     void add_path_to_tree(FITX_ROUTE_TREE& tree, const PATH& path) const;
 
 private:
-    static constexpr uint32_t SEED = UINT32_MAX;
-
     struct COST_NODE {
         uint32_t element;
         double cost;
@@ -29,15 +27,14 @@ private:
         bool operator>(const COST_NODE& other) const { return cost > other.cost; }
     };
 
-    /// Holds only for an element that this search has discovered.
-    struct LABEL {
-        double path_cost;
-        uint32_t predecessor;
-        int tree_node; ///< Only of a seed.
-    };
+    /// Most neighbours are known already, so this is tested most: one bit an element keeps it in the nearest cache.
+    bool is_discovered(uint32_t element) const { return (m_is_discovered[element / 64] >> (element % 64) & 1) != 0; }
+    /// The tree node of a seed, which has no predecessor.
+    int tree_node_of(uint32_t element) const;
 
     void start(uint32_t source, const FITX_ROUTE_TREE& tree);
-    void discover(uint32_t element, const LABEL& label, double key);
+    void discover(uint32_t element, double path_cost, uint32_t predecessor, double key);
+    void prefetch_fanout_of_next() const;
     uint32_t pop();
     bool can_branch(uint32_t element, const FITX_ROUTE_TREE& tree) const;
     void expand(uint32_t element, XY target);
@@ -45,10 +42,10 @@ private:
 
     const DYGR_ROUTE_INFO& m_graph;
     const FITX_NC_ROUTER_SETTINGS& m_settings;
-    const FITX_NC_ROUTER_STATE& m_state;
+    FITX_NC_ROUTER_STATE& m_state;
     std::vector<COST_NODE> m_queue;
-    /// Most neighbours are known already, so this is the hottest table, and kept apart to be small.
-    std::vector<uint8_t> m_is_discovered;
+    std::vector<uint64_t> m_is_discovered;
     std::vector<uint32_t> m_discovered;
-    std::vector<LABEL> m_labels;
+    /// The neighbours of one element that were new when it was expanded.
+    std::vector<uint32_t> m_new_neighbours;
 };

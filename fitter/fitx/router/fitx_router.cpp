@@ -8,6 +8,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
+#include <chrono>
 #include <ostream>
 
 namespace {
@@ -36,10 +37,36 @@ std::vector<std::string> describe_routes(const DYGR_ROUTE_INFO& graph, const CDB
     return lines;
 }
 
+/// One line for each iteration, as a run may take many.
+class PROGRESS_LINES {
+public:
+    void operator()(const FITX_NC_ROUTER_ITERATION& iteration)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::string outcome =
+            iteration.blocked_net
+                ? fmt::format("stopped at net {}, whose source an earlier net uses", *iteration.blocked_net)
+                : fmt::format("{} routing element{} overused", iteration.overused, iteration.overused == 1 ? "" : "s");
+        msg_info("Routing iteration {} of at most {}: {}, {:.2f} s ({:.2f} s in all)", iteration.number + 1,
+                 ITERATION_LIMIT, outcome, seconds(now - m_last), seconds(now - m_start));
+        m_last = now;
+    }
+
+private:
+    static double seconds(std::chrono::steady_clock::duration span)
+    {
+        return std::chrono::duration<double>(span).count();
+    }
+
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last = m_start;
+};
+
 CDB_BARE_ROUTES route_or_fail(const DYGR_ROUTE_INFO& graph, const std::vector<FITX_NET>& nets)
 {
     try {
-        if (std::optional<CDB_BARE_ROUTES> routed_nets = FITX_NC_ROUTER(ITERATION_LIMIT).route(graph, nets))
+        if (std::optional<CDB_BARE_ROUTES> routed_nets =
+                FITX_NC_ROUTER(ITERATION_LIMIT).route(graph, nets, PROGRESS_LINES()))
             return std::move(*routed_nets);
     } catch (const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure) {
         fitx_fail("%s", describe_failure(graph, failure));

@@ -175,7 +175,8 @@ std::vector<ATCL_CMD> fitx_commands()
                      atcl_text("location", "Name of the location, such as LAB_X3_Y4_N0"), atcl_text("x", "Column"),
                      atcl_text("y", "Row"), atcl_text("z", "Place within the block")},
          .at_least_one_of = {"atom", "atom_id"}},
-        {"fitx_route_auto", route_auto, "Routes all placed atoms of a design that has no routing yet."},
+        {"fitx_route_auto", route_auto,
+         "Routes all placed atoms of a design that has no routing yet. Tells of each iteration as it ends."},
         {"fitx_print_route",
          fitx_print_route_command,
          "Prints a route between routing elements over the empty device. Stores nothing.",
@@ -183,7 +184,9 @@ std::vector<ATCL_CMD> fitx_commands()
           atcl_text("src_re", "Name of the source, such as H4_X3_Y4_N0_I2"),
           atcl_text("src_re_gid", "Its gid; wins over -src_re")}},
         {"fitx_place_unplaced_auto", place_unplaced_auto,
-         "Places the atoms that have no location. Logic goes to random LABs, six atoms to each."},
+         "Places the atoms that have no location. Logic goes to random LABs, six atoms to each. Where the device has "
+         "too "
+         "few blocks of a kind, it says what the design needs and which size has room."},
         {"fitx_insert_virtual_ios", insert_virtual_ios, "Gives every port a logic cell in place of a pad."},
         {"fitx_populate_a2c_carry_chains", populate_a2c_carry_chains,
          "Groups the cells of carry chains, so that automatic placement keeps them together."},

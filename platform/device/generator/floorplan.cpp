@@ -38,6 +38,14 @@ std::vector<XY> DEV_FLOORPLAN::get_tiles() const
     return tiles;
 }
 
+std::array<int64_t, TILE_TYPES> DEV_FLOORPLAN::count_tiles() const
+{
+    std::array<int64_t, TILE_TYPES> counts{};
+    for (const XY tile : get_tiles())
+        ++counts[static_cast<size_t>(get_type(tile))];
+    return counts;
+}
+
 TILE_TYPE DEV_FLOORPLAN::get_type(XY tile) const
 {
     const bool on_side = tile.x == 0 || tile.x == m_bounds.x_max;

@@ -2,6 +2,8 @@
 
 #include "platform/core/geometry.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 enum class TILE_TYPE { LAB, MLAB, RAM, DSP, IO, PLL, PERIPHERY, CLOCK };
@@ -25,6 +27,8 @@ public:
     std::vector<XY> get_tiles() const;
 
     TILE_TYPE get_type(XY tile) const;
+    /// The tiles of each type, by type.
+    std::array<int64_t, TILE_TYPES> count_tiles() const;
     BBOX get_sector(XY tile) const;
     std::vector<BBOX> get_sectors() const;
     /// The clock block that serves a tile.
