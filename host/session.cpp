@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include "host/commands/settings.h"
+#include "host/design_guard.h"
 #include "host/shell.h"
 #include "platform/core/debug_channel.h"
 #include "platform/core/dynamic_library.h"
@@ -62,8 +63,10 @@ void fit_design(Tcl_Interp* interp, const HOST_OPTIONS& options)
     QHD_PROJECT::create_draft({.name = design.stem(), .blif = design, .device = options.device, .seed = options.seed});
     const std::string& sdc_file = options.sdc_file;
     SCOPE_GUARD discard_draft(QHD_PROJECT::close);
-    if (!sdc_file.empty())
+    if (!sdc_file.empty()) {
+        const HOST_FIT_RUNNING running; // the draft stays open through the SDC file
         eval_words_or_throw(interp, {"read_sdc", sdc_file});
+    }
     eval_words_or_throw(interp, {"run_fit"});
     discard_draft.dismiss();
     QHD_PROJECT::publish_draft();

@@ -1,5 +1,6 @@
 #include "host/shell.h"
 
+#include "host/design_guard.h"
 #include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
@@ -12,26 +13,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int HISTORY_SIZE = 500;
 
-std::function<bool()>& unsaved_changes_check()
-{
-    static std::function<bool()> check;
-    return check;
-}
-
 volatile std::sig_atomic_t l_interrupted = 0;
 
-// Ctrl-C at the prompt drops the line being typed. While a command runs it stops the process, as it always did.
+// Ctrl-C at the prompt drops the line being typed.
 class INTERRUPT_AT_PROMPT {
 public:
     INTERRUPT_AT_PROMPT()
@@ -46,6 +44,75 @@ public:
     INTERRUPT_AT_PROMPT& operator=(const INTERRUPT_AT_PROMPT&) = delete;
 
 private:
+    struct sigaction m_previous = {};
+};
+
+// Ctrl-C while a command runs cancels it. Tcl stops evaluating; the platform's commands and the stages of a fit stop
+// where they look (atcl_stop_if_cancelled), and their guards take back what they did. A second Ctrl-C before the first
+// has taken effect ends the process, saying what it drops.
+class INTERRUPT_WHILE_RUNNING {
+public:
+    explicit INTERRUPT_WHILE_RUNNING(Tcl_Interp* interp) : m_async(Tcl_AsyncCreate(cancel, interp))
+    {
+        s_async = m_async;
+        s_is_pending = 0;
+        struct sigaction action = {};
+        action.sa_handler = on_interrupt;
+        action.sa_flags = SA_RESTART; // a command's own reads and writes go on until it stops
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_previous);
+    }
+    // A Ctrl-C that has not reached Tcl by now has nothing left to cancel.
+    ~INTERRUPT_WHILE_RUNNING()
+    {
+        sigaction(SIGINT, &m_previous, nullptr);
+        s_async = nullptr;
+        Tcl_AsyncDelete(m_async);
+    }
+    INTERRUPT_WHILE_RUNNING(const INTERRUPT_WHILE_RUNNING&) = delete;
+    INTERRUPT_WHILE_RUNNING& operator=(const INTERRUPT_WHILE_RUNNING&) = delete;
+
+    bool was_interrupted() const { return s_is_pending != 0; }
+
+private:
+    // Only what a signal handler may do: Tcl_AsyncMark, write and raise.
+    static void on_interrupt(int)
+    {
+        if (s_is_pending)
+            leave();
+        s_is_pending = 1;
+        Tcl_AsyncMark(s_async);
+    }
+
+    static void leave()
+    {
+        char text[200] = "\nWarning: Interrupted again, so the shell ends";
+        size_t length = std::strlen(text);
+        if (const int64_t changes = host_uncommitted_changes(); changes > 0) {
+            constexpr std::string_view DROPPED = ", and drops the changes to ";
+            constexpr std::string_view NODES = " node(s) of the loaded design that were not committed";
+            length = std::copy(DROPPED.begin(), DROPPED.end(), text + length) - text;
+            length = std::to_chars(text + length, text + sizeof(text) - NODES.size() - 2, changes).ptr - text;
+            length = std::copy(NODES.begin(), NODES.end(), text + length) - text;
+        }
+        text[length++] = '\n';
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, text, length);
+        signal(SIGINT, SIG_DFL);
+        raise(SIGINT); // on return from the handler
+    }
+
+    // Where Tcl has stopped to take it, on the interpreter's thread.
+    static int cancel(ClientData data, Tcl_Interp*, int code)
+    {
+        Tcl_CancelEval(static_cast<Tcl_Interp*>(data), atcl_new_string(INTERRUPTED), nullptr, TCL_CANCEL_UNWIND);
+        return code;
+    }
+
+    static constexpr std::string_view INTERRUPTED = "Interrupted by Ctrl-C";
+    static inline Tcl_AsyncHandler s_async = nullptr;
+    static inline volatile std::sig_atomic_t s_is_pending = 0;
+
+    Tcl_AsyncHandler m_async;
     struct sigaction m_previous = {};
 };
 
@@ -190,13 +257,52 @@ void complete_commands_of(Tcl_Interp* interp)
     rl_attempted_completion_function = complete;
 }
 
+// Takes the place of `exit`, and lets the owner decide first: to leave with a status, or to stay.
+class EXIT_HOOK {
+public:
+    using DECIDE = std::function<std::optional<int>(int status)>;
+
+    EXIT_HOOK(Tcl_Interp* interp, DECIDE decide) : m_interp(interp), m_decide(std::move(decide))
+    {
+        Tcl_GetCommandInfo(interp, "exit", &m_exit);
+        Tcl_CreateObjCommand(interp, "exit", leave, this, nullptr);
+    }
+    ~EXIT_HOOK() { Tcl_CreateObjCommand(m_interp, "exit", m_exit.objProc, m_exit.objClientData, nullptr); }
+    EXIT_HOOK(const EXIT_HOOK&) = delete;
+    EXIT_HOOK& operator=(const EXIT_HOOK&) = delete;
+
+private:
+    static int leave(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+    {
+        const auto* hook = static_cast<const EXIT_HOOK*>(data);
+        int status = 0;
+        if (objc > 2 || (objc == 2 && Tcl_GetIntFromObj(nullptr, objv[1], &status) != TCL_OK))
+            return hook->exit(interp, objc, objv); // which says what is wrong with the call
+        const std::optional<int> decided = hook->m_decide(status);
+        if (!decided)
+            return TCL_OK;
+        const ATCL_HELD_OBJECT words(atcl_new_list({"exit", std::to_string(*decided)}));
+        Tcl_Obj** decided_objv = nullptr;
+        Tcl_ListObjGetElements(nullptr, words.get(), &objc, &decided_objv);
+        return hook->exit(interp, objc, decided_objv);
+    }
+
+    int exit(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) const
+    {
+        return m_exit.objProc(m_exit.objClientData, interp, objc, objv);
+    }
+
+    Tcl_Interp* m_interp;
+    DECIDE m_decide;
+    Tcl_CmdInfo m_exit = {};
+};
+
 // Leaving with changes that are not committed warns, and then leaving at the very next command leaves.
 class LEAVING {
 public:
     explicit LEAVING(Tcl_Interp* interp)
+        : m_hook(interp, [this](int status) { return would_lose_changes() ? std::nullopt : std::optional(status); })
     {
-        Tcl_GetCommandInfo(interp, "exit", &m_exit);
-        Tcl_CreateObjCommand(interp, "exit", leave, this, nullptr);
     }
 
     // For each command read, and for each end of the input.
@@ -205,8 +311,7 @@ public:
     // True when the user was warned instead.
     bool would_lose_changes()
     {
-        const auto& check = unsaved_changes_check();
-        if (m_warned_step + 1 == m_step || !check || !check())
+        if (m_warned_step + 1 == m_step || host_uncommitted_changes() == 0)
             return false;
         m_warned_step = m_step;
         msg_warning("The loaded design has changes that are not committed: eco_commit_design stores them. Leave "
@@ -215,25 +320,43 @@ public:
     }
 
 private:
-    static int leave(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
-    {
-        auto* leaving = static_cast<LEAVING*>(data);
-        if (leaving->would_lose_changes())
-            return TCL_OK;
-        return leaving->m_exit.objProc(leaving->m_exit.objClientData, interp, objc, objv);
-    }
-
-    Tcl_CmdInfo m_exit = {};
+    EXIT_HOOK m_hook;
     int64_t m_step = 0;
     int64_t m_warned_step = -2;
 };
 
-} // namespace
-
-void host_set_unsaved_changes_check(std::function<bool()> check)
+// A script that ends with changes that are not committed, at its end or by `exit`, says what it drops and fails.
+std::optional<USER_ERROR> dropped_changes()
 {
-    unsaved_changes_check() = std::move(check);
+    const int64_t changes = host_uncommitted_changes();
+    if (changes == 0)
+        return std::nullopt;
+    return USER_ERROR("The script ends with changes to {} node(s) of the loaded design that are not committed, and "
+                      "drops them: eco_commit_design stores them, delete_fitter_netlist drops them",
+                      changes);
 }
+
+std::optional<int> exit_of_script(int status)
+{
+    const std::optional<USER_ERROR> dropped = dropped_changes();
+    if (!dropped)
+        return status;
+    msg_error("{}", dropped->what());
+    return status == 0 ? EXIT_FAILURE : status;
+}
+
+int evaluate(Tcl_Interp* interp, const std::string& command, bool is_typed)
+{
+    std::optional<INTERRUPT_WHILE_RUNNING> interrupts;
+    if (is_typed)
+        interrupts.emplace(interp);
+    const int code = Tcl_EvalEx(interp, command.data(), static_cast<int>(command.size()), TCL_EVAL_GLOBAL);
+    if (interrupts && interrupts->was_interrupted())
+        std::cout << std::endl; // past the ^C that the terminal showed
+    return code;
+}
+
+} // namespace
 
 void host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments)
 {
@@ -241,9 +364,16 @@ void host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
     eval_words(interp, {"set", "argv", atcl_join_list(arguments)});
     eval_words(interp, {"set", "argc", std::to_string(arguments.size())});
 
+    const EXIT_HOOK leaving(interp, exit_of_script);
     Tcl_SetErrorLine(interp, 0);
-    if (Tcl_EvalFile(interp, script.c_str()) == TCL_OK)
+    const int code = Tcl_EvalFile(interp, script.c_str());
+    const std::optional<USER_ERROR> dropped = dropped_changes();
+    if (code == TCL_OK && dropped)
+        throw *dropped;
+    if (code == TCL_OK)
         return;
+    if (dropped)
+        msg_error("{}", dropped->what());
     if (Tcl_GetErrorLine(interp) == 0) // the file could not be read
         throw USER_ERROR(error_text(interp));
     throw USER_ERROR("{}:{}: {}", script, Tcl_GetErrorLine(interp), error_text(interp));
@@ -253,10 +383,13 @@ bool host_run_shell(Tcl_Interp* interp)
 {
     const bool is_typed = isatty(STDIN_FILENO) != 0;
     std::optional<LEAVING> leaving;
+    std::optional<EXIT_HOOK> leaving_script; // input that was not typed is a script
     if (is_typed) {
         load_history();
         complete_commands_of(interp);
         leaving.emplace(interp);
+    } else {
+        leaving_script.emplace(interp, exit_of_script);
     }
     bool had_error = false;
     while (true) {
@@ -268,9 +401,13 @@ bool host_run_shell(Tcl_Interp* interp)
         if (!command) {
             if (leaving && leaving->would_lose_changes())
                 continue;
+            if (const std::optional<USER_ERROR> dropped = dropped_changes(); dropped && !is_typed) {
+                msg_error("{}", dropped->what());
+                had_error = true;
+            }
             break;
         }
-        if (Tcl_EvalEx(interp, command->data(), static_cast<int>(command->size()), TCL_EVAL_GLOBAL) != TCL_OK) {
+        if (evaluate(interp, *command, is_typed) != TCL_OK) {
             msg_error("{}", error_text(interp));
             had_error = true;
         } else if (const std::string result = atcl_get_result(interp); !result.empty()) {

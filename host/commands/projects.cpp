@@ -1,3 +1,4 @@
+#include "host/design_guard.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/fitcc_env.h"
@@ -53,16 +54,19 @@ DEV_PARAMETERS parse_device(const ATCL_ARGS& args)
     return device;
 }
 
-// The libraries point into a loaded design, so it has to go the way that tells them.
-void end_loaded_fit(Tcl_Interp* interp)
+// The libraries point into a loaded design, so it has to go the way that tells them. Changes that were not committed
+// are not dropped on the way.
+void end_loaded_fit(const ATCL_ARGS& args)
 {
+    host_refuse_while_fitting(args.command().name);
+    host_require_no_uncommitted_changes();
     if (FITCC_ENV::get_env())
-        eval_words_or_throw(interp, {"delete_fitter_netlist"});
+        eval_words_or_throw(args.interp(), {"delete_fitter_netlist"});
 }
 
 int project_new(ATCL_ARGS& args)
 {
-    end_loaded_fit(args.interp());
+    end_loaded_fit(args);
     QHD_PROJECT::create({.name = args.get_one_arg_option("name"),
                          .blif = args.get_one_arg_option("blif"),
                          .device = parse_device(args),
@@ -72,7 +76,7 @@ int project_new(ATCL_ARGS& args)
 
 int project_open(ATCL_ARGS& args)
 {
-    end_loaded_fit(args.interp());
+    end_loaded_fit(args);
     QHD_PROJECT::open(args.get_one_arg_option("name"));
     return args.ok();
 }
@@ -80,13 +84,14 @@ int project_open(ATCL_ARGS& args)
 int project_close(ATCL_ARGS& args)
 {
     QHD_PROJECT::current();
-    end_loaded_fit(args.interp());
+    end_loaded_fit(args);
     QHD_PROJECT::close();
     return args.ok();
 }
 
 int project_update(ATCL_ARGS& args)
 {
+    host_refuse_while_fitting("project_update");
     QHD_PROJECT::current().update_source(args.get_one_arg_option("blif"), args.get_mult_arg_option("preserve"));
     return args.ok();
 }
@@ -101,7 +106,8 @@ int set_assignment(ATCL_ARGS& args)
 const ATCL_GLOBAL_COMMANDS l_commands({
     {"project_new",
      project_new,
-     "Creates and opens a project in the working directory. An earlier one of that name is kept as a backup.",
+     "Creates and opens a project in the working directory. An earlier one of that name is kept as a backup. It "
+     "refuses while the loaded design has changes that are not committed.",
      {atcl_text("name", "Name of the project").positional(), atcl_text("blif", "File with the logic").required(),
       atcl_text("family", "Device family; 48 if not given").one_of({"48", "28", "15", "50"}),
       atcl_text("size", "Tiles of the device, as WxH; made to suit the design if not given"),
@@ -109,10 +115,11 @@ const ATCL_GLOBAL_COMMANDS l_commands({
       atcl_list("trait", "KIND:NUMBER=0|1 turns a family, part or device trait off or on")}},
     {"project_open",
      project_open,
-     "Opens a project of the working directory.",
+     "Opens a project of the working directory. It refuses while the loaded design has changes that are not "
+     "committed.",
      {atcl_text("name", "Name of the project").positional()}},
     {"project_close", project_close,
-     "Closes the project. Edits of a loaded design that were not committed are dropped."},
+     "Closes the project. It refuses while the loaded design has changes that are not committed."},
     {"project_update",
      project_update,
      "Gives the project changed logic for the next fit or recompile.",

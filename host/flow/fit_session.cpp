@@ -2,32 +2,55 @@
 
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "host/design_guard.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/cmp_facade.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_terminals.h"
 #include "platform/netlist/cdb_observer.h"
 #include "platform/project/qhd_database.h"
 
+#include <atomic>
+#include <set>
+
 namespace {
 
-class EDIT_WATCH : private CDB_OBSERVER {
-public:
-    bool has_edits = false;
+// The nodes that the loaded design has told of changes to since it was loaded or committed. Their number stands apart,
+// and lock-free, since a handler of Ctrl-C reads it while a command runs.
+std::set<ATOM_ID> l_changed_nodes;
+std::atomic<int64_t> l_changed_count = 0;
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 
-private:
-    void on_atom_added(CDB_ATOM_NODE&) override { has_edits = true; }
-    void on_atom_removed(CDB_ATOM_NODE&) override { has_edits = true; }
-    void on_atom_changed(CDB_ATOM_NODE&) override { has_edits = true; }
-    void on_atom_moved(CDB_ATOM_NODE&, GID) override { has_edits = true; }
-    void on_connection_changed(CDB_ATOM_ITERM&, CDB_ATOM_OTERM*) override { has_edits = true; }
-    void on_routing_changed(const CDB_ATOM_LOGICAL_PORT&) override { has_edits = true; }
+class EDIT_WATCH : private CDB_OBSERVER {
+    void on_atom_added(CDB_ATOM_NODE& atom) override { note(atom.get_id()); }
+    void on_atom_removed(CDB_ATOM_NODE& atom) override { note(atom.get_id()); }
+    void on_atom_changed(CDB_ATOM_NODE& atom) override { note(atom.get_id()); }
+    void on_atom_moved(CDB_ATOM_NODE& atom, GID) override { note(atom.get_id()); }
+    void on_connection_changed(CDB_ATOM_ITERM& sink, CDB_ATOM_OTERM*) override { note(sink.get_my_node()->get_id()); }
+    void on_routing_changed(const CDB_ATOM_LOGICAL_PORT& port) override { note(port.atom); }
+
+    static void note(ATOM_ID node)
+    {
+        if (host_is_fit_running() || !FITCC_ENV::get_env())
+            return;
+        l_changed_nodes.insert(node);
+        l_changed_count = std::ssize(l_changed_nodes);
+    }
 };
 
-EDIT_WATCH& edit_watch()
+void forget_changes()
 {
-    static EDIT_WATCH watch;
-    return watch;
+    l_changed_nodes.clear();
+    l_changed_count = 0;
+}
+
+// From the first design on.
+void watch_changes_anew()
+{
+    static const EDIT_WATCH watch;
+    forget_changes();
 }
 
 } // namespace
@@ -50,7 +73,7 @@ void host_begin_fit(SNAPSHOT source, FIT_STAGE stage)
     host_end_fit();
     QHD_DATABASE_UTILS::load_design(source);
     host_enter_stage(stage);
-    edit_watch().has_edits = false;
+    watch_changes_anew();
     if (!fdrgn_initialize_fitter(CMP_FACADE::get())) {
         host_end_fit();
         throw USER_ERROR("The fitter does not support this device");
@@ -66,12 +89,12 @@ void host_enter_stage(FIT_STAGE stage)
 void host_commit_fit()
 {
     QHD_DATABASE_UTILS::commit_design();
-    edit_watch().has_edits = false;
+    forget_changes();
 }
 
-bool host_fit_has_edits()
+int64_t host_fit_changed_nodes()
 {
-    return FITCC_ENV::get_env() && edit_watch().has_edits;
+    return l_changed_count;
 }
 
 void host_end_fit()
@@ -83,4 +106,5 @@ void host_end_fit()
     RAPID_RECOMPILE_OP::reset();
     FIT2_ENV::get()->set_stage(FIT_STAGE::NONE);
     QHD_DATABASE_UTILS::unload_design();
+    forget_changes();
 }

@@ -1,7 +1,7 @@
 // The host's commands as the Tcl package ::vormlin::host, so that a plain tclsh can run a project as vormlin_fit
 // does. vormlin_fit loads it the same way; the commands themselves are declared beside their handlers.
+#include "host/design_guard.h"
 #include "host/flow/fit_session.h"
-#include "host/shell.h"
 #include "platform/tcl/package.h"
 
 extern "C" __attribute__((visibility("default"))) Tcl_PackageInitProc Host_Init;
@@ -15,6 +15,6 @@ const ATCL_PACKAGE l_host("host", {}, Host_Init);
 int Host_Init(Tcl_Interp* interp)
 {
     atcl_adopt_interpreter(interp);
-    host_set_unsaved_changes_check(host_fit_has_edits);
+    host_set_change_count(host_fit_changed_nodes);
     return l_host.register_tcl();
 }

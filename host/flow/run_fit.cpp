@@ -3,6 +3,7 @@
 #include "fitter/fdrgn/preservation/fdrgn_bbic.h"
 #include "fitter/fdrgn/preservation/fdrgn_bbic_report.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "host/design_guard.h"
 #include "host/flow/fit_summary.h"
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
@@ -43,8 +44,8 @@ void check_request(const HOST_FIT_REQUEST& request)
         if (const FIT_STAGE stage = host_stage_of(step); stage < request.first || stage > request.last)
             throw USER_ERROR("The step {} belongs to the {} stage, which is not run", gen_tolower(enum_name(step)),
                              name_of(stage));
-    if (host_fit_has_edits())
-        throw USER_ERROR("The loaded design has changes: commit them, or drop them with delete_fitter_netlist");
+    host_refuse_while_fitting("run_fit");
+    host_require_no_uncommitted_changes();
 }
 
 SNAPSHOT find_recompile_source(const std::string& recompile)
@@ -208,6 +209,7 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
 {
     HOST_FIT_SUMMARY summary;
     check_request(request);
+    const HOST_FIT_RUNNING running;
     host_end_fit();
     FITCC_ENV::set_status_listener(show_progress);
     const SCOPE_GUARD end_fit([] {
@@ -219,8 +221,12 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
     const GEN_STOPWATCH reading;
     begin(request);
     summary.add_time("reading", reading.seconds());
+    // Between the stages a Ctrl-C stops the fit: the guard unloads what it made, and the final snapshot stays.
     for (const FIT_STAGE stage : FIT_STAGES)
-        if (stage >= request.first && stage <= request.last)
+        if (stage >= request.first && stage <= request.last) {
+            atcl_stop_if_cancelled(atcl_get_interpreter());
             run_stage(stage, request, summary);
+        }
+    atcl_stop_if_cancelled(atcl_get_interpreter());
     check_and_commit(summary);
 }

@@ -106,6 +106,19 @@ bool atcl_is_limit_error(Tcl_Interp* interp)
     return words && words->size() >= 2 && (*words)[0] == "TCL" && ((*words)[1] == "LIMIT" || (*words)[1] == "CANCEL");
 }
 
+bool atcl_is_cancelled(Tcl_Interp* interp)
+{
+    if (Tcl_AsyncReady())
+        Tcl_AsyncInvoke(interp, TCL_OK);
+    return Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR;
+}
+
+void atcl_stop_if_cancelled(Tcl_Interp* interp)
+{
+    if (interp && atcl_is_cancelled(interp))
+        throw ATCL_LIMIT_ERROR();
+}
+
 void atcl_pass_on_limit_error(Tcl_Interp* interp, int code)
 {
     if (code == TCL_ERROR && atcl_is_limit_error(interp))

@@ -1,5 +1,6 @@
 #include "platform/tcl/package.h"
 
+#include "platform/core/debug_channel.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
@@ -11,12 +12,16 @@
 #include <algorithm>
 #include <map>
 
+// Exported by Tcl 8.6, whose public header leaves them to its internal one.
+extern "C" {
+int Tcl_PushCallFrame(Tcl_Interp* interp, Tcl_CallFrame* frame, Tcl_Namespace* tcl_namespace, int is_proc_frame);
+void Tcl_PopCallFrame(Tcl_Interp* interp);
+}
+
 namespace {
 
 constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
 constexpr const char* PACKAGE_VERSION = "1.0";
-// Where the global commands that a script has replaced are made again, for the libraries.
-constexpr std::string_view REPLACED_NAMESPACE = "::vormlin::replaced";
 
 bool l_is_loading_statically = false;
 
@@ -30,19 +35,6 @@ std::map<std::string, const ATCL_PACKAGE*>& packages()
 {
     static std::map<std::string, const ATCL_PACKAGE*> by_full_name;
     return by_full_name;
-}
-
-// The command object made for each declaration, wherever a script has moved it. A declaration leaves when a script
-// deletes or replaces its object.
-std::map<const ATCL_CMD*, Tcl_Command>& made_commands()
-{
-    static std::map<const ATCL_CMD*, Tcl_Command> made;
-    return made;
-}
-
-void forget_made_command(ClientData data)
-{
-    made_commands().erase(static_cast<const ATCL_CMD*>(data));
 }
 
 std::string full_name(std::string_view name)
@@ -98,47 +90,48 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     return TCL_ERROR;
 }
 
-Tcl_Command create_command(Tcl_Interp* interp, std::string_view tcl_namespace, const ATCL_CMD& command)
-{
-    const std::string name = fmt::format("{}::{}", tcl_namespace, command.name);
-    return made_commands()[&command] = Tcl_CreateObjCommand(interp, name.c_str(), run_command,
-                                                            const_cast<ATCL_CMD*>(&command), forget_made_command);
-}
-
 void create_commands(Tcl_Interp* interp, std::string_view tcl_namespace, const std::vector<ATCL_CMD>& commands)
 {
-    for (const ATCL_CMD& command : commands)
-        create_command(interp, tcl_namespace, command);
+    for (const ATCL_CMD& command : commands) {
+        const std::string name = fmt::format("{}::{}", tcl_namespace, command.name);
+        Tcl_CreateObjCommand(interp, name.c_str(), run_command, const_cast<ATCL_CMD*>(&command), nullptr);
+    }
 }
 
-struct DECLARATION {
-    const ATCL_CMD* command = nullptr;
-    bool is_global = false;
-};
-
-DECLARATION find_declaration(std::string_view name)
+// The global declaration of the name, or else that of a package that has been loaded. A script may have renamed,
+// replaced, traced or deleted the command object since: the declaration is what the libraries mean.
+const ATCL_CMD* find_reachable_declaration(Tcl_Interp* interp, std::string_view name)
 {
     for (const ATCL_GLOBAL_COMMANDS* table : global_tables())
         for (const ATCL_CMD& command : table->commands())
             if (command.name == name)
-                return {&command, true};
+                return &command;
     for (const auto& [package_name, package] : packages())
         for (const ATCL_CMD& command : package->commands())
-            if (command.name == name)
-                return {&command, false};
-    return {};
+            if (command.name == name && is_provided(interp, package_name))
+                return &command;
+    return nullptr;
 }
 
-// By the name as given while that still means the object, so that a trace sees the call as it was written.
-int eval_by_present_name(Tcl_Interp* interp, Tcl_Command made, const std::vector<std::string>& words)
+// Runs the declaration's handler as Tcl would run its command at global level, but past anything that a script can
+// hook on the command object: an execution trace, a rename, a redefinition or a deleted namespace.
+int invoke_declared(Tcl_Interp* interp, const ATCL_CMD& command, const std::vector<std::string>& words)
 {
-    if (Tcl_FindCommand(interp, words.front().c_str(), nullptr, TCL_GLOBAL_ONLY) == made)
-        return Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
-    const ATCL_HELD_OBJECT name(Tcl_NewObj());
-    Tcl_GetCommandFullName(interp, made, name.get());
-    std::vector<std::string> named = words;
-    named.front() = Tcl_GetString(name.get());
-    return Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(named)).get(), TCL_EVAL_GLOBAL);
+    // Tcl refuses to start a command in an evaluation that has been cancelled, so this does too.
+    if (atcl_is_cancelled(interp))
+        return TCL_ERROR;
+    static MSG_DEBUG_CHANNEL& debug = MSG_DEBUG_CHANNEL::get("ATCL");
+    debug.print(MSG_DEBUG_LEVEL, "Library call: %s", atcl_join_list(words));
+    const ATCL_HELD_OBJECT list(atcl_new_list(words));
+    int objc = 0;
+    Tcl_Obj** objv = nullptr;
+    Tcl_ListObjGetElements(nullptr, list.get(), &objc, &objv);
+    Tcl_CallFrame frame;
+    Tcl_PushCallFrame(interp, &frame, Tcl_GetGlobalNamespace(interp), 0);
+    Tcl_ResetResult(interp);
+    const int code = run_command(const_cast<ATCL_CMD*>(&command), interp, objc, objv);
+    Tcl_PopCallFrame(interp);
+    return code;
 }
 
 } // namespace
@@ -256,15 +249,10 @@ bool atcl_is_dynamically_loading()
 
 std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
-    const DECLARATION declaration = words.empty() ? DECLARATION{} : find_declaration(words.front());
-    if (!declaration.command)
+    const ATCL_CMD* command = words.empty() ? nullptr : find_reachable_declaration(interp, words.front());
+    if (!command)
         return std::nullopt;
-    if (const auto made = made_commands().find(declaration.command); made != made_commands().end())
-        return eval_by_present_name(interp, made->second, words);
-    if (!declaration.is_global)
-        return std::nullopt;
-    // A script has replaced a global command. The libraries' own stands again where scripts do not define theirs.
-    return eval_by_present_name(interp, create_command(interp, REPLACED_NAMESPACE, *declaration.command), words);
+    return invoke_declared(interp, *command, words);
 }
 
 std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp)

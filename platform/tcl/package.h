@@ -74,9 +74,9 @@ public:
 bool atcl_is_dynamically_loading();
 
 // Evaluates at global level a command that the platform declared, as the libraries mean it whatever a script has
-// defined: its command object under the name that it has now (a script may have renamed it, and made a wrapper of the
-// old name), or, where a script has replaced the object of a global command, the declaration itself. Nothing when the
-// first word names no declared command, or one of a package that is not loaded.
+// done to the command of that name: renamed, replaced, traced or deleted it, or its namespace. Its handler runs
+// directly, so that no script comes between a library and the platform. Nothing when the first word names no declared
+// command, or one of a package that is not loaded.
 std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words);
 
 // The commands that the platform and the libraries declared: first the global ones, with no package name, then those

@@ -22,12 +22,13 @@ proc load_for_eco {text args} {
     design_checksum
 }
 
-# Makes the ECO layer and the directory ready for the next case.
+# Makes the ECO layer and the directory ready for the next case. What the case did not commit is dropped.
 proc end_eco {} {
     if {![catch {eco check_design_loaded}]} {
         eco end_batch_mode
         eco set_auto_legalize off
     }
+    delete_fitter_netlist
     project_close
     file delete -force {*}[glob -nocomplain p p.* p_*]
 }

@@ -4,10 +4,12 @@
 #
 #     fit_blif $text ?-to STAGE? ?-with STEPS? ?-project {-family 28}? ?-setup {set_clock_latency 0.3 r1}?
 #
-# The setup script runs between project_new and the fit. The source stays in source.blif, for same_logic.
+# The setup script runs between project_new and the fit. The source stays in source.blif, for same_logic. What an
+# earlier case left loaded and did not commit is dropped.
 proc fit_blif {text args} {
     set options [dict merge {-to finalize -with {} -project {} -setup {}} $args]
     set stage [dict get $options -to]
+    delete_fitter_netlist
     capture_messages {
         project_new p -blif [write_file source.blif $text] {*}[dict get $options -project]
     }
@@ -108,4 +110,10 @@ proc same_logic {{reference source.blif}} {
         error "ABC reached no verdict: $answer"
     }
     return $answer
+}
+
+# Closes the project of a case, and drops what the case changed in the loaded design and did not commit.
+proc close_fit {} {
+    delete_fitter_netlist
+    project_close
 }
