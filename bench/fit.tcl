@@ -69,4 +69,6 @@ if {$failed_seconds ne ""} {
 set edited [verdict $blif]
 dict set figures undo_milliseconds [expr {1000 * [seconds_of {eco undo 0}] / $EDITS}]
 dict set figures edit_verdict [expr {[design_checksum] eq $checksum ? $edited : "NOT UNDONE"}]
+# Undone, the edits still count as changes that a commit would store.
+delete_fitter_netlist
 puts $figures

@@ -265,6 +265,7 @@ proc choose_focus {} {
 
 proc enter_state {state} {
     catch {call eco end_batch_mode}
+    catch {call delete_fitter_netlist}
     catch {call project_close}
     call file delete -force p.vormlin
     call file copy pristine p.vormlin
@@ -462,5 +463,6 @@ set earlier [dict keys $commands]
 load_packages fitx
 set favourites [dict keys [dict remove $commands {*}$earlier]]
 run_rounds $STAGEBENCH_STATES $wanted_calls
+catch {call delete_fitter_netlist}
 puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands,\
     $row_actions row actions"

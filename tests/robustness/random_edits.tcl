@@ -204,5 +204,7 @@ while {$tally(edits) < $wanted_edits} {
     }
 }
 undo_to 0
+# Undone, the edits still count as changes that a commit would store.
+call delete_fitter_netlist
 puts [format "survived %d edits: %d legalized, %d reports, %d undos, %d slacks compared, %d proofs" \
     {*}[lmap kind {edits legalized reports undos slacks proofs} {set tally($kind)}]]
