@@ -1,0 +1,67 @@
+# The shell under a terminal, as a user types into it: `script` gives vormlin_fit a pseudo-terminal.
+
+# Starts `vormlin_fit -s` on a terminal of its own, an xterm whatever runs the tests, with HOME in this directory.
+# `script` starts it through a shell, which is in the terminal's foreground group too: a Ctrl-C would end a shell
+# that waits for it, so the shell gives its place to the command.
+proc start_shell {} {
+    set saved [array get ::env HOME]
+    lappend saved {*}[array get ::env TERM]
+    set ::env(HOME) [file normalize home]
+    set ::env(TERM) xterm
+    file mkdir home
+    try {
+        set ::shell [open |[list script -qefc "exec [list $::vormlin_fit] -s" /dev/null 2>@1] r+]
+    } finally {
+        unset ::env(HOME) ::env(TERM)
+        array set ::env $saved
+    }
+    fconfigure $::shell -blocking 0 -buffering none -translation binary
+    set ::screen ""
+    wait_for "vormlin> "
+}
+
+# Reads what the shell shows until the text appears after the last wait; answers what came before it.
+proc wait_for {text {seconds 60}} {
+    set deadline [expr {[clock milliseconds] + 1000 * $seconds}]
+    while {[set at [string first $text $::screen]] < 0} {
+        if {[eof $::shell] || [clock milliseconds] > $deadline} {
+            error "the shell did not show \"$text\"; it showed: $::screen"
+        }
+        append ::screen [read $::shell]
+        after 20
+    }
+    set shown [string range $::screen 0 [expr {$at - 1}]]
+    set ::screen [string range $::screen [expr {$at + [string length $text]}] end]
+    string map {\r ""} $shown
+}
+
+# Types the keys, and answers what the shell showed up to its next prompt.
+proc type {keys {until "vormlin> "}} {
+    puts -nonewline $::shell $keys
+    wait_for $until
+}
+
+# Waits for the shell to end, and answers its exit status.
+proc end_status {} {
+    fconfigure $::shell -blocking 1
+    read $::shell
+    try {
+        close $::shell
+        return 0
+    } trap CHILDSTATUS {- options} {
+        return [lindex [dict get $options -errorcode] end]
+    }
+}
+
+# The last line that the shell answers to a command.
+proc answer_of {command} {
+    lindex [split [string trim [type "$command\r"]] \n] end
+}
+
+# Starts a command, and types Ctrl-C once it has run a while. Answers the last line shown up to the next prompt.
+proc interrupt {command {milliseconds 500}} {
+    puts -nonewline $::shell "$command\r"
+    wait_for $command
+    after $milliseconds
+    lindex [split [string trim [type "\x03"]] \n] end
+}
