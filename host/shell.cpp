@@ -52,17 +52,16 @@ private:
 // has taken effect ends the process, saying what it drops.
 class INTERRUPT_WHILE_RUNNING {
 public:
+    // For the whole of a typed session, so that no Ctrl-C between the prompt and a command meets Tcl's default.
     explicit INTERRUPT_WHILE_RUNNING(Tcl_Interp* interp) : m_async(Tcl_AsyncCreate(cancel, interp))
     {
         s_async = m_async;
-        s_is_pending = 0;
         struct sigaction action = {};
         action.sa_handler = on_interrupt;
         action.sa_flags = SA_RESTART; // a command's own reads and writes go on until it stops
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previous);
     }
-    // A Ctrl-C that has not reached Tcl by now has nothing left to cancel.
     ~INTERRUPT_WHILE_RUNNING()
     {
         sigaction(SIGINT, &m_previous, nullptr);
@@ -72,15 +71,32 @@ public:
     INTERRUPT_WHILE_RUNNING(const INTERRUPT_WHILE_RUNNING&) = delete;
     INTERRUPT_WHILE_RUNNING& operator=(const INTERRUPT_WHILE_RUNNING&) = delete;
 
-    bool was_interrupted() const { return s_is_pending != 0; }
+    // Spans one command, the only time when a Ctrl-C has something to cancel.
+    class COMMAND {
+    public:
+        COMMAND()
+        {
+            s_is_pending = 0;
+            s_command = s_command + 1;
+            s_is_running = 1;
+        }
+        ~COMMAND() { s_is_running = 0; }
+        COMMAND(const COMMAND&) = delete;
+        COMMAND& operator=(const COMMAND&) = delete;
+
+        bool was_interrupted() const { return s_is_pending != 0; }
+    };
 
 private:
     // Only what a signal handler may do: Tcl_AsyncMark, write and raise.
     static void on_interrupt(int)
     {
+        if (!s_is_running)
+            return;
         if (s_is_pending)
             leave();
         s_is_pending = 1;
+        s_interrupted_command = s_command;
         Tcl_AsyncMark(s_async);
     }
 
@@ -101,16 +117,21 @@ private:
         raise(SIGINT); // on return from the handler
     }
 
-    // Where Tcl has stopped to take it, on the interpreter's thread.
+    // Where Tcl has stopped to take it, on the interpreter's thread. One that reaches Tcl only once its command has
+    // ended has nothing left to cancel.
     static int cancel(ClientData data, Tcl_Interp*, int code)
     {
-        Tcl_CancelEval(static_cast<Tcl_Interp*>(data), atcl_new_string(INTERRUPTED), nullptr, TCL_CANCEL_UNWIND);
+        if (s_is_running && s_interrupted_command == s_command)
+            Tcl_CancelEval(static_cast<Tcl_Interp*>(data), atcl_new_string(INTERRUPTED), nullptr, TCL_CANCEL_UNWIND);
         return code;
     }
 
     static constexpr std::string_view INTERRUPTED = "Interrupted by Ctrl-C";
     static inline Tcl_AsyncHandler s_async = nullptr;
+    static inline volatile std::sig_atomic_t s_is_running = 0;
     static inline volatile std::sig_atomic_t s_is_pending = 0;
+    static inline volatile std::sig_atomic_t s_command = 0;
+    static inline volatile std::sig_atomic_t s_interrupted_command = 0;
 
     Tcl_AsyncHandler m_async;
     struct sigaction m_previous = {};
@@ -347,11 +368,11 @@ std::optional<int> exit_of_script(int status)
 
 int evaluate(Tcl_Interp* interp, const std::string& command, bool is_typed)
 {
-    std::optional<INTERRUPT_WHILE_RUNNING> interrupts;
+    std::optional<INTERRUPT_WHILE_RUNNING::COMMAND> running;
     if (is_typed)
-        interrupts.emplace(interp);
+        running.emplace();
     const int code = Tcl_EvalEx(interp, command.data(), static_cast<int>(command.size()), TCL_EVAL_GLOBAL);
-    if (interrupts && interrupts->was_interrupted())
+    if (running && running->was_interrupted())
         std::cout << std::endl; // past the ^C that the terminal showed
     return code;
 }
@@ -384,7 +405,9 @@ bool host_run_shell(Tcl_Interp* interp)
     const bool is_typed = isatty(STDIN_FILENO) != 0;
     std::optional<LEAVING> leaving;
     std::optional<EXIT_HOOK> leaving_script; // input that was not typed is a script
+    std::optional<INTERRUPT_WHILE_RUNNING> interrupts;
     if (is_typed) {
+        interrupts.emplace(interp);
         load_history();
         complete_commands_of(interp);
         leaving.emplace(interp);
