@@ -118,7 +118,7 @@ bool fitx_print_route_paths(const DYGR_ROUTE_INFO& graph, GID source, const std:
             out << line << '\n';
         return true;
     } catch (const FITX_NC_ROUTER::NO_ROUTE_EXCEPTION& failure) {
-        out << describe_failure(graph, failure);
+        out << describe_failure(graph, failure) << '\n';
         return false;
     }
 }

@@ -57,5 +57,6 @@ int fitx_print_route_command(ATCL_ARGS& args)
     eval_words_or_throw(args.interp(), {"puts", "-nonewline", ends.complaints + route.str()});
     if (!ends.complaints.empty())
         return args.error(ends.complaints.substr(0, ends.complaints.find('\n')));
-    return is_stuck ? args.error(route.str()) : args.ok();
+    const std::string printed = route.str();
+    return is_stuck ? args.error(printed.substr(0, printed.find('\n'))) : args.ok();
 }
