@@ -51,6 +51,23 @@ std::vector<std::string> find_unnamed(const CDB_ATOM_NETLIST& top, const std::ve
     return {unnamed.begin(), unnamed.end()};
 }
 
+void remove_all_but(CDB_CHIP_DB_ENTRY& chip, const std::unordered_set<const CDB_ATOM_NODE*>& kept)
+{
+    CDB_ATOM_NETLIST& top = *chip.get_atom_netlist();
+    CDB_RE_ROUTING_MODIFIER modifier(chip.get_routing(), "eco_reduce");
+    size_t removed = 0;
+    for (CDB_ATOM_NODE* node : top.nodes()) {
+        if (kept.contains(node))
+            continue;
+        node->set_bit(ATOM_BIT::FLAGGED_FOR_REMOVAL);
+        modifier.erase_atom_routing(node);
+        ++removed;
+    }
+    top.remove_flagged_nodes();
+    ftcl_debug_print("Removed %u nodes", removed);
+}
+
+/// Legalizes by itself where that is on, since it ends the history that the dispatcher would undo a failure with.
 bool ftcl_eco_vcm_reduce(ATCL_ARGS& args)
 {
     std::vector<std::string> names = ftcl_eco_split(ftcl_eco_arg(args, 1), ',');
@@ -65,20 +82,17 @@ bool ftcl_eco_vcm_reduce(ATCL_ARGS& args)
         ftcl_eco_post_error("ECO: No node is named \"%s\", so nothing is reduced", unnamed.front());
         return false;
     }
-    end_context();
-    const auto kept = collect_fanin_cones(top, {names.begin(), names.end()});
-
-    CDB_RE_ROUTING_MODIFIER modifier(chip.get_routing(), "eco_reduce");
-    size_t removed = 0;
-    for (CDB_ATOM_NODE* node : top.nodes()) {
-        if (kept.contains(node))
-            continue;
-        node->set_bit(ATOM_BIT::FLAGGED_FOR_REMOVAL);
-        modifier.erase_atom_routing(node);
-        ++removed;
+    // The journal holds the removal until the history ends, so that a reduction that cannot be legalized is taken
+    // back whole.
+    FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+    const CHECKPOINT_ID before = context.get_checkpoint_id();
+    remove_all_but(chip, collect_fanin_cones(top, {names.begin(), names.end()}));
+    if (l_eco_state.auto_legalize &&
+        context.legalize(l_eco_state.batch ? args.interp() : nullptr) != VCM_IMPLEMENT_STATUS::OK) {
+        context.restore_checkpoint(before);
+        return false;
     }
-    top.remove_flagged_nodes();
-    ftcl_debug_print("Removed %u nodes", removed);
+    end_context();
     return true;
 }
 
@@ -147,7 +161,7 @@ bool ftcl_eco_vcm_run(ATCL_ARGS& args)
 }
 
 const FTCL_ECO_SUBCOMMANDS l_subcommands{
-    {"reduce", FTCL_ECO_KIND::EDIT, ftcl_eco_vcm_reduce},
+    {"reduce", FTCL_ECO_KIND::OPERATION, ftcl_eco_vcm_reduce},
     {"run", FTCL_ECO_KIND::OPERATION, ftcl_eco_vcm_run},
 };
 
