@@ -172,6 +172,7 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     if (!host_run_stage(stage, request.steps)) {
         cmp.end_module(module_of(stage), false);
         fdrgn_check_and_report(false, true);
+        atcl_stop_if_cancelled(atcl_get_interpreter()); // a stage that a Ctrl-C stopped was not at fault
         throw USER_ERROR("The {} stage failed", name_of(stage));
     }
     cmp.end_module(module_of(stage), true);
