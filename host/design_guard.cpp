@@ -1,5 +1,6 @@
 #include "host/design_guard.h"
 
+#include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 
 namespace {
@@ -17,6 +18,12 @@ void host_set_change_count(HOST_CHANGE_COUNT count)
 int64_t host_uncommitted_changes()
 {
     return l_change_count ? l_change_count() : 0;
+}
+
+std::string_view host_commit_command()
+{
+    // stagebench sets it as it loads a stage.
+    return cfg_is_on("use_fitx_flow") ? "fitx_commit_stage" : "eco_commit_design";
 }
 
 void host_require_no_uncommitted_changes()

@@ -13,6 +13,9 @@ void host_set_change_count(HOST_CHANGE_COUNT count);
 // The nodes of the loaded design with changes that are not committed; none without a design.
 int64_t host_uncommitted_changes();
 
+// The command that stores those changes: stagebench's, when it loaded the design, or the ECO commit.
+std::string_view host_commit_command();
+
 // Refuses, as run_fit does, while the loaded design has such changes: a user commits or drops them first.
 void host_require_no_uncommitted_changes();
 

@@ -335,8 +335,8 @@ public:
         if (m_warned_step + 1 == m_step || host_uncommitted_changes() == 0)
             return false;
         m_warned_step = m_step;
-        msg_warning("The loaded design has changes that are not committed: eco_commit_design stores them. Leave "
-                    "again to drop them");
+        msg_warning("The loaded design has changes that are not committed: {} stores them. Leave again to drop them",
+                    host_commit_command());
         return true;
     }
 
@@ -353,8 +353,8 @@ std::optional<USER_ERROR> dropped_changes()
     if (changes == 0)
         return std::nullopt;
     return USER_ERROR("The script ends with changes to {} node(s) of the loaded design that are not committed, and "
-                      "drops them: eco_commit_design stores them, delete_fitter_netlist drops them",
-                      changes);
+                      "drops them: {} stores them, delete_fitter_netlist drops them",
+                      changes, host_commit_command());
 }
 
 std::optional<int> exit_of_script(int status)
