@@ -133,6 +133,10 @@ SDC_OBJECTS get_timing_objects(const ATCL_ARGS& args, std::string_view option, s
             return std::any_of(names[kind].begin(), names[kind].end(),
                                [&](const std::string& name) { return sdc_matches(object.pattern, name); });
         };
+        // An element of a collection is of its kind alone, though a port or a cell may share its name.
+        if (std::none_of(kinds.begin(), kinds.end(), names_one_of) && object.kind != KIND::ANY)
+            throw USER_ERROR("{}: \"{}\" is a {}, not a {}: give the name alone, or a collection of that kind",
+                             args.command().name, object.pattern, kinds_text({object.kind}), kinds_text(kinds));
         if (std::none_of(kinds.begin(), kinds.end(), names_one_of))
             throw USER_ERROR("{}: \"{}\" is no {}", args.command().name, object.pattern, kinds_text(kinds));
         if (kinds.size() == 1)

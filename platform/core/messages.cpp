@@ -84,6 +84,11 @@ void MSG_REPORT::add(const MSG_POST& message)
 {
     const std::lock_guard lock(m_mutex);
     ++m_counts[enum_number(message.type())];
+    if (message.type() == MSG_POST_TYPE::ERROR) {
+        for (MSG_ERROR_WATCH* watch : m_error_watches)
+            if (watch->m_first_error.empty())
+                watch->m_first_error = message.text();
+    }
     if (m_listener)
         m_listener(message);
     if (m_capture) {
@@ -142,6 +147,18 @@ MSG_CAPTURE::~MSG_CAPTURE()
 {
     const std::lock_guard lock(msg_get_default_report().m_mutex);
     msg_get_default_report().m_capture = m_outer;
+}
+
+MSG_ERROR_WATCH::MSG_ERROR_WATCH()
+{
+    const std::lock_guard lock(msg_get_default_report().m_mutex);
+    msg_get_default_report().m_error_watches.push_back(this);
+}
+
+MSG_ERROR_WATCH::~MSG_ERROR_WATCH()
+{
+    const std::lock_guard lock(msg_get_default_report().m_mutex);
+    std::erase(msg_get_default_report().m_error_watches, this);
 }
 
 int MSG_CAPTURE::count(MSG_POST_TYPE type) const

@@ -70,6 +70,7 @@ private:
 };
 
 class MSG_CAPTURE;
+class MSG_ERROR_WATCH;
 
 // Where posted messages go: errors to standard error, the rest to standard output.
 class MSG_REPORT {
@@ -87,12 +88,14 @@ public:
 
 private:
     friend class MSG_CAPTURE;
+    friend class MSG_ERROR_WATCH;
 
     bool shows(const MSG_POST& message) const;
 
     mutable std::mutex m_mutex;
     std::array<int, 3> m_counts{};
     MSG_CAPTURE* m_capture = nullptr;
+    std::vector<MSG_ERROR_WATCH*> m_error_watches;
     LISTENER m_listener;
     bool m_is_quiet = false;
     std::FILE* m_log = nullptr;
@@ -122,6 +125,24 @@ private:
 
     MSG_CAPTURE* m_outer;
     std::vector<MSG_POST> m_messages;
+};
+
+// Keeps the text of the first error that reaches the default report while it lives, shown or captured, so that a
+// command that fails can answer with its reason.
+class MSG_ERROR_WATCH {
+public:
+    MSG_ERROR_WATCH();
+    ~MSG_ERROR_WATCH();
+    MSG_ERROR_WATCH(const MSG_ERROR_WATCH&) = delete;
+    MSG_ERROR_WATCH& operator=(const MSG_ERROR_WATCH&) = delete;
+
+    // Empty while none has been posted.
+    const std::string& first_error() const { return m_first_error; }
+
+private:
+    friend class MSG_REPORT;
+
+    std::string m_first_error;
 };
 
 // Messages outside the catalogs: msg_info("Routed {} nets", count).

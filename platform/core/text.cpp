@@ -1,7 +1,8 @@
 #include "platform/core/text.h"
 
-#include <algorithm>
+#include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -78,6 +79,18 @@ std::vector<std::string> gen_closest_words(std::string_view typed, std::span<con
     for (size_t at = 0; at < near.size() && at < count; ++at)
         closest.push_back(near[at].second);
     return closest;
+}
+
+std::string gen_excerpt(std::string_view text, size_t longest)
+{
+    // In UTF-8 every byte but the later ones of a character starts one.
+    const auto starts_character = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; };
+    if (text.size() <= longest)
+        return std::string(text);
+    size_t end = longest;
+    while (end > 0 && !starts_character(text[end]))
+        --end;
+    return fmt::format("{}... ({} characters)", text.substr(0, end), std::ranges::count_if(text, starts_character));
 }
 
 std::string gen_tcl_quoted(std::string_view text)

@@ -2,6 +2,7 @@
 
 #include "platform/core/debug_channel.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
@@ -62,12 +63,45 @@ ATCL_ARGS parse(const ATCL_CMD& command, Tcl_Interp* interp, int objc, Tcl_Obj* 
     }
 }
 
-// Every command passes through here, so that no exception reaches Tcl's C frames.
+// An argument that a failure quotes is shortened, since a word can be a whole file.
+std::string shorten_quoted_words(std::string failure, int objc, Tcl_Obj* const objv[])
+{
+    for (int at = 1; at < objc; ++at) {
+        const std::string_view word = Tcl_GetString(objv[at]);
+        const std::string excerpt = gen_excerpt(word);
+        if (excerpt.size() >= word.size())
+            continue;
+        for (size_t found = failure.find(word); found != std::string::npos;
+             found = failure.find(word, found + excerpt.size()))
+            failure.replace(found, word.size(), excerpt);
+    }
+    return failure;
+}
+
+// A failure whose result gives no reason, as an empty one or the 0 of an ECO command, answers with the first error
+// that the command posted. An empty one that has none names the call; a 0 without one is the answer of a query.
+std::string reason_of_failure(const std::string& result, const MSG_ERROR_WATCH& errors, int objc, Tcl_Obj* const objv[])
+{
+    if (!result.empty() && result != "0")
+        return result;
+    if (!errors.first_error().empty())
+        return errors.first_error();
+    if (!result.empty())
+        return result;
+    std::vector<std::string> words;
+    for (int at = 0; at < objc; ++at)
+        words.push_back(gen_excerpt(Tcl_GetString(objv[at])));
+    return fmt::format("{} failed", fmt::join(words, " "));
+}
+
+// Every command passes through here, so that no exception reaches Tcl's C frames, and so that every failure holds its
+// reason.
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
 {
     const ATCL_CMD& command = *static_cast<const ATCL_CMD*>(data);
     std::string failure;
     try {
+        const MSG_ERROR_WATCH errors;
         if (command.before_parsing)
             command.before_parsing();
         ATCL_ARGS args = parse(command, interp, objc, objv);
@@ -75,7 +109,14 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
             return eval_words(interp, {"puts", "-nonewline", atcl_help_text(command, args.help_option())});
         MSG_ASSERT_TEXT(command.handler, fmt::format("{} has no handler", command.name));
         args.set_objects(objv + 1);
-        return command.handler(args);
+        // Tcl's refusal to go deeper stays as Tcl made it, for the frames above to see.
+        if (const int code = command.handler(args); code != TCL_ERROR || atcl_is_limit_error(interp))
+            return code;
+        const std::string result = atcl_get_result(interp);
+        failure = reason_of_failure(result, errors, objc, objv);
+        // What a nested call began, with its trace.
+        if (failure == result && failure == shorten_quoted_words(failure, objc, objv))
+            return TCL_ERROR;
     } catch (const ATCL_LIMIT_ERROR&) {
         return TCL_ERROR;
     } catch (const USER_ERROR& error) {
@@ -85,8 +126,9 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     } catch (...) {
         failure = fmt::format("{} failed", command.name);
     }
+    // Also the trace of a failure that a nested call began, so that it begins with the reason.
     Tcl_ResetResult(interp);
-    atcl_set_result(interp, failure);
+    atcl_set_result(interp, shorten_quoted_words(failure, objc, objv));
     return TCL_ERROR;
 }
 

@@ -7,6 +7,7 @@
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/profiler.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
@@ -31,16 +32,19 @@ void report_script_error(Tcl_Interp* interp, const std::string& path)
     ftcl_eco_post_msg(ftcl_msg_eco_script_fail(line, path));
 }
 
-/// What the script changed before an error stays.
+/// What the script changed before an error stays. Where Tcl refused to go deeper, as in a script that runs itself, its
+/// error goes on up unreported: every level would report the trace of all the levels below it.
 bool evaluate_script(Tcl_Interp* interp, const std::string& path)
 {
     eval_words(interp, {"load_package", "::vormlin::eco"});
     const FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT script;
-    const bool ok = Tcl_EvalFile(interp, path.c_str()) != TCL_ERROR;
-    if (!ok)
+    const int code = Tcl_EvalFile(interp, path.c_str());
+    if (code == TCL_ERROR) {
+        atcl_pass_on_limit_error(interp, code);
         report_script_error(interp, path);
+    }
     script.finish();
-    return ok;
+    return code != TCL_ERROR;
 }
 
 void dump_design_if_asked(const std::string& base_name)
@@ -82,8 +86,14 @@ int process_script(ATCL_ARGS& args)
     RAPID_RECOMPILE_OP::parse_recompile_argument("final -eco " + path);
     if (is_batch)
         ftcl_eco_eval(args.interp(), {"eco", "begin_batch_mode"});
+    // Tcl's refusal to go deeper leaves by an exception.
+    SCOPE_GUARD end_batch_mode([is_batch] {
+        if (is_batch)
+            ftcl_eco_end_batch_mode();
+    });
 
     bool ok = run_script(args.interp(), path);
+    end_batch_mode.dismiss();
     if (is_batch) {
         if (!ftcl_eco_check_modified_nodes(false))
             return ftcl_eco_set_bool_result(args, false);

@@ -65,3 +65,9 @@ void ftcl_write_line(std::string_view line)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+int ftcl_fail(const ATCL_ARGS& args, std::string_view line)
+{
+    ftcl_write_line(line);
+    return args.error(line);
+}

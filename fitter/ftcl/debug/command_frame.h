@@ -33,3 +33,12 @@ void ftcl_print(fmt::format_string<ARGS...> format, ARGS&&... arguments)
 {
     ftcl_write_line(fmt::format(format, std::forward<ARGS>(arguments)...));
 }
+
+/// Prints a line that says why the command cannot go on, and answers a Tcl error that gives the same reason.
+int ftcl_fail(const ATCL_ARGS& args, std::string_view line);
+
+template <typename... ARGS>
+int ftcl_fail(const ATCL_ARGS& args, fmt::format_string<ARGS...> format, ARGS&&... arguments)
+{
+    return ftcl_fail(args, std::string_view(fmt::format(format, std::forward<ARGS>(arguments)...)));
+}

@@ -40,7 +40,8 @@ FTCL_DEM_WRAPPER::FTCL_DEM_WRAPPER(const CDB_CHIP_DB_ENTRY& chip) : FTCL_DESIGN_
 {
     ftcl_print("Getting netlist...");
     ftcl_print("Getting DEM...");
-    ftcl_print("FTCL_DEM_WRAPPER ready. _dem {}", fmt::ptr(&m_model));
+    // Without the estimator's address: a user can do nothing with it, and no output depends on pointer values.
+    ftcl_print("FTCL_DEM_WRAPPER ready.");
     if (cfg_is_on("pti_dem_optdly")) {
         ftcl_print("FTCL_DEM_WRAPPER enabling p2p mode from ini");
         enable_p2p();

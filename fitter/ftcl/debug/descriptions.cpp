@@ -59,11 +59,13 @@ void ftcl_print_rt_elem(const DYGR_ROUTE_INFO& graph, GID gid)
     ftcl_print("RtElem {} {}", gid, ftcl_gid_description(graph, gid));
 }
 
-bool ftcl_check_rt_elem(const DYGR_ROUTE_INFO& graph, GID gid)
+std::optional<std::string> ftcl_check_rt_elem(const DYGR_ROUTE_INFO& graph, GID gid)
 {
-    if (!graph.contains(gid))
-        ftcl_print("ERROR: Failed to get rtElem for gid {}", gid);
-    return graph.contains(gid);
+    if (graph.contains(gid))
+        return std::nullopt;
+    std::string line = fmt::format("ERROR: Failed to get rtElem for gid {}", gid);
+    ftcl_write_line(line);
+    return line;
 }
 
 std::vector<GID> ftcl_ports_of_block(const DEV_DEVICE& device, GID block)
@@ -97,11 +99,15 @@ void ftcl_print_place_block(const DEV_DEVICE& device, GID gid)
     }
 }
 
-bool ftcl_check_place_block(GID gid)
+std::optional<std::string> ftcl_check_place_block(GID gid)
 {
-    if (!is_block_gid(gid))
-        ftcl_print("Gid {} is not a placeBlock", gid);
-    if (is_routing_gid(gid))
-        ftcl_print("Gid {} is actually a route Id", gid);
-    return is_block_gid(gid);
+    if (is_block_gid(gid))
+        return std::nullopt;
+    std::string line = fmt::format("Gid {} is not a placeBlock", gid);
+    ftcl_write_line(line);
+    if (is_routing_gid(gid)) {
+        line = fmt::format("Gid {} is actually a route Id", gid);
+        ftcl_write_line(line);
+    }
+    return line;
 }

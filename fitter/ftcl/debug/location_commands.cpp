@@ -51,8 +51,8 @@ int describe_element(const ATCL_ARGS& args, const DYGR_ROUTE_INFO& graph, GID gi
         ftcl_print_rt_elem(graph, gid);
         return args.ok();
     }
-    if (!ftcl_check_rt_elem(graph, gid))
-        return args.error("");
+    if (const std::optional<std::string> fault = ftcl_check_rt_elem(graph, gid))
+        return args.error(*fault);
     if (args.get_no_arg_option("mux_loc"))
         return answer_mux_location(args, graph, gid);
     if (args.get_no_arg_option("type"))
@@ -161,7 +161,7 @@ int fit_rpt_block(ATCL_ARGS& args)
     const DEV_DEVICE& device = ftcl_project_device();
     const GID gid = ftcl_get_gid_option(args, "gid");
     ftcl_print("ftcl_rpt_block {}", gid);
-    if (ftcl_check_place_block(gid))
+    if (!ftcl_check_place_block(gid))
         ftcl_print_place_block(device, gid);
     return args.ok();
 }
@@ -234,20 +234,17 @@ int fit_find_node_loc(ATCL_ARGS& args)
     const std::string& text = args.get_one_arg_option("name");
     const std::optional<NODE_NAME> name = NODE_NAME::parse(text);
     if (!name) {
-        ftcl_print("ERROR: Failed to parse node_name {} to valid node.", text);
-        return args.error("");
+        return ftcl_fail(args, "ERROR: Failed to parse node_name {} to valid node.", text);
     }
 
     const auto [x, y, z, index] = name->numbers;
     const std::optional<DEVICE_ELEMENT> kind = ftcl_element_enum_from_name(name->kind);
     const GID gid = kind ? graph.get_gid(*kind, x, y, z, index) : GID::NONE;
     if (gid == GID::NONE) {
-        ftcl_print("ERROR: Failed to find gid for tuple ({},{},{},{},{})", name->kind, x, y, z, index);
-        return args.error("");
+        return ftcl_fail(args, "ERROR: Failed to find gid for tuple ({},{},{},{},{})", name->kind, x, y, z, index);
     }
     if (args.get_no_arg_option("hipi_clk_mux") && !graph.get_element(gid).is_hipi_site()) {
-        ftcl_print("ERROR: Routing Node is not HiPi capable. Please try without -hipi_clk_mux option");
-        return args.error("");
+        return ftcl_fail(args, "ERROR: Routing Node is not HiPi capable. Please try without -hipi_clk_mux option");
     }
     return answer_mux_location(args, graph, gid);
 }
@@ -257,5 +254,6 @@ int fit_place_atom(ATCL_ARGS& args)
     ftcl_require_project();
     const GID gid = ftcl_get_gid_option(args, "gid");
     ftcl_print("ftcl_place_atom {} at {}", args.get_one_arg_option("atom"), gid);
-    return ftcl_check_place_block(gid) ? args.ok() : args.error("");
+    const std::optional<std::string> fault = ftcl_check_place_block(gid);
+    return fault ? args.error(*fault) : args.ok();
 }

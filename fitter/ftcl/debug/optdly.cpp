@@ -196,8 +196,8 @@ int fit_rpt_opt_dly(ATCL_ARGS& args)
     const int wy = *args.get_int_arg_option("wy");
     const bool print_each = args.get_no_arg_option("print");
     FTCL_OPTDLY& search = FTCL_OPTDLY::get(FTCL_OPTDLY::MODE::TIMING_DRIVEN);
-    if (!ftcl_check_rt_elem(search.get_graph(), begin))
-        return args.error("");
+    if (const std::optional<std::string> fault = ftcl_check_rt_elem(search.get_graph(), begin))
+        return args.error(*fault);
 
     search.start(begin, wx, wy);
     ftcl_print("ftcl_rpt_opt_dly from {}", ftcl_gid_description(search.get_graph(), begin));
@@ -238,8 +238,8 @@ int fit_rpt_connectivity(ATCL_ARGS& args)
     const bool with_delays = args.get_no_arg_option("delay");
     const FTCL_OPTDLY& search =
         FTCL_OPTDLY::get(with_delays ? FTCL_OPTDLY::MODE::TIMING_DRIVEN : FTCL_OPTDLY::MODE::NTD);
-    if (!ftcl_check_rt_elem(search.get_graph(), gid))
-        return args.error("");
+    if (const std::optional<std::string> fault = ftcl_check_rt_elem(search.get_graph(), gid))
+        return args.error(*fault);
 
     if (args.get_no_arg_option("uphill") && !args.get_no_arg_option("downhill"))
         search.report_uphill(gid, levels, with_delays);

@@ -127,12 +127,13 @@ int fit_rpt_bcm_atoms(ATCL_ARGS& args)
         return args.ok();
     }
     if (!args.get_no_arg_option("verify")) {
-        ftcl_print("Specify one of the options. See -help");
-        return args.error("");
+        return ftcl_fail(args, "Specify one of the options. See -help");
     }
     const bool passed = FTCL_U2B_WRAPPER::get().verify_placedb();
-    ftcl_print("PlaceDB verification completed. Status {}", passed ? "PASSED" : "FAILED");
-    return passed ? args.ok() : args.error("");
+    if (!passed)
+        return ftcl_fail(args, "PlaceDB verification completed. Status FAILED");
+    ftcl_print("PlaceDB verification completed. Status PASSED");
+    return args.ok();
 }
 
 int fit_rpt_portmap(ATCL_ARGS& args)
@@ -142,8 +143,7 @@ int fit_rpt_portmap(ATCL_ARGS& args)
     const std::optional<std::vector<GID>> gids = FTCL_U2B_WRAPPER::get().get_portmap_gids(
         args.get_one_arg_option("atom"), args.get_one_arg_option("term"), args.get_no_arg_option("out"), index);
     if (!gids) {
-        ftcl_print("fit_rpt_portmap failed to resolve u2b");
-        return args.error("");
+        return ftcl_fail(args, "fit_rpt_portmap failed to resolve u2b");
     }
     for (const GID gid : *gids)
         ftcl_print_rt_elem(ftcl_project_device().get_route_info(), gid);

@@ -125,8 +125,9 @@ int ftcl_eco_dispatch(ATCL_ARGS& args)
 
     const std::string& name = ftcl_eco_subcommand(args);
     ftcl_debug_print("ECO command failed: %s", name);
+    // Each of these stands for the command of ::vormlin::eco that the user called, named as it is without the prefix.
     if (name.starts_with(LEGACY_PREFIX))
-        ftcl_eco_post_msg(ftcl_msg_eco_command_failed(name));
+        ftcl_eco_post_msg(ftcl_msg_eco_command_failed(std::string_view(name).substr(LEGACY_PREFIX.size())));
     return l_eco_state.batch ? TCL_ERROR : TCL_OK;
 }
 

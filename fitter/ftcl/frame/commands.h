@@ -7,8 +7,8 @@
 
 std::vector<ATCL_CMD> ftcl_eco_advanced_commands();
 std::vector<ATCL_CMD> ftcl_eco_commands();
-/// The same commands, each of which answers a failure with the first error that it posted.
-std::vector<ATCL_CMD> ftcl_eco_giving_reasons(std::vector<ATCL_CMD> commands);
+/// The same commands, each of which runs as an ECO command under way (FTCL_ECO_COMMAND_SCOPE).
+std::vector<ATCL_CMD> ftcl_eco_in_command_scope(std::vector<ATCL_CMD> commands);
 std::vector<ATCL_CMD> ftcl_fitter_utilities_commands();
 
 // ::vormlin::eco_advanced

@@ -7,7 +7,7 @@ extern "C" FTCL_EXPORT Tcl_PackageInitProc Eco_Init, Eco_advanced_Init, Fitter_u
 
 namespace {
 
-const ATCL_PACKAGE l_eco("eco", ftcl_eco_giving_reasons(ftcl_eco_commands()), Eco_Init);
+const ATCL_PACKAGE l_eco("eco", ftcl_eco_in_command_scope(ftcl_eco_commands()), Eco_Init);
 const ATCL_PACKAGE l_eco_advanced("eco_advanced", ftcl_eco_advanced_commands(), Eco_advanced_Init);
 const ATCL_PACKAGE l_fitter_utilities("fitter_utilities", ftcl_fitter_utilities_commands(), Fitter_utilities_Init);
 

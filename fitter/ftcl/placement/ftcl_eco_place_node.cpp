@@ -152,6 +152,20 @@ BBOX read_search_box(const std::string& location)
     return ftcl_eco_parse_region(ftcl_eco_parse_xy(location));
 }
 
+// Every place of such a box would fail as one where the node's kind cannot go, which says nothing of the real fault.
+bool refuse_off_device(const CDB_ATOM_NODE* node, const BBOX& box, const std::string& location)
+{
+    const DYGR_PLACE_INFO& places = ftcl_eco_get_device().get_place_info();
+    const BBOX device{0, 0, places.get_width() - 1, places.get_height() - 1};
+    if (box.intersection(device).is_valid())
+        return true;
+    ftcl_eco_post_msg(ftcl_msg_eco_failed_placement(
+        node->get_instance_name()->get_short_hpath(),
+        stl_sprintf("location \"%s\" lying off the device, whose tiles run from X0 Y0 to X%d Y%d", location,
+                    device.x_max, device.y_max)));
+    return false;
+}
+
 bool ftcl_eco_vcm_place_node(ATCL_ARGS& args)
 {
     const std::string& name = ftcl_eco_arg(args, 1);
@@ -186,6 +200,8 @@ bool ftcl_eco_vcm_place_node(ATCL_ARGS& args)
         ftcl_eco_post_invalid_location(node->get_instance_name()->get_short_hpath(), location);
         return false;
     }
+    if (!refuse_off_device(node, box, location))
+        return false;
     return place_in_box(node, box, {others_are_placed, timing_driven, *sample});
 }
 

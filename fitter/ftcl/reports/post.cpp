@@ -8,8 +8,6 @@ namespace {
 
 constexpr size_t LONGEST_TEXT = 4095;
 
-std::vector<FTCL_ECO_ERROR_WATCH*> l_error_watches;
-
 bool ftcl_eco_read_suppress_errors()
 {
     static const bool suppress = cfg_is_on("rapid_eco_suppress_errors") || cfg_is_on("ftcl_eco_suppress_errors");
@@ -17,23 +15,6 @@ bool ftcl_eco_read_suppress_errors()
 }
 
 } // namespace
-
-FTCL_ECO_ERROR_WATCH::FTCL_ECO_ERROR_WATCH()
-{
-    l_error_watches.push_back(this);
-}
-
-FTCL_ECO_ERROR_WATCH::~FTCL_ECO_ERROR_WATCH()
-{
-    std::erase(l_error_watches, this);
-}
-
-void FTCL_ECO_ERROR_WATCH::note(const std::string& error)
-{
-    for (FTCL_ECO_ERROR_WATCH* watch : l_error_watches)
-        if (watch->m_first_error.empty())
-            watch->m_first_error = error;
-}
 
 void ftcl_eco_post_msg(MSG_POST message)
 {
@@ -46,8 +27,6 @@ void ftcl_eco_post_msg(MSG_POST message)
 
 void ftcl_eco_post_undemoted(const MSG_POST& message)
 {
-    if (message.type() == MSG_POST_TYPE::ERROR)
-        FTCL_ECO_ERROR_WATCH::note(message.text());
     message.post();
 }
 
@@ -55,8 +34,6 @@ void ftcl_eco_post_line(std::string_view type, const std::string& line)
 {
     Tcl_Interp* tcl_interp = atcl_get_interpreter();
     MSG_ASSERT(tcl_interp);
-    if (type == "error")
-        FTCL_ECO_ERROR_WATCH::note(line);
     eval_words(tcl_interp, {"post_message", "-type", std::string(type), line});
 }
 

@@ -9,23 +9,6 @@
 // Free text goes through the host's `post_message` as one word, so names such as q[3] and plain quotes arrive as they
 // are. That empties the interpreter's result.
 
-// Keeps the first error posted while it lives, so that a command that fails can answer with its reason.
-class FTCL_ECO_ERROR_WATCH {
-public:
-    FTCL_ECO_ERROR_WATCH();
-    ~FTCL_ECO_ERROR_WATCH();
-    FTCL_ECO_ERROR_WATCH(const FTCL_ECO_ERROR_WATCH&) = delete;
-    FTCL_ECO_ERROR_WATCH& operator=(const FTCL_ECO_ERROR_WATCH&) = delete;
-
-    // Empty while none has been posted.
-    const std::string& first_error() const { return m_first_error; }
-
-    static void note(const std::string& error);
-
-private:
-    std::string m_first_error;
-};
-
 // A null message is ignored.
 void ftcl_eco_post_msg(MSG_POST message);
 // As it stands, also while errors are suppressed.

@@ -2,6 +2,7 @@
 
 #include "fitter/ftcl/eco/ftcl_eco_tcl.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/reports/post.h"
 #include "fitter/ftcl/taps/ftcl_eco_scopelink_connect.h"
 #include "fitter/ftcl/taps/ftcl_eco_scopelink_hipi.h"
 #include "platform/core/profiler.h"
@@ -101,23 +102,38 @@ bool change_tap_file(const std::string& file)
     return true;
 }
 
-/// "PORT/SOURCE,PORT/SOURCE"
+/// "PORT/SOURCE,PORT/SOURCE". An entry that gives no tap is warned of; a list of which none does is refused.
 bool take_manual_list(const std::string& list)
 {
-    if (l_spam_state)
+    if (l_spam_state) {
+        ftcl_eco_post_error("ECO: The design has its list of taps already. Load it again to give another list.");
         return ftcl_eco_refuse("l_spam_state == nullptr");
+    }
     FTCL_ECO_SPAM_STATE state;
+    bool has_entries = false;
     for (const std::string& entry : ftcl_eco_split(list, ',')) {
         const std::vector<std::string> names = ftcl_eco_split(entry, '/');
         const CDB_ATOM_NODE* port = names.size() == 2 ? ftcl_eco_get_pin_or_node_by_name(names[0]) : nullptr;
+        has_entries |= !entry.empty();
         if (names.size() != 2)
             ftcl_debug_print("Unrecognized format: %s", entry);
         else if (!port)
             ftcl_debug_print("BP not found: %s", names[0]);
         else if (!port->is_port() || port->iterms().empty())
             ftcl_debug_print("BP not port: %s", names[0]);
-        else
+        else {
             state.taps.push_back({port->get_id(), names[1]});
+            continue;
+        }
+        if (!entry.empty())
+            ftcl_eco_post_message("warning",
+                                  "ECO: \"%s\" is no tap: give PORT/SOURCE, with an input port of the design", entry);
+    }
+    if (has_entries && state.taps.empty()) {
+        ftcl_eco_post_error("ECO: No entry of \"%s\" is a tap. Give PORT/SOURCE pairs separated by commas, or an .slk "
+                            "file.",
+                            list);
+        return false;
     }
     keep_state(std::move(state));
     return true;

@@ -146,7 +146,7 @@ TEST_F(DesignQueries, ShowAndVerifyAFit)
     EXPECT_THAT(run("fit_rpt_summary -netlist").printed, HasSubstr(" LUT reduce_and_0 ("));
     const QHD_DESIGN& design = QHD_DATABASE_UTILS::load_design(SNAPSHOT::FINAL);
     EXPECT_THAT(run("fit_rpt_summary -netlist").printed,
-                AllOf(HasSubstr("Getting DEM..."), HasSubstr("] DATAF 0 DATAF\n")));
+                AllOf(HasSubstr("Getting DEM...\nFTCL_DEM_WRAPPER ready.\n"), HasSubstr("] DATAF 0 DATAF\n")));
 
     CDB_ATOM_NODE* lut = find_atom(*design.get_top_netlist(), "reduce_and_0");
     CDB_ATOM_NODE* reg = find_atom(*design.get_top_netlist(), "q");
@@ -155,7 +155,13 @@ TEST_F(DesignQueries, ShowAndVerifyAFit)
     EXPECT_THAT(run("fit_rpt_portmap -atom reduce_and_0 -term DATAA").lines().back(),
                 StartsWith(fmt::format("RtElem {} ", pin)));
     EXPECT_THAT(run("fit_rpt_portmap -atom q -term Q -out").printed, HasSubstr(" labout"));
-    EXPECT_EQ(run("fit_rpt_portmap -atom q -term Q -out -idx 1").code, TCL_ERROR);
+    // A failure answers with the reason that it prints.
+    for (const char* refused : {"fit_rpt_portmap -atom q -term Q -out -idx 1",
+                                "fit_rpt_portmap -atom q -term Q -idx -7", "fit_rpt_bcm_atoms"}) {
+        const ANSWER answer = run(refused);
+        EXPECT_EQ(answer.code, TCL_ERROR) << refused;
+        EXPECT_EQ(answer.result + "\n", answer.printed) << refused;
+    }
     EXPECT_THAT(run("fit_rpt_bcm_atoms -verify -gid {}", reg->get_location_index()).printed,
                 EndsWith("Atoms 2 : reduce_and_0, q\n"));
 
