@@ -20,6 +20,9 @@ public:
     /// report.
     void report() const;
 
+    /// Seconds since the fit began.
+    double elapsed() const { return m_stopwatch.seconds(); }
+
 private:
     std::vector<RDB_ROW> m_before_finalize;
     std::vector<RDB_ROW> m_design;

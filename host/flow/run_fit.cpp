@@ -73,15 +73,48 @@ SNAPSHOT find_source(FIT_STAGE first)
     return latest;
 }
 
-void show_progress(int percent, FITTER_STAGE stage)
-{
-    msg_info("  {} {}%", stage == FITTER_STAGE::PREPARATION ? "preparation" : "post-fit operations", percent);
-}
-
 int error_count()
 {
     return msg_get_default_report().count(MSG_POST_TYPE::ERROR);
 }
+
+std::string_view name_of(FITTER_STAGE kind)
+{
+    switch (kind) {
+    case FITTER_STAGE::PREPARATION: return "preparation";
+    case FITTER_STAGE::PLACE_AND_ROUTE: return "place and route";
+    case FITTER_STAGE::POST_FIT: return "post-fit operations";
+    }
+    return "work";
+}
+
+/// What a fit shows while it runs: each step with the time since the fit began, and the progress that the stages
+/// report, beside the name of the stage that reports it. A stage that has posted an error has failed, and says no
+/// more of its progress.
+class FIT_PROGRESS {
+public:
+    explicit FIT_PROGRESS(const HOST_FIT_SUMMARY& summary) : m_summary(summary) {}
+
+    void begin(std::string_view step) const { msg_info("Fitter: {}, at {:.2f} s", step, m_summary.elapsed()); }
+
+    void begin_stage(FIT_STAGE stage)
+    {
+        m_stage = name_of(stage);
+        m_errors_before_stage = error_count();
+        msg_info("Fitter stage: {}, at {:.2f} s", m_stage, m_summary.elapsed());
+    }
+
+    void show(int percent, FITTER_STAGE kind) const
+    {
+        if (error_count() == m_errors_before_stage)
+            msg_info("  {} stage, {} {}%", m_stage, name_of(kind), percent);
+    }
+
+private:
+    const HOST_FIT_SUMMARY& m_summary;
+    std::string_view m_stage;
+    int m_errors_before_stage = 0;
+};
 
 // The formal verification scripts read one netlist for each snapshot.
 void write_formal_netlist(SNAPSHOT snapshot)
@@ -160,10 +193,10 @@ void begin_stage_messages(FIT_STAGE stage)
     frpt_create_split_fit_message_report(name_of(stage));
 }
 
-void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary)
+void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary, FIT_PROGRESS& progress)
 {
     begin_stage_messages(stage);
-    msg_info("Fitter stage: {}", name_of(stage));
+    progress.begin_stage(stage);
     const GEN_STOPWATCH stopwatch;
     if (stage == FIT_STAGE::FINALIZE)
         summary.note_state_before_finalize();
@@ -185,8 +218,10 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     summary.add_time(name_of(stage), stopwatch.seconds());
 }
 
-void check_and_commit(HOST_FIT_SUMMARY& summary)
+void check_and_commit(HOST_FIT_SUMMARY& summary, const FIT_PROGRESS& progress)
 {
+    progress.begin("checking and measuring the fitted design");
+    const GEN_STOPWATCH checking;
     const int errors_before = error_count();
     fdrgn_check_and_report(true, true);
     if (error_count() > errors_before)
@@ -196,6 +231,9 @@ void check_and_commit(HOST_FIT_SUMMARY& summary)
         summary.measure();
     }
     fdrgn_bbic_shutdown();
+    summary.add_time("checking", checking.seconds());
+
+    progress.begin("storing the project");
     const GEN_STOPWATCH storing;
     host_commit_fit();
     summary.add_time("storing", storing.seconds());
@@ -209,16 +247,18 @@ void check_and_commit(HOST_FIT_SUMMARY& summary)
 void host_run_fit(const HOST_FIT_REQUEST& request)
 {
     HOST_FIT_SUMMARY summary;
+    FIT_PROGRESS progress(summary);
     check_request(request);
     const HOST_FIT_RUNNING running;
     host_end_fit();
-    FITCC_ENV::set_status_listener(show_progress);
+    FITCC_ENV::set_status_listener([&progress](int percent, FITTER_STAGE kind) { progress.show(percent, kind); });
     const SCOPE_GUARD end_fit([] {
         FITCC_ENV::set_status_listener({});
         host_end_fit();
         RAPID_RECOMPILE_OP::reset();
     });
 
+    progress.begin("reading the design");
     const GEN_STOPWATCH reading;
     begin(request);
     summary.add_time("reading", reading.seconds());
@@ -226,8 +266,8 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
     for (const FIT_STAGE stage : FIT_STAGES)
         if (stage >= request.first && stage <= request.last) {
             atcl_stop_if_cancelled(atcl_get_interpreter());
-            run_stage(stage, request, summary);
+            run_stage(stage, request, summary, progress);
         }
     atcl_stop_if_cancelled(atcl_get_interpreter());
-    check_and_commit(summary);
+    check_and_commit(summary, progress);
 }

@@ -1,6 +1,7 @@
 #include "platform/fitter/fmain_vpr_facade.h"
 
 #include "platform/core/messages.h"
+#include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/device/dev_device.h"
 #include "platform/engines/placer/placer.h"
@@ -71,6 +72,25 @@ void erase_routes_of_moved_cells()
             modifier.erase_leaf(leaf);
 }
 
+/// A line for each pass of the router, as the user waits for a route that may not be found.
+auto show_routing_passes()
+{
+    return [pass = 0, stopwatch = GEN_STOPWATCH()](int overused) mutable {
+        msg_info("    Routing pass {}: {} overused element{}, {:.2f} s", ++pass, overused, overused == 1 ? "" : "s",
+                 stopwatch.seconds());
+    };
+}
+
+/// The placer's progress as that of the fit, in quarters.
+auto report_placement_progress()
+{
+    constexpr int QUARTER = 25;
+    return [next = QUARTER](int percent) mutable {
+        for (; next <= percent; next += QUARTER)
+            env().report_fitter_status(next, FITTER_STAGE::PLACE_AND_ROUTE);
+    };
+}
+
 bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_registers)
 {
     if (sinks.empty())
@@ -79,7 +99,8 @@ bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_re
     const RCF_CURRENT_WRAPPER_SCOPE constraints(PFLOW_ENV::get()->get_dynamic_router_constraints());
     VODAZ::INCREMENTAL_ROUTER router(chip(), {.timing_driven = env().tdc_is_on(),
                                               .place_fabric_registers = place_fabric_registers,
-                                              .aggressive_routability = true});
+                                              .aggressive_routability = true,
+                                              .on_pass = show_routing_passes()});
     for (CDB_ATOM_ITERM* sink : sinks)
         router.add_connection(sink);
     const VODAZ::IR_RESULT result = router.route_all_new_connections();
@@ -203,7 +224,8 @@ public:
         const PLACE_RESULT result =
             place_design({.seed = env().get_cmp()->get_seed(),
                           .timing_driven = env().tdc_is_on(),
-                          .keep_placed_atoms = RAPID_RECOMPILE_OP::is_user_rapid_recompile_flow()});
+                          .keep_placed_atoms = RAPID_RECOMPILE_OP::is_user_rapid_recompile_flow(),
+                          .on_progress = report_placement_progress()});
         if (!result.ok()) {
             msg_error("{}", result.failure);
             return false;

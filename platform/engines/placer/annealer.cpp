@@ -27,7 +27,7 @@ public:
     ANNEALER(std::span<PLACE_GROUP> groups, const PLACE_SLOTS& slots, PLACE_CONNECTIONS& connections,
              GEN_RANDOM& random);
 
-    void run();
+    void run(const std::function<void(int percent)>& on_progress);
 
 private:
     struct SHIFT {
@@ -75,7 +75,7 @@ ANNEALER::ANNEALER(std::span<PLACE_GROUP> groups, const PLACE_SLOTS& slots, PLAC
     m_tiles.insert(m_tiles.end(), m_graph.get_fixed_tiles().begin(), m_graph.get_fixed_tiles().end());
 }
 
-void ANNEALER::run()
+void ANNEALER::run(const std::function<void(int percent)>& on_progress)
 {
     const float longest_range = static_cast<float>(std::max(m_slots.get_bounds().x_max, m_slots.get_bounds().y_max));
     m_graph.reweigh(m_tiles, 0);
@@ -89,8 +89,12 @@ void ANNEALER::run()
         const float temperature = first_temperature * std::pow(LAST_TEMPERATURE / first_temperature, progress);
         const float acceptance = run_step(temperature, static_cast<int>(range));
         range = std::min(std::max(range * (1 - AIMED_ACCEPTANCE + acceptance), SHORTEST_RANGE), longest_range);
+        if (on_progress)
+            on_progress((step + 1) * 100 / (STEPS + 1));
     }
     run_step(0.0F, static_cast<int>(range));
+    if (on_progress)
+        on_progress(100);
 }
 
 float ANNEALER::measure_random_move()
@@ -229,8 +233,8 @@ void ANNEALER::reject()
 } // namespace
 
 void place_anneal(std::span<PLACE_GROUP> groups, const PLACE_SLOTS& slots, PLACE_CONNECTIONS& connections,
-                  GEN_RANDOM& random)
+                  GEN_RANDOM& random, const std::function<void(int percent)>& on_progress)
 {
     if (!groups.empty())
-        ANNEALER(groups, slots, connections, random).run();
+        ANNEALER(groups, slots, connections, random).run(on_progress);
 }

@@ -281,7 +281,7 @@ void PLACEMENT::place_design()
         packing = pack(connections, slots, PACKING_DENSITY::TIGHT);
     groups.insert(groups.end(), packing.groups.begin(), packing.groups.end());
 
-    place_anneal(groups, packing.slots, connections, m_random);
+    place_anneal(groups, packing.slots, connections, m_random, m_options.on_progress);
     for (const PLACE_GROUP& group : groups)
         commit(group, packing.slots);
     for (CDB_ATOM_NODE* const& cell : packing.overflow)

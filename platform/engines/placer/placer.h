@@ -4,6 +4,7 @@
 #include "platform/core/geometry.h"
 #include "platform/core/ids.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,8 @@ struct PLACE_OPTIONS {
     bool timing_driven = true;
     /// Whether atoms that have a site stay on it even if they are modifiable.
     bool keep_placed_atoms = false;
+    /// Hears, after each step of the search for better places, how much of it is done.
+    std::function<void(int percent)> on_progress;
 };
 
 /// Packs and places the whole design; pins without a constraint may move. Sets the early location of each atom too. One

@@ -138,7 +138,8 @@ ROUTE_NEGOTIATION::ROUTE_NEGOTIATION(CDB_CHIP_DB_ENTRY& chip, std::span<const RO
       m_is_timing_driven(params.timing_driven),
       m_workspace(chip, obstacles),
       m_router(m_workspace),
-      m_nets(route_make_nets(m_workspace, jobs, params))
+      m_nets(route_make_nets(m_workspace, jobs, params)),
+      m_on_pass(params.on_pass)
 {
 }
 
@@ -248,13 +249,20 @@ void ROUTE_NEGOTIATION::route_due_connections(ROUTE_NET& net)
 int ROUTE_NEGOTIATION::count_overuse_and_add_history()
 {
     int overuse = 0;
+    std::vector<GID> shared;
     for (const ROUTE_NET& net : m_nets) {
         for (const ROUTE_TREE::NODE& node : net.tree.nodes()) {
             if (node.is_new() && m_workspace[node.element].users > 1) {
                 m_workspace[node.element].history += HISTORY_STEP;
                 ++overuse;
+                if (m_on_pass)
+                    shared.push_back(node.element);
             }
         }
+    }
+    if (m_on_pass) {
+        std::ranges::sort(shared);
+        m_on_pass(static_cast<int>(std::ranges::unique(shared).begin() - shared.begin()));
     }
     return overuse;
 }

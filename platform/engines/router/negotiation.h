@@ -26,6 +26,8 @@ private:
     bool is_congested(const ROUTE_NET& net, const ROUTE_CONNECTION& connection);
     void mark_congested_connections(ROUTE_NET& net);
     void route_due_connections(ROUTE_NET& net);
+    /// Counts the uses of elements that more than one net uses, and tells the listener how many such elements there
+    /// are.
     int count_overuse_and_add_history();
     void revisit_newly_critical();
     bool give_up_congested_windows();
@@ -36,5 +38,6 @@ private:
     ROUTE_WORKSPACE m_workspace;
     ROUTE_CONNECTION_ROUTER m_router;
     std::vector<ROUTE_NET> m_nets;
+    std::function<void(int)> m_on_pass;
     int m_pass = 0;
 };

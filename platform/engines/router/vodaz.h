@@ -2,6 +2,7 @@
 
 #include "platform/engines/router/delay_budget.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ struct IR_PARAMS {
     /// Best effort: missing a window is no failure. A list of the wrong length is matched from the sink upwards.
     const DELAY_BUDGETS* delay_budgets = nullptr;
     const ROUTER_PRIORITIES* router_priority = nullptr;
+    /// Hears, after each pass of negotiation, how many elements more than one net uses.
+    std::function<void(int overused_elements)> on_pass;
 };
 
 enum class IR_FAILURE {

@@ -7,7 +7,7 @@ namespace {
 
 using testing::IsEmpty;
 
-constexpr VODAZ::IR_PARAMS WITH_SITES{.place_fabric_registers = true};
+const VODAZ::IR_PARAMS WITH_SITES{.place_fabric_registers = true};
 
 /// An unplaced fabric register in front of inputs that have one source.
 CDB_ATOM_NODE* insert_register(TEST_CHIP& design, const std::vector<CDB_ATOM_ITERM*>& inputs,
