@@ -34,7 +34,8 @@ TEST(Lifecycle, ReportsProgressAndEachStageEndOnce)
     using std::pair;
     EXPECT_THAT(progress,
                 ElementsAre(pair(PREPARATION, 0), pair(PREPARATION, 5), pair(PREPARATION, 60), pair(PREPARATION, 100),
-                            pair(POST_FIT, 0), pair(POST_FIT, 95), pair(POST_FIT, 100)));
+                            pair(PLACE_AND_ROUTE, 25), pair(PLACE_AND_ROUTE, 50), pair(PLACE_AND_ROUTE, 75),
+                            pair(PLACE_AND_ROUTE, 100), pair(POST_FIT, 0), pair(POST_FIT, 95), pair(POST_FIT, 100)));
     for (const char* message : {"FDRGN_FITTER_PREPARATION_END", "FDRGN_FITTER_ROUTING_END",
                                 "FDRGN_FITTER_TESSEL_RETIMER_END", "FDRGN_FITTER_POST_OPERATION_END"})
         EXPECT_EQ(fit.messages.count(message), 1) << message;
