@@ -1,5 +1,7 @@
 #include "platform/core/messages.h"
 
+#include "platform/core/text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -15,11 +17,7 @@ std::string shortened(std::string text)
     constexpr size_t MAX_LENGTH = 16384;
     constexpr size_t KEPT_HEAD = 12288;
     constexpr size_t KEPT_TAIL = 2048;
-    if (text.size() <= MAX_LENGTH)
-        return text;
-    const size_t left_out = text.size() - KEPT_HEAD - KEPT_TAIL;
-    return fmt::format("{} [... {} of {} characters left out ...] {}", std::string_view(text).substr(0, KEPT_HEAD),
-                       left_out, text.size(), std::string_view(text).substr(text.size() - KEPT_TAIL));
+    return text.size() <= MAX_LENGTH ? text : gen_excerpt(text, MAX_LENGTH, KEPT_HEAD, KEPT_TAIL);
 }
 
 // Flushed at once, since Tcl writes to the same streams through buffers of its own.

@@ -81,16 +81,21 @@ std::vector<std::string> gen_closest_words(std::string_view typed, std::span<con
     return closest;
 }
 
-std::string gen_excerpt(std::string_view text, size_t longest)
+std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size_t tail)
 {
-    // In UTF-8 every byte but the later ones of a character starts one.
-    const auto starts_character = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; };
     if (text.size() <= longest)
         return std::string(text);
-    size_t end = longest;
-    while (end > 0 && !starts_character(text[end]))
-        --end;
-    return fmt::format("{}... ({} characters)", text.substr(0, end), std::ranges::count_if(text, starts_character));
+    // In UTF-8 every byte but the later ones of a character starts one.
+    const auto starts_character = [text](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U; };
+    size_t head_end = std::min(head, text.size());
+    while (head_end > 0 && head_end < text.size() && !starts_character(head_end))
+        --head_end;
+    size_t tail_start = text.size() - std::min(tail, text.size() - head_end);
+    while (tail_start < text.size() && !starts_character(tail_start))
+        ++tail_start;
+    const std::string_view kept_tail = text.substr(tail_start);
+    return fmt::format("{} [... {} of {} characters left out ...]{}{}", text.substr(0, head_end), tail_start - head_end,
+                       text.size(), kept_tail.empty() ? "" : " ", kept_tail);
 }
 
 std::string gen_tcl_quoted(std::string_view text)

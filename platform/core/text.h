@@ -11,9 +11,9 @@ std::string gen_toupper(std::string_view text);
 std::string gen_tolower(std::string_view text);
 // A piece of what a file holds, fit to quote in a message: every character that is not printable becomes a "?".
 std::string gen_printable(std::string_view text);
-// A text fit to echo in a message: one longer than `longest` characters keeps its start and says how long it is, as
-// "xxxx... (1000000 characters)".
-std::string gen_excerpt(std::string_view text, size_t longest = 100);
+// A text fit to echo in a message: one longer than `longest` keeps about its first `head` and last `tail` characters,
+// never half of one, and says how many it leaves out: "xxxx [... 999900 of 1000000 characters left out ...]".
+std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size_t tail = 0);
 // One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
 std::string gen_tcl_quoted(std::string_view text);
 // The words nearest to a mistyped one, nearest first and at most `count`; none where every word is far from it, as

@@ -21,6 +21,9 @@ void Tcl_PopCallFrame(Tcl_Interp* interp);
 
 namespace {
 
+/// An argument that an error quotes is shortened past this length.
+constexpr size_t LONGEST_QUOTED_WORD = 100;
+
 constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
 constexpr const char* PACKAGE_VERSION = "1.0";
 
@@ -68,7 +71,7 @@ std::string shorten_quoted_words(std::string failure, int objc, Tcl_Obj* const o
 {
     for (int at = 1; at < objc; ++at) {
         const std::string_view word = Tcl_GetString(objv[at]);
-        const std::string excerpt = gen_excerpt(word);
+        const std::string excerpt = gen_excerpt(word, LONGEST_QUOTED_WORD, LONGEST_QUOTED_WORD);
         if (excerpt.size() >= word.size())
             continue;
         for (size_t found = failure.find(word); found != std::string::npos;
@@ -90,7 +93,7 @@ std::string reason_of_failure(const std::string& result, const MSG_ERROR_WATCH& 
         return result;
     std::vector<std::string> words;
     for (int at = 0; at < objc; ++at)
-        words.push_back(gen_excerpt(Tcl_GetString(objv[at])));
+        words.push_back(gen_excerpt(Tcl_GetString(objv[at]), LONGEST_QUOTED_WORD, LONGEST_QUOTED_WORD));
     return fmt::format("{} failed", fmt::join(words, " "));
 }
 
