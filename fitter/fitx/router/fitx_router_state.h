@@ -50,8 +50,8 @@ public:
     double present_factor = 1;
 
 private:
-    void update_cost(uint32_t element) { m_elements[element].cost = m_costs[element].total(); }
+    void update_cost(uint32_t element) { m_elements[element].cost = m_node_costs[element].total(); }
 
-    std::vector<FITX_NC_ROUTER_NODE_COST> m_costs;
+    std::vector<FITX_NC_ROUTER_NODE_COST> m_node_costs;
     std::vector<FITX_NC_ROUTER_ELEMENT> m_elements;
 };
