@@ -3,6 +3,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dygr_place_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_design.h"
@@ -16,6 +17,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -42,6 +44,37 @@ ROWS describe_cells(const CDB_CHIP_DB_ENTRY& chip)
     for (const CELL_KIND& kind : CELL_KINDS)
         if (const auto count = std::count_if(atoms.begin(), atoms.end(), std::mem_fn(kind.matches)))
             rows.push_back({kind.label, std::to_string(count)});
+    return rows;
+}
+
+struct BLOCK_KIND {
+    const char* label;
+    DEVICE_ELEMENT kind;
+};
+
+constexpr BLOCK_KIND BLOCK_KINDS[] = {
+    {"LABs used", DEVICE_ELEMENT::LAB},
+    {"DSP blocks used", DEVICE_ELEMENT::DSP},
+    {"RAM blocks used", DEVICE_ELEMENT::RAM_BLOCK},
+};
+
+/// Of the blocks of each kind that the device has, those that hold an atom.
+ROWS describe_block_use(const CDB_CHIP_DB_ENTRY& chip)
+{
+    const DYGR_PLACE_INFO& places = chip.get_device().get_place_info();
+    std::set<GID> used;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+        if (atom->is_placed())
+            used.insert(places.get_top_level_gid(atom->get_location_index()));
+    ROWS rows;
+    for (const auto& [label, kind] : BLOCK_KINDS) {
+        const std::span<const GID> blocks = places.get_locations(kind);
+        if (blocks.empty())
+            continue;
+        const auto count = std::ranges::count_if(blocks, [&used](GID block) { return used.contains(block); });
+        rows.push_back({label, fmt::format("{} of {} ({:.1f}%)", count, blocks.size(),
+                                           100.0 * static_cast<double>(count) / static_cast<double>(blocks.size()))});
+    }
     return rows;
 }
 
@@ -133,6 +166,23 @@ ROWS describe_clocks()
     return rows;
 }
 
+/// For each clock, the sum of the negative slacks of the endpoints that it captures.
+ROWS describe_negative_slack()
+{
+    const STA_SLACK_CALCULATOR calculator;
+    const std::map<int, STA_SUMMARY> setup = calculator.get_summary_by_clock(STA_SCOPE::setup());
+    const std::map<int, STA_SUMMARY> hold = calculator.get_summary_by_clock(STA_SCOPE::hold());
+    const auto total_of = [](const std::map<int, STA_SUMMARY>& summaries, int clock) {
+        const auto found = summaries.find(clock);
+        return sta_format_time(found == summaries.end() ? 0 : found->second.total_negative_slack);
+    };
+    ROWS rows;
+    for (const STA_CLOCK& clock : calculator.get_clocks())
+        rows.push_back({fmt::format("Total negative slack, {}", clock.name),
+                        fmt::format("setup {} ns, hold {} ns", total_of(setup, clock.id), total_of(hold, clock.id))});
+    return rows;
+}
+
 RDB_ROW describe_project()
 {
     const QHD_PROJECT& project = QHD_PROJECT::current();
@@ -197,8 +247,8 @@ void HOST_FIT_SUMMARY::measure()
             describe_time("hold repair within finalize", hold_repair_work().first - m_earlier_hold_repair_seconds));
     }
     m_design.clear();
-    for (ROWS rows :
-         {describe_cells(chip), describe_wire_use(chip), before, describe_slacks(moment), describe_clocks()})
+    for (ROWS rows : {describe_cells(chip), describe_block_use(chip), describe_wire_use(chip), before,
+                      describe_slacks(moment), describe_clocks(), describe_negative_slack()})
         std::ranges::move(rows, std::back_inserter(m_design));
     m_unmet_timing = describe_unmet_timing();
     m_untimed_clocks = describe_untimed_clocks();

@@ -171,7 +171,7 @@ std::unique_ptr<RDB_TABLE_OBJECT> sta_report_fmax(TDB_NETLIST& netlist, std::str
     const std::vector<std::string> clocks = clock_names(netlist);
     auto table = new_table(std::move(name), {"Clock Name", "Fmax", "Minimum Period"});
     for (const auto& [clock, period] : sta_find_min_periods(netlist))
-        table->add_row({clocks[clock], frequency_text(period), sta_format_time(period)});
+        table->add_row({clocks[clock], frequency_text(period), sta_format_time(period) + " ns"});
     return table;
 }
 

@@ -44,7 +44,8 @@ void remove_old_panel(const std::string& name)
 int run_timing_report(const ATCL_ARGS& args, const std::vector<std::string>& host_command, const std::string& panel,
                       const std::string& row_analysis)
 {
-    if (!ftcl_eco_check_timing_available(true, args.command().name, "timing") || !ftcl_eco_require_environment())
+    // All that the command does needs timing, so no option of it can be left out.
+    if (!ftcl_eco_check_timing_available(true, args.command().name, "") || !ftcl_eco_require_environment())
         return TCL_ERROR;
     if (!FTCL_ECO_CONTEXT::get().get_unplaced_modified_nodes(true).empty())
         ftcl_msg_eco_report_timing_not_legalized().post();

@@ -34,5 +34,6 @@ struct FTCL_ECO_ENGINE_STATE {
 
 extern FTCL_ECO_ENGINE_STATE l_eco_state;
 
-/// Whether `command` may run with its timing-driven `option` now. If not, the user is told why.
+/// Whether `command` may run with its timing-driven `option` now, or at all where `option` is empty. If not, the user
+/// is told why.
 bool ftcl_eco_check_timing_available(bool others_are_placed, std::string_view command, std::string_view option);

@@ -246,7 +246,8 @@ bool ftcl_eco_vcm_place_ff(ATCL_ARGS& args)
         return false;
     if (force)
         ftcl_eco_force_placement(node, name);
-    return ftcl_eco_check_timing_available(ftcl_eco_others_are_placed(node), "noway", "norway") &&
+    // The search is always timing-driven, so no option can be left out.
+    return ftcl_eco_check_timing_available(ftcl_eco_others_are_placed(node), "place_ff", "") &&
            place_ff(node, choose_start(node, ftcl_eco_arg(args, 4)), {*checks, *threshold});
 }
 

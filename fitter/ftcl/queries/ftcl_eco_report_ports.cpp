@@ -62,7 +62,7 @@ FTCL_ECO_PORT_MAP collect_ports(std::span<const DEFINITION> definitions, std::sp
 bool can_time(const CDB_ATOM_NODE* node, const std::string& name)
 {
     return ftcl_eco_require_tdb_netlist() && ftcl_eco_require_clock(node, name, "report legal locations for") &&
-           ftcl_eco_check_timing_available(true, "report_connections", "-timing");
+           ftcl_eco_check_timing_available(true, "report_ports", "-timing");
 }
 
 bool ftcl_eco_vcm_report_ports(ATCL_ARGS& args)
