@@ -106,18 +106,19 @@ int set_assignment(ATCL_ARGS& args)
 const ATCL_GLOBAL_COMMANDS l_commands({
     {"project_new",
      project_new,
-     "Creates and opens a project in the working directory. An earlier one of that name is kept as a backup. It "
+     "Creates and opens a project in the folder <name>.vormlin. An earlier one there is kept as <name>.vormlin.bak. It "
      "refuses while the loaded design has changes that are not committed.",
-     {atcl_text("name", "Name of the project").positional(), atcl_text("blif", "File with the logic").required(),
+     {atcl_text("name", "Name of the project, or a path whose last part is its name").positional(),
+      atcl_text("blif", "File with the logic").required(),
       atcl_text("family", "Device family; 48 if not given").one_of({"48", "28", "15", "50"}),
       atcl_text("size", "Tiles of the device, as WxH; made to suit the design if not given"),
       atcl_int("tracks", "Wires that start in each tile and direction"), atcl_uint("seed", "Seed of the placer"),
       atcl_list("trait", "KIND:NUMBER=0|1 turns a family, part or device trait off or on")}},
     {"project_open",
      project_open,
-     "Opens a project of the working directory. It refuses while the loaded design has changes that are not "
+     "Opens the project in the folder <name>.vormlin. It refuses while the loaded design has changes that are not "
      "committed.",
-     {atcl_text("name", "Name of the project").positional()}},
+     {atcl_text("name", "Name of the project, or a path whose last part is its name").positional()}},
     {"project_close", project_close,
      "Closes the project. It refuses while the loaded design has changes that are not committed."},
     {"project_update",

@@ -33,10 +33,29 @@ FIO_PATH with_suffix(FIO_PATH path, std::string_view suffix)
     return path += suffix;
 }
 
-void check_name(std::string_view name)
+/// Where the user named the project's folder and not the project, what the project is called.
+std::string folder_hint(std::string_view path)
 {
-    if (name.empty() || name.starts_with('.') || name.find('/') != std::string_view::npos)
-        throw USER_ERROR("\"{}\" is no project name: a name holds no slash and does not begin with a dot", name);
+    while (path.ends_with('/'))
+        path.remove_suffix(1);
+    if (!path.ends_with(FOLDER_SUFFIX) || path.size() == FOLDER_SUFFIX.size())
+        return {};
+    path.remove_suffix(FOLDER_SUFFIX.size());
+    return fmt::format("; to name the project of the folder {}{}, write {}", path, FOLDER_SUFFIX, path);
+}
+
+/// A project is named by its name, or by a path whose last part is its name.
+std::string name_of(std::string_view path)
+{
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    if (path.empty())
+        throw USER_ERROR("A project needs a name, or a path whose last part is its name");
+    if (name.empty())
+        throw USER_ERROR("\"{}\" is no project name: a path to a project ends in its name, not in a slash{}", path,
+                         folder_hint(path));
+    if (name.starts_with('.'))
+        throw USER_ERROR("\"{}\" is no project name: a name does not begin with a dot", path);
+    return std::string(name);
 }
 
 /// A file of logic, and what reading it showed. Reading it leaves the loaded design alone.
@@ -121,10 +140,10 @@ std::string new_key()
     return fmt::format("{:08x}{:08x}", device(), device());
 }
 
-QHD_PROJECT_FILE new_project_file(const QHD_PROJECT_SETUP& setup)
+QHD_PROJECT_FILE new_project_file(const std::string& name, const QHD_PROJECT_SETUP& setup)
 {
     QHD_PROJECT_FILE file;
-    file.identity = {setup.name, new_key()};
+    file.identity = {name, new_key()};
     file.device = setup.device;
     file.seed = setup.seed;
     file.assignments.set(PROJECT_OPTION::FAMILY, enum_name(setup.device.family));
@@ -143,9 +162,10 @@ QHD_PROJECT_LOCK lock_to_replace(const FIO_PATH& folder, std::string_view name, 
 
 } // namespace
 
-QHD_PROJECT::QHD_PROJECT(std::string_view name) : m_name(name), m_directory(fs::current_path())
+// Absolute, so that the project stays where it is when the process changes its working directory.
+QHD_PROJECT::QHD_PROJECT(std::string_view path)
+    : m_name(name_of(path)), m_directory(fs::absolute(FIO_PATH(path)).parent_path())
 {
-    check_name(name);
     m_folder = get_lasting_directory();
 }
 
@@ -164,6 +184,9 @@ QHD_PROJECT& QHD_PROJECT::current()
 QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
 {
     const QHD_PROJECT project(setup.name);
+    // A mistyped path would otherwise leave folders behind.
+    if (std::error_code ignored; !fs::is_directory(project.m_directory, ignored))
+        throw USER_ERROR("Cannot make project {}: there is no folder {}", project.m_name, project.m_directory.string());
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
     const QHD_PROJECT_LOCK earlier =
@@ -171,7 +194,7 @@ QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
 
     // The new folder may take the open project's place, and must not inherit its reports.
     RDB_REPORT::write_all();
-    create_folder(project.m_folder, new_project_file(setup), source.text);
+    create_folder(project.m_folder, new_project_file(project.m_name, setup), source.text);
     RDB_REPORT::forget_all();
     return open(setup.name);
 }
@@ -190,7 +213,7 @@ QHD_PROJECT& QHD_PROJECT::create_draft(const QHD_PROJECT_SETUP& setup)
         std::error_code ignored;
         fs::remove_all(draft, ignored);
     });
-    project.m_file = new_project_file(setup);
+    project.m_file = new_project_file(project.m_name, setup);
     fill_folder(draft, project.m_file, source.text);
     project.m_folder = draft;
     project.m_lock = QHD_PROJECT_LOCK(draft, project.m_name);
@@ -211,11 +234,12 @@ void QHD_PROJECT::publish_draft()
     replace_folder(folder, draft);
 }
 
-QHD_PROJECT& QHD_PROJECT::open(std::string_view name)
+QHD_PROJECT& QHD_PROJECT::open(std::string_view path)
 {
-    QHD_PROJECT project(name);
+    QHD_PROJECT project(path);
     if (std::error_code ignored; !fs::exists(project.m_folder, ignored))
-        throw USER_ERROR("There is no project {} in {}", name, project.m_directory.string());
+        throw USER_ERROR("There is no project {} in {}{}", project.m_name, project.m_directory.string(),
+                         folder_hint(path));
     const bool is_open_here = l_project && l_project->m_lock.locks(project.m_folder);
     if (!is_open_here)
         project.m_lock = QHD_PROJECT_LOCK(project.m_folder, project.m_name);

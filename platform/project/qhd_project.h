@@ -5,6 +5,7 @@
 
 /// What `project_new` is told.
 struct QHD_PROJECT_SETUP {
+    /// The name, or a path whose last part is the name, from the working directory or absolute.
     std::string name;
     FIO_PATH blif;
     /// A size or track count of 0 is chosen to suit the design.
@@ -22,10 +23,11 @@ public:
     /// Throws while none is open.
     static QHD_PROJECT& current();
 
-    /// These close the project that was open. The project lies in the working directory. One that
-    /// `create` finds under the same name is set aside as a backup.
+    /// These close the project that was open. A project named NAME lies in the folder NAME.vormlin of the working
+    /// directory, and one named by a path, such as docs/NAME, in that path's folder, which `create` does not make. One
+    /// that `create` finds under the same name is set aside as a backup.
     static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
-    static QHD_PROJECT& open(std::string_view name);
+    static QHD_PROJECT& open(std::string_view path);
     /// Also unloads the design. A draft that was not published is removed.
     static void close();
 
@@ -71,7 +73,7 @@ public:
     void set_current_snapshots(std::set<SNAPSHOT> snapshots);
 
 private:
-    explicit QHD_PROJECT(std::string_view name);
+    explicit QHD_PROJECT(std::string_view path);
 
     /// Closes the project that was open.
     static QHD_PROJECT& install(QHD_PROJECT project);
