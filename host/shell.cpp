@@ -372,8 +372,10 @@ int evaluate(Tcl_Interp* interp, const std::string& command, bool is_typed)
     if (is_typed)
         running.emplace();
     const int code = Tcl_EvalEx(interp, command.data(), static_cast<int>(command.size()), TCL_EVAL_GLOBAL);
-    if (running && running->was_interrupted())
+    if (running && running->was_interrupted()) {
+        atcl_end_cancel(interp);
         std::cout << std::endl; // past the ^C that the terminal showed
+    }
     return code;
 }
 

@@ -6,6 +6,9 @@
 #include "platform/core/user_error.h"
 #include "platform/tcl/package.h"
 
+// Exported by Tcl 8.6, whose public header leaves it to its internal one.
+extern "C" int TclResetCancellation(Tcl_Interp* interp, int force);
+
 namespace {
 
 Tcl_Interp* l_interp = nullptr;
@@ -111,6 +114,11 @@ bool atcl_is_cancelled(Tcl_Interp* interp)
     if (Tcl_AsyncReady())
         Tcl_AsyncInvoke(interp, TCL_OK);
     return Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR;
+}
+
+void atcl_end_cancel(Tcl_Interp* interp)
+{
+    TclResetCancellation(interp, 1);
 }
 
 void atcl_stop_if_cancelled(Tcl_Interp* interp)

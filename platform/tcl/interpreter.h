@@ -59,6 +59,10 @@ public:
 // between the commands of a script. Long commands ask where stopping is safe.
 bool atcl_is_cancelled(Tcl_Interp* interp);
 
+// Ends a cancel once the evaluation that it was meant for has returned. Tcl keeps one that a command swallowed, and
+// would refuse every later evaluation with it.
+void atcl_end_cancel(Tcl_Interp* interp);
+
 // Throws ATCL_LIMIT_ERROR when the evaluation under way has been cancelled. Nothing without an interpreter.
 void atcl_stop_if_cancelled(Tcl_Interp* interp);
 
