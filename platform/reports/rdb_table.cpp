@@ -24,3 +24,9 @@ void RDB_TABLE_OBJECT::set_string_element_data(size_t row, size_t column, std::s
     MSG_ASSERT(row < m_rows.size() && column < m_rows[row].size());
     m_rows[row][column] = std::move(text);
 }
+
+void RDB_TABLE_OBJECT::remove_rows_from(size_t row)
+{
+    if (row < m_rows.size())
+        m_rows.resize(std::max<size_t>(row, 1));
+}

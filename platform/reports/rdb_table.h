@@ -18,6 +18,8 @@ public:
     size_t get_number_of_rows() const { return m_rows.size(); }
     std::optional<size_t> find_col_index(std::string_view header) const;
     void set_string_element_data(size_t row, size_t column, std::string text);
+    // Drops that row and the ones after it; the header stays.
+    void remove_rows_from(size_t row);
 
     // Hidden columns keep their cells and their numbers, but are not shown.
     void hide_columns(std::vector<unsigned> columns) { m_hidden_columns = std::move(columns); }

@@ -7,10 +7,13 @@
 #include "fitter/ftcl/eco/ftcl_eco_timing.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/frame/messages.h"
+#include "fitter/ftcl/reports/change_registry.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/fitter/fitcc_design.h"
 #include "platform/fitter/fitcc_env.h"
@@ -21,6 +24,7 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/qhd_design.h"
+#include "platform/tcl/interpreter.h"
 
 #include <algorithm>
 #include <optional>
@@ -168,14 +172,28 @@ void run_post_fit_steps(FITCC_ENV& env)
     env.get_design()->set_post_fit_atom_bit_info();
 }
 
+/// The reports are written once the design is stored, so that they describe the design on disk; a failure to write
+/// them cannot take the commit back.
+void write_reports(Tcl_Interp* interp, bool include_fit_report)
+{
+    try {
+        ftcl_eco_write_change_report();
+    } catch (const USER_ERROR& error) {
+        msg_warning("The change report was not saved. {}", error.what());
+    }
+    if (include_fit_report && ftcl_eco_eval_command(interp, {"write_fitter_report"}) != TCL_OK)
+        msg_warning("The fit report was not saved. {}", atcl_get_result(interp));
+    Tcl_ResetResult(interp);
+}
+
 int write_design(Tcl_Interp* interp, FITCC_ENV& env, bool include_fit_report)
 {
-    if (include_fit_report)
-        ftcl_eco_eval_command(interp, {"write_fitter_report"});
     env.write_out_tdb_netlist(false);
     const int code = ftcl_eco_eval_command(interp, {"commit_fitter_netlist", "-qhd"});
-    if (code == TCL_OK)
-        ftcl_eco_unload_design();
+    if (code != TCL_OK)
+        return code;
+    write_reports(interp, include_fit_report);
+    ftcl_eco_unload_design();
     return code;
 }
 
@@ -201,12 +219,12 @@ int commit_design(ATCL_ARGS& args)
     ftcl_debug_print("eco_commit_design: skip_write=%d", skip_write);
     ftcl_debug_print("eco_commit_design: skip_tbff=%d", skip_tbff);
 
-    const bool ok = ftcl_eco_check_netlist() && check_placement();
-    ftcl_eco_report_commit_changes(ok);
-    ftcl_eco_write_change_report();
-    if (!ok)
+    if (!ftcl_eco_check_netlist() || !check_placement()) {
+        ftcl_eco_write_change_report();
         return ftcl_eco_set_bool_result(args, false);
+    }
 
+    FTCL_ECO_CHANGE_FILING filing;
     COMMIT_HISTORY history(snapshot, skip_write);
     FITCC_ENV& env = *FITCC_ENV::get_env();
     if (snapshot == SNAPSHOT::FINAL && cfg_is_on("eco_recompute_tbff", !skip_tbff)) {
@@ -218,6 +236,8 @@ int commit_design(ATCL_ARGS& args)
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
+    if (code == TCL_OK)
+        filing.keep();
     history.finish(code == TCL_OK);
     l_eco_state.design_committed |= code == TCL_OK;
     return code;

@@ -121,7 +121,7 @@ void ftcl_eco_report_record_change(FTCL_ECO_REPORT_ROW table, bool show)
 }
 
 // Rows of ended contexts are no longer "Current", so only those of the present one can be reverted. The change folder
-// holds such rows only after a commit whose write was refused, which keeps the context.
+// holds such rows only while a commit is under way.
 void ftcl_eco_report_restore_checkpoint(int checkpoint)
 {
     for (REGISTERED& registered : l_registered)
@@ -165,8 +165,36 @@ void ftcl_eco_report_commit_changes(bool checks_passed)
 {
     if (!checks_passed)
         return;
-    for (const REGISTERED& registered : l_registered)
+    FTCL_ECO_CHANGE_FILING filing;
+    filing.keep();
+}
+
+FTCL_ECO_CHANGE_FILING::FTCL_ECO_CHANGE_FILING()
+{
+    for (const REGISTERED& registered : l_registered) {
+        const RDB_TABLE_OBJECT* filed = find_filed_table(RDB_ECO_CHANGE_FOLDER_NAME, registered.header.m_title);
+        m_rows_before.emplace_back(registered.header.m_title, filed ? filed->get_number_of_rows() : 0);
         file_changes(registered);
+    }
+}
+
+FTCL_ECO_CHANGE_FILING::~FTCL_ECO_CHANGE_FILING()
+{
+    if (m_is_kept)
+        return;
+    RDB_FOLDER_OBJECT* folder = ftcl_eco_report_find_folder(RDB_ECO_CHANGE_FOLDER_NAME, false);
+    for (const auto& [title, rows] : m_rows_before) {
+        RDB_TABLE_OBJECT* filed = folder ? folder->find_table(title) : nullptr;
+        if (filed && rows > 0)
+            filed->remove_rows_from(rows);
+        else if (filed)
+            folder->remove(title);
+    }
+}
+
+void FTCL_ECO_CHANGE_FILING::keep()
+{
+    m_is_kept = true;
     l_registered.clear();
 }
 

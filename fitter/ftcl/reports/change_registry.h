@@ -53,5 +53,24 @@ void ftcl_eco_report_drop_changes();
 // Files the changes in the change folder and forgets them. After failed checks the edits stay, and so do their rows.
 void ftcl_eco_report_commit_changes(bool checks_passed);
 
+// Files the changes in the change folder for a commit that passed its checks, so that the reports that it writes list
+// them. Unless it is kept, once the design is stored, they leave the folder again and stay registered: a refused write
+// keeps the edits, and the reports must go on describing the design on disk.
+class FTCL_ECO_CHANGE_FILING {
+public:
+    FTCL_ECO_CHANGE_FILING();
+    ~FTCL_ECO_CHANGE_FILING();
+    FTCL_ECO_CHANGE_FILING(const FTCL_ECO_CHANGE_FILING&) = delete;
+    FTCL_ECO_CHANGE_FILING& operator=(const FTCL_ECO_CHANGE_FILING&) = delete;
+
+    // Forgets the changes, as ftcl_eco_report_commit_changes does.
+    void keep();
+
+private:
+    // By title, the rows that the folder's table had before; none where there was no table.
+    std::vector<std::pair<std::string, size_t>> m_rows_before;
+    bool m_is_kept = false;
+};
+
 // Writes the change folder, unless it is empty, to <revision>.fit.eco.rpt in the output directory.
 void ftcl_eco_write_change_report();

@@ -110,6 +110,26 @@ TEST_F(CHANGE_REGISTRY, a_command_keeps_all_of_its_rows_or_none)
         EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES, folder), ElementsAre("2 Create kept LUT Current 5"));
 }
 
+TEST_F(CHANGE_REGISTRY, a_filing_that_is_not_kept_leaves_the_folder_as_it_was_and_the_changes_registered)
+{
+    create("stored", 1);
+    ftcl_eco_report_commit_changes(true);
+    create("refused", 1);
+    connect("refused", "ECO", 2);
+    {
+        const FTCL_ECO_CHANGE_FILING filing;
+        EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES),
+                    ElementsAre("0 Create stored LUT Current 1", "0 Create refused LUT Current 1"));
+    }
+    EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES), ElementsAre("0 Create stored LUT Current 1"));
+    EXPECT_EQ(ftcl_eco_report_find_folder(RDB_ECO_CHANGE_FOLDER_NAME, false)->find_table(RDB_ECO_CONNECTION_CHANGES),
+              nullptr);
+    ftcl_eco_report_commit_changes(true);
+    EXPECT_THAT(filed(RDB_ECO_NODE_CHANGES),
+                ElementsAre("0 Create stored LUT Current 1", "0 Create refused LUT Current 1"));
+    EXPECT_THAT(filed(RDB_ECO_CONNECTION_CHANGES), ElementsAre("1 Create s refused D[0] ECO Current 2"));
+}
+
 TEST_F(CHANGE_REGISTRY, an_automatic_connection_yields_to_a_user_row_or_a_newer_one)
 {
     connect("twice", FTCL_ECO_AUTO_RAM_REASON, 1);
