@@ -389,7 +389,7 @@ void host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
 
     const EXIT_HOOK leaving(interp, exit_of_script);
     Tcl_SetErrorLine(interp, 0);
-    const int code = Tcl_EvalFile(interp, script.c_str());
+    const int code = atcl_eval_file(interp, script);
     const std::optional<USER_ERROR> dropped = dropped_changes();
     if (code == TCL_OK && dropped)
         throw *dropped;

@@ -197,9 +197,7 @@ int read_sdc(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
     const std::string& path = args.get_one_arg_option("file");
-    // Tcl would wait for ever on a pipe, so only a regular file is opened; what is missing Tcl names itself.
-    if (std::error_code missing; std::filesystem::exists(path, missing))
-        const FIO_INPUT_FILE regular_file(path);
+    atcl_check_script_file(path);
     SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
     if (source_file(args.interp(), path) != TCL_OK) {
         TDB_MANAGER::get()->set_constraints(std::move(before));

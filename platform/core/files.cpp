@@ -167,12 +167,16 @@ std::string FIO_INPUT_FILE::read(size_t bytes)
     return content;
 }
 
+FIO_INPUT_FILE::FIO_INPUT_FILE(const FIO_PATH& path, size_t max_size, std::string_view what) : FIO_INPUT_FILE(path)
+{
+    if (m_size > max_size)
+        fail_to_read(path, fmt::format("it has {} bytes, more than {} ({})", m_size,
+                                       what.empty() ? "a file of its kind can need" : what, max_size));
+}
+
 std::string fio_read_file(const FIO_PATH& path, size_t max_size, std::string_view what)
 {
-    FIO_INPUT_FILE file(path);
-    if (file.size() > max_size)
-        fail_to_read(path, fmt::format("it has {} bytes, more than {} ({})", file.size(),
-                                       what.empty() ? "a file of its kind can need" : what, max_size));
+    FIO_INPUT_FILE file(path, max_size, what);
     return file.read(file.size());
 }
 

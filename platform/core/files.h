@@ -14,6 +14,9 @@ using FIO_PATH = std::filesystem::path;
 class FIO_INPUT_FILE {
 public:
     explicit FIO_INPUT_FILE(const FIO_PATH& path);
+    // Also refuses a file of more than `max_size` bytes, before anything is read; `what` says what it was checked
+    // against, as in "a Tcl script can need".
+    FIO_INPUT_FILE(const FIO_PATH& path, size_t max_size, std::string_view what = {});
     ~FIO_INPUT_FILE();
     FIO_INPUT_FILE(const FIO_INPUT_FILE&) = delete;
     FIO_INPUT_FILE& operator=(const FIO_INPUT_FILE&) = delete;

@@ -238,5 +238,13 @@ BLIF_DESIGN blif_read_text(std::string_view text, std::string_view file_name, HD
 
 BLIF_DESIGN blif_read_file(const FIO_PATH& path, HDB_INSTANCE_NAME* root, const std::set<std::string>& partitions)
 {
-    return blif_read_text(fio_read_file(path), path.string(), root, partitions);
+    return blif_read_text(blif_read_file_text(path), path.string(), root, partitions);
+}
+
+std::string blif_read_file_text(const FIO_PATH& path)
+{
+    // The largest device has some 2.4 million places for cells, and a design that fills it takes some hundreds of
+    // megabytes of BLIF.
+    constexpr size_t MAX_FILE_SIZE = size_t{1} << 30;
+    return fio_read_file(path, MAX_FILE_SIZE, "a BLIF file can need");
 }

@@ -25,5 +25,7 @@ constexpr std::string_view BLIF_CLOCK_IMPLICIT = "IMPLICIT";
 /// outlive the result. The instances whose paths are in `partitions` get netlists of their own, and all others are
 /// flattened; a path that names no instance is passed over. Any fault is a USER_ERROR that begins with "file:line: ".
 BLIF_DESIGN blif_read_file(const FIO_PATH& path, HDB_INSTANCE_NAME* root, const std::set<std::string>& partitions = {});
+/// The text of a BLIF file. One larger than a design that fills the largest device can need is refused unread.
+std::string blif_read_file_text(const FIO_PATH& path);
 BLIF_DESIGN blif_read_text(std::string_view text, std::string_view file_name, HDB_INSTANCE_NAME* root,
                            const std::set<std::string>& partitions = {});

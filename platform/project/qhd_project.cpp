@@ -60,7 +60,7 @@ std::string name_of(std::string_view path)
 
 /// A file of logic, and what reading it showed. Reading it leaves the loaded design alone.
 struct CHECKED_SOURCE {
-    explicit CHECKED_SOURCE(const FIO_PATH& path) : text(fio_read_file(path))
+    explicit CHECKED_SOURCE(const FIO_PATH& path) : text(blif_read_file_text(path))
     {
         SCOPE_GUARD keep_ids([next_id = CDB_ATOM_NODE::get_next_id()] { CDB_ATOM_NODE::reset_next_id(next_id); });
         HDB_INSTANCE_NAME root;

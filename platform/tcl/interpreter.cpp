@@ -1,7 +1,9 @@
 #include "platform/tcl/interpreter.h"
 
 #include "platform/core/dynamic_library.h"
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 #include "platform/tcl/package.h"
@@ -26,6 +28,22 @@ std::optional<std::vector<std::string>> plain_words(const Tcl_Parse& parse)
     return words;
 }
 
+/// Tcl's own `source`, which checked_source calls once the file has passed.
+Tcl_CmdInfo l_tcl_source = {};
+
+int checked_source(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    try {
+        // The file is the last word: source ?-encoding name? fileName.
+        if (objc >= 2)
+            atcl_check_script_file(Tcl_GetString(objv[objc - 1]));
+    } catch (const USER_ERROR& refusal) {
+        atcl_set_result(interp, refusal.what());
+        return TCL_ERROR;
+    }
+    return l_tcl_source.objProc(l_tcl_source.objClientData, interp, objc, objv);
+}
+
 Tcl_Interp* create_interpreter()
 {
     Tcl_FindExecutable(nullptr);
@@ -42,6 +60,8 @@ ATCL_INTERPRETER::ATCL_INTERPRETER() : m_interp(create_interpreter())
 {
     MSG_ASSERT_TEXT(!l_interp, "The process has a Tcl interpreter already");
     atcl_adopt_interpreter(m_interp);
+    Tcl_GetCommandInfo(m_interp, "source", &l_tcl_source);
+    Tcl_CreateObjCommand(m_interp, "source", checked_source, nullptr, nullptr);
     eval_words(m_interp, {"lappend", "auto_path", thr_drl_path("netforge").parent_path()}); // holds pkgIndex.tcl
     Tcl_ResetResult(m_interp);
 }
@@ -64,6 +84,27 @@ void atcl_adopt_interpreter(Tcl_Interp* interp)
     Tcl_CallWhenDeleted(
         interp, [](ClientData, Tcl_Interp*) { l_interp = nullptr; }, nullptr);
     ATCL_GLOBAL_COMMANDS::create_all(interp);
+}
+
+void atcl_check_script_file(const std::string& path)
+{
+    Tcl_DString buffer;
+    Tcl_DStringInit(&buffer);
+    const char* const translated = Tcl_TranslateFileName(nullptr, path.c_str(), &buffer); // as Tcl will read it
+    const SCOPE_GUARD free_buffer([&buffer] { Tcl_DStringFree(&buffer); });
+    if (std::error_code missing; translated && std::filesystem::exists(translated, missing))
+        const FIO_INPUT_FILE checked(translated, ATCL_MAX_SCRIPT_SIZE, "a Tcl script can need");
+}
+
+int atcl_eval_file(Tcl_Interp* interp, const std::string& path)
+{
+    try {
+        atcl_check_script_file(path);
+    } catch (const USER_ERROR& refusal) {
+        atcl_set_result(interp, refusal.what());
+        return TCL_ERROR;
+    }
+    return Tcl_EvalFile(interp, path.c_str());
 }
 
 bool atcl_is_ipc_sh_mode()

@@ -25,6 +25,19 @@ private:
 // Null while there is none.
 Tcl_Interp* atcl_get_interpreter();
 
+// Tcl holds a value of up to 2 GB, and parsing a script takes some times its size; no script that a person or a tool
+// writes comes near this.
+inline constexpr size_t ATCL_MAX_SCRIPT_SIZE = size_t{256} << 20;
+
+// A pipe would keep Tcl waiting for ever, and a device or a huge file fill its memory, so a script is read only from a
+// regular file of at most ATCL_MAX_SCRIPT_SIZE bytes. Throws a USER_ERROR that names any other; a missing file Tcl
+// names itself when it evaluates.
+void atcl_check_script_file(const std::string& path);
+
+// Evaluates a file of Tcl commands as `source` does, once it has passed that check; a refusal is a Tcl error. The
+// `source` command of the process's interpreter checks its file in the same way.
+int atcl_eval_file(Tcl_Interp* interp, const std::string& path);
+
 // Makes an interpreter that another program created the process's one, unless there is one already.
 void atcl_adopt_interpreter(Tcl_Interp* interp);
 

@@ -2,9 +2,11 @@
 
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/netlist/fdrgn_resyn_timing.h"
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/core/user_error.h"
 #include "platform/engines/mapper/watm_env.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/cmp_facade.h"
@@ -20,8 +22,8 @@
 #include "platform/timing/tdc_accessories.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iomanip>
+#include <sstream>
 #include <unordered_set>
 
 namespace {
@@ -31,14 +33,21 @@ std::unordered_set<std::string> read_dont_touch_names()
     constexpr const char* FILE_NAME = "dont_touch.txt";
     constexpr int LONGEST_NAME = 1000;
 
+    // The names of every cell that the largest device holds.
+    constexpr size_t MAX_FILE_SIZE = size_t{1} << 30;
+
     std::unordered_set<std::string> names;
     if (!cfg_is_on("fdrgn_read_dont_touch_atom_names"))
         return names;
-    if (std::ifstream file(FILE_NAME); file) {
+    std::istringstream file;
+    try {
+        file.str(fio_read_file(FILE_NAME, MAX_FILE_SIZE, "a list of names can need"));
         fdrgn_debug_print("Reading don't touch atoms from file %s", FILE_NAME);
-        for (std::string name; file >> std::setw(LONGEST_NAME) >> name;)
-            names.insert(name);
+    } catch (const USER_ERROR& unreadable) {
+        fdrgn_debug_print("%s", unreadable.what()); // a file that cannot be read names nothing
     }
+    for (std::string name; file >> std::setw(LONGEST_NAME) >> name;)
+        names.insert(name);
     fdrgn_debug_print("Found %d don't touch names", names.size());
     return names;
 }

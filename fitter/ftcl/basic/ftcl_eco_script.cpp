@@ -9,6 +9,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
+#include "platform/core/user_error.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/tcl/interpreter.h"
@@ -38,7 +39,7 @@ bool evaluate_script(Tcl_Interp* interp, const std::string& path)
 {
     eval_words(interp, {"load_package", "::vormlin::eco"});
     const FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT script;
-    const int code = Tcl_EvalFile(interp, path.c_str());
+    const int code = atcl_eval_file(interp, path);
     if (code == TCL_ERROR) {
         atcl_pass_on_limit_error(interp, code);
         report_script_error(interp, path);
@@ -63,10 +64,11 @@ bool run_script(Tcl_Interp* interp, const std::string& path)
         ftcl_eco_post_error("ECO: Cannot find the TCL script %s", path);
         return ftcl_eco_refuse("File %s doesn't exist", path);
     }
-    // Tcl would wait for ever on a pipe.
-    if (std::error_code ignored; !std::filesystem::is_regular_file(path, ignored)) {
-        ftcl_eco_post_error("ECO: Cannot read the TCL script %s: it is no regular file", path);
-        return ftcl_eco_refuse("File %s is no regular file", path);
+    try {
+        atcl_check_script_file(path);
+    } catch (const USER_ERROR& refusal) {
+        ftcl_eco_post_error("ECO: %s", refusal.what());
+        return ftcl_eco_refuse("%s", refusal.what());
     }
     dump_design_if_asked("rr_pre_eco");
     const bool ok = evaluate_script(interp, path);

@@ -9,7 +9,6 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_table.h"
 
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -30,6 +29,13 @@ const std::string& tap_file()
 FIO_PATH tap_file_path()
 {
     return QHD_PROJECT::current().get_project_directory() / tap_file();
+}
+
+/// A line names one port and its source, and a port is tapped once.
+std::string read_tap_file()
+{
+    constexpr size_t MAX_FILE_SIZE = size_t{64} << 20;
+    return fio_read_file(tap_file_path(), MAX_FILE_SIZE, "a tap file can need");
 }
 
 /// The inputs of partitions and the outputs of the device, by name.
@@ -81,7 +87,7 @@ private:
     {
         const std::string& file = tap_file();
         const std::map<std::string, CDB_ATOM_NODE*> tappable = index_tappable(ports);
-        std::istringstream text(fio_read_file(tap_file_path()));
+        std::istringstream text(read_tap_file());
         std::vector<SPAM_TAP> taps;
         std::string line;
         for (int number = 1; std::getline(text, line); ++number) {
@@ -116,7 +122,12 @@ std::set<std::string> SPAM_FACTORY::get_requested_sources()
     std::set<std::string> sources;
     if (!is_spam_needed())
         return sources;
-    std::ifstream text(tap_file_path());
+    std::istringstream text;
+    try {
+        text.str(read_tap_file());
+    } catch (const USER_ERROR&) {
+        return sources; // the tap flow names the file when it reads it
+    }
     for (std::string line; std::getline(text, line);) {
         if (const std::vector<std::string> words = words_of(line); words.size() == 2)
             sources.insert(words[1]);

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 using testing::ContainsRegex;
@@ -134,6 +136,16 @@ TEST(RESYNTHESIS, RestrictedCellsStayAsTheyAre)
     fit.env()->get_atom_mod_drc()->forget_kept_atoms();
     EXPECT_ANY_THROW(fit.atom("x3"));
     EXPECT_TRUE(fit.keeps_function());
+}
+
+TEST(RESYNTHESIS, ADontTouchFileThatIsNoFileNamesNothingAndKeepsNoOneWaiting)
+{
+    RESYN_FIT fit;
+    const CFG_OVERRIDE names("fdrgn_read_dont_touch_atom_names", "on");
+    std::filesystem::remove("dont_touch.txt");
+    ASSERT_EQ(mkfifo("dont_touch.txt", 0600), 0);
+    EXPECT_THAT(fit.resynthesize(), HasSubstr("0 from user file"));
+    std::filesystem::remove("dont_touch.txt");
 }
 
 TEST(RESYNTHESIS, OnlyTheLastIterationRecoversArea)
