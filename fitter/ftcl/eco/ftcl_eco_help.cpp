@@ -43,7 +43,7 @@ constexpr std::string_view OVERVIEW[] = {
     "\t\teco disconnect             disconnect a port",
     "\t\teco connect                connect a port",
     "\t\teco rotate_lut_input       perform LUT input rotation (DATAA-DATAF)",
-    "\t\teco run alg1,alg2,...      run specified algorithms: resynthesis, retiming, optimize_hipis, reroute, replace, bypass_removal",
+    "\t\teco run alg1,alg2,...      run specified algorithms: resynthesis, retiming, reroute, replace, bypass_removal",
     "\tTiming",
     "\t\teco set_corner             set active timing corner",
     "\t\teco get_corner             get active timing corner",
