@@ -5,8 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int WRONG_USAGE_STATUS = 2;
@@ -62,11 +60,8 @@ std::pair<std::string, std::string> split_setting(const std::string& text)
 // "WxH", in tiles.
 std::string check_size(const std::string& text)
 {
-    int width = 0;
-    int height = 0;
-    char end = 0;
-    const bool is_size = std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0;
-    return is_size ? "" : "expected a width and a height such as 20x16, not \"" + text + "\"";
+    DEV_PARAMETERS device;
+    return dev_parse_size(text, device) ? "" : "expected a width and a height such as 20x16, not \"" + text + "\"";
 }
 
 void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& options)
@@ -116,7 +111,7 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
     for (const std::string& setting : settings)
         options.settings.push_back(split_setting(setting));
     if (!size.empty())
-        std::sscanf(size.c_str(), "%dx%d", &options.device.width, &options.device.height);
+        dev_parse_size(size, options.device);
 }
 
 } // namespace

@@ -15,10 +15,7 @@ FAMILY parse_family(const std::string& text)
 
 void parse_size(std::string_view text, DEV_PARAMETERS& device)
 {
-    const size_t cross = text.find('x');
-    device.width = gen_parse_number<int>(text.substr(0, cross)).value_or(0);
-    device.height = cross == std::string_view::npos ? 0 : gen_parse_number<int>(text.substr(cross + 1)).value_or(0);
-    if (device.width <= 0 || device.height <= 0)
+    if (!dev_parse_size(text, device))
         throw USER_ERROR("-size takes a width and a height such as 20x16, not \"{}\"", text);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/device/dev_parameters.h"
 
+#include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/device/block_layout.h"
 #include "platform/device/generator/floorplan.h"
@@ -56,6 +57,20 @@ int default_tracks(int width, int height)
 }
 
 } // namespace
+
+bool dev_parse_size(std::string_view text, DEV_PARAMETERS& parameters)
+{
+    const size_t cross = text.find('x');
+    if (cross == std::string_view::npos)
+        return false;
+    const std::optional<int> width = gen_parse_number<int>(text.substr(0, cross));
+    const std::optional<int> height = gen_parse_number<int>(text.substr(cross + 1));
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return false;
+    parameters.width = *width;
+    parameters.height = *height;
+    return true;
+}
 
 void dev_check_parameters(const DEV_PARAMETERS& parameters)
 {

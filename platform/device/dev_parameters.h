@@ -3,6 +3,7 @@
 #include "platform/core/enums/family.h"
 
 #include <map>
+#include <string_view>
 #include <utility>
 
 enum class TRAIT_KIND { FAMILY, PART, DEVICE };
@@ -34,6 +35,8 @@ struct DEV_DEMAND {
 
 /// Throws USER_ERROR unless a device can be made from them.
 void dev_check_parameters(const DEV_PARAMETERS& parameters);
+/// Sets the width and height that a text such as "20x16" gives; false, changing nothing, for any other text.
+bool dev_parse_size(std::string_view text, DEV_PARAMETERS& parameters);
 
 /// Fills in the size and track count that are still 0, with room to spare for `demand`.
 DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand);
