@@ -5,6 +5,7 @@
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/fitter/process_info.h"
 #include "platform/project/checker/check_design.h"
+#include "platform/timing/sta_time_borrowing.h"
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_skew_scheduler.h"
 #include "tests/support/test_fit.h"
@@ -133,6 +134,22 @@ TEST(RetimeStage, ARebuildThatIsAskedForTakesTheStoredTimingNetlistAway)
         ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
         EXPECT_EQ(FITCC_TDC_UTILITY::tdb_netlist_exists_on_disk(), !always_rebuild);
     }
+}
+
+// The retimer times the corners it names, not every corner of the device, so a timing netlist made anew for it loads
+// only those: the setup corners, without the hold-only ones. The stage's closing rebuild would load every corner again.
+TEST(RetimeStage, TimesOnlyTheRetimersCorners)
+{
+    const CFG_OVERRIDE no_rebuild("fit_retime_ending_tdb_rebuild", "off");
+    TEST_FIT fit(CIRCUIT);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::ROUTE));
+    TDB_CORNER_MANAGER& corners = TDB_MANAGER::get()->get_corner_manager();
+    corners.clear();
+    const TDB_TIMING_MODELS retimers = tdb_timing_models_of(sta_get_default_timing_models(false));
+    ASSERT_LT(retimers.size(), TDB_TIMING_MODEL::get_list_of_timing_models().size());
+
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::RETIME));
+    EXPECT_THAT(corners.get_loaded_timing_models(), testing::UnorderedElementsAreArray(retimers));
 }
 
 TEST(RetimeStage, TheRacadRunReportsAndLeavesDesignAndTimingAlone)
