@@ -307,7 +307,8 @@ std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp)
         for (const ATCL_CMD& command : table->commands())
             groups.front().commands.push_back(&command);
     for (const auto& [name, package] : packages()) {
-        ATCL_COMMAND_GROUP& group = groups.emplace_back(package->name(), is_provided(interp, name));
+        ATCL_COMMAND_GROUP& group =
+            groups.emplace_back(ATCL_COMMAND_GROUP{.package = package->name(), .is_loaded = is_provided(interp, name)});
         for (const ATCL_CMD& command : package->commands())
             group.commands.push_back(&command);
     }

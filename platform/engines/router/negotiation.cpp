@@ -262,7 +262,7 @@ int ROUTE_NEGOTIATION::count_overuse_and_add_history()
     }
     if (m_on_pass) {
         std::ranges::sort(shared);
-        m_on_pass(static_cast<int>(std::ranges::unique(shared).begin() - shared.begin()));
+        m_on_pass(static_cast<int>(std::unique(shared.begin(), shared.end()) - shared.begin()));
     }
     return overuse;
 }
