@@ -61,8 +61,9 @@ proc add_hook {} {
         2 {
             set aside ::aside[below 1000000]
             catch {call rename $name $aside}
-            call proc $name args {error "a script's command"}
-            return [list catch "rename $name {}; rename $aside $name"]
+            # A deleted namespace takes no proc.
+            catch {call proc $name args {error "a script's command"}}
+            return [list catch "catch {rename $name {}}; rename $aside $name"]
         }
         3 {
             set package [one_of $::PACKAGES]
@@ -122,12 +123,33 @@ proc switch_round {} {
     call {*}$switch
 }
 
-# A shell of its own: this process lets go of the project first, since the shell locks it.
+# Commands that run until a Ctrl-C stops them. Under the thread sanitizer a loop of plain Tcl never sees one.
+proc busy_commands {} {
+    set commands {{after 30000} {while 1 {}} {eco __internal_test_plc 100000000} {while 1 {design_checksum}}}
+    if {[is_under_thread_sanitizer]} {
+        return [lsearch -all -inline -not -exact $commands {while 1 {}}]
+    }
+    return $commands
+}
+
+# A shell of its own: this process lets go of the project first, since the shell locks it. A round that fails ends the
+# shell, which would otherwise run on after this process.
 proc interrupt_round {} {
     fresh_project
     call project_close
     typed "vormlin_fit -s"
     start_shell
+    try {
+        interrupt_commands
+    } finally {
+        if {$::shell in [chan names]} {
+            kill_process_tree [pid $::shell]
+            catch {close $::shell}
+        }
+    }
+}
+
+proc interrupt_commands {} {
     foreach command {{project_open p} {load_package eco_advanced} eco_load_design} {
         typed $command
         type "$command\r"
@@ -136,7 +158,7 @@ proc interrupt_round {} {
     type "modify_lutmask -to match -eqn {[one_of $::EQUATIONS]}\r"
     set edited [answer_of design_checksum]
     for {set left [expr {1 + [below 3]}]} {$left > 0} {incr left -1} {
-        set command [one_of {{after 30000} {while 1 {}} {eco __internal_test_plc 100000000} {while 1 {design_checksum}}}]
+        set command [one_of [busy_commands]]
         set delay [expr {50 + [below 1500]}]
         typed "$command, Ctrl-C after $delay ms"
         set said [interrupt $command $delay]
@@ -162,7 +184,7 @@ proc interrupt_twice {} {
     after [expr {100 + [below 500]}]
     puts -nonewline $::shell "\x03"
     fconfigure $::shell -blocking 1
-    set rest [string map {\r ""} [read $::shell]]
+    set rest [string map {\r ""} [refuse_sanitizer_report [read $::shell]]]
     if {![regexp {Warning: Interrupted again, so the shell ends, and drops the changes to \d+ node} $rest] ||
         [end_status] != 130} {
         error "a second Ctrl-C did not end the shell as it should: $rest"

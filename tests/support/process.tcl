@@ -21,15 +21,53 @@ proc run_host {args} {
     } trap CHILDSTATUS {- options} {
         set status [lindex [dict get $options -errorcode] end]
     }
-    list $status [string trimright [read_file host_output.txt] \n]
+    list $status [refuse_sanitizer_report [string trimright [read_file host_output.txt] \n]]
+}
+
+# What the sanitizers print when they find a fault. A child that ends with the status that a test expects may have
+# printed one, and the test may not look at the rest of what it printed.
+set SANITIZER_REPORTS {{runtime error:} {ERROR: AddressSanitizer} {ERROR: LeakSanitizer} {WARNING: ThreadSanitizer}}
+
+# Fails if a child printed a sanitizer's report, whatever its status. Answers what it printed.
+proc refuse_sanitizer_report {printed} {
+    foreach report $::SANITIZER_REPORTS {
+        set at [string first $report $printed]
+        if {$at >= 0} {
+            error "a child process printed a sanitizer's report:\n[string range $printed [expr {max(0, $at - 300)}]\
+                [expr {$at + 3000}]]"
+        }
+    }
+    return $printed
+}
+
+# The path of the sanitizer's runtime that this process runs under, if any.
+proc sanitizer_runtime {} {
+    lindex [regexp -inline {\S*/lib[at]san\.so\S*} [read_file /proc/self/maps]] 0
+}
+
+# The thread sanitizer holds a signal back until the thread calls a function that it watches, which a loop of plain
+# Tcl never does: under it, such a loop never sees its Ctrl-C.
+proc is_under_thread_sanitizer {} {
+    string match */libtsan.so* [sanitizer_runtime]
 }
 
 # What runs a plain program, such as tclsh, that loads this build's libraries: `env` with the sanitizer's runtime first,
 # as the runtime must be the first library of a process, and without leak checks, as the program's own leaks are not
 # ours.
 proc plain_program_env {} {
-    set runtime [lindex [regexp -inline {\S*/lib[at]san\.so\S*} [read_file /proc/self/maps]] 0]
-    list env LD_PRELOAD=$runtime ASAN_OPTIONS=detect_leaks=0
+    list env LD_PRELOAD=[sanitizer_runtime] ASAN_OPTIONS=detect_leaks=0
+}
+
+# Ends a child process and all that it started, so that a test that fails midway leaves none of them running. It is
+# stopped first, so that it starts nothing more while its children are found.
+proc kill_process_tree {pid} {
+    catch {exec kill -STOP $pid}
+    foreach stat [glob -nocomplain -directory /proc {[0-9]*/stat}] {
+        if {![catch {read_file $stat} line] && [regexp {.*\) \S+ (\d+)} $line - parent] && $parent == $pid} {
+            kill_process_tree [file tail [file dirname $stat]]
+        }
+    }
+    catch {exec kill -KILL $pid}
 }
 
 # The same for a script, with options such as --set before it.

@@ -27,7 +27,7 @@ proc wait_for {text {seconds 60}} {
         if {[eof $::shell] || [clock milliseconds] > $deadline} {
             error "the shell did not show \"$text\"; it showed: $::screen"
         }
-        append ::screen [read $::shell]
+        refuse_sanitizer_report [append ::screen [read $::shell]]
         after 20
     }
     set shown [string range $::screen 0 [expr {$at - 1}]]
@@ -44,13 +44,15 @@ proc type {keys {until "vormlin> "}} {
 # Waits for the shell to end, and answers its exit status.
 proc end_status {} {
     fconfigure $::shell -blocking 1
-    read $::shell
+    set rest [read $::shell]
     try {
         close $::shell
-        return 0
+        set status 0
     } trap CHILDSTATUS {- options} {
-        return [lindex [dict get $options -errorcode] end]
+        set status [lindex [dict get $options -errorcode] end]
     }
+    refuse_sanitizer_report $rest
+    return $status
 }
 
 # The last line that the shell answers to a command.
