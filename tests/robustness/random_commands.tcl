@@ -22,6 +22,12 @@ set STIRS {
     {make_connection -from [one_of {a b c g r}] -to [one_of {g h lo hi}] -port DATA[one_of {A B C}]}
     {{*}[one_of $::HISTORY_ENDERS]} {{*}[one_of $::HISTORY_ENDERS]}
 }
+# Edits that each make a change row, on cells of the circuit and on new ones.
+set PILED_EDITS {
+    {modify_lutmask -to [one_of {g h}] -eqn [one_of {a&b a|b !a a^b a&!b}]}
+    {make_connection -from [one_of {a b c r}] -to [one_of {g h}] -port DATA[one_of {A B C}]}
+    {eco add_node piled[below 1000000] [one_of {lut ff}]}
+}
 # Calls that end the undo history while the design stays loaded.
 set HISTORY_ENDERS {
     {eco update_timing} {eco full_update_timing} {eco process_script edits.tcl} {eco run resynthesis}
@@ -333,17 +339,34 @@ proc forget_row_origins {} {
     }
 }
 
+# Each row of the change tables, as {title index Pre_CID}: those that name a checkpoint, and all.
+proc change_rows {} {
+    set with_checkpoints {}
+    set all {}
+    foreach title $::CHANGE_TABLES {
+        set index 0
+        foreach row [shown_rows $title] {
+            set pre_cid [lindex $row 0]
+            lappend all [list $title $index $pre_cid]
+            if {$pre_cid >= 0} {
+                lappend with_checkpoints [list $title $index $pre_cid]
+            }
+            incr index
+        }
+    }
+    list $with_checkpoints $all
+}
+
 # A row's action takes back its change and all that came after it, and nothing before. One that names no checkpoint,
-# since its history has ended, changes nothing.
-proc expect_row_action_exact {} {
-    set titles [lmap title $::CHANGE_TABLES {expr {[shown_rows $title] eq "" ? [continue] : $title}}]
-    if {$titles eq ""} {
+# since its history has ended, changes nothing. The share of actions that are on rows that name a checkpoint, of any
+# age, is given.
+proc expect_row_action_exact {{share_with_checkpoints 80}} {
+    lassign [change_rows] with_checkpoints all
+    if {$all eq ""} {
         return
     }
-    set title [one_of $titles]
-    set rows [shown_rows $title]
-    set index [below [llength $rows]]
-    set pre_cid [lindex $rows $index 0]
+    set rows [expr {$with_checkpoints ne "" && [percent $share_with_checkpoints] ? $with_checkpoints : $all}]
+    lassign [one_of $rows] title index pre_cid
     set template [lindex [get_report_panel -actions "ECO Session Changes" "$title Changes"] 1]
     set before [design_checksum]
     catch {call {*}[string map [list %COL_0% $pre_cid] [lindex $template 3]]}
@@ -352,6 +375,13 @@ proc expect_row_action_exact {} {
         error "the action of row $index of the $title changes (Pre_CID $pre_cid) does not give the design before it"
     }
     incr ::row_actions
+    if {$pre_cid >= 0 && $expected ne "unknown"} {
+        incr ::undos_checked
+        # It takes back more than the latest change.
+        if {$pre_cid < [tcl::mathfunc::max {*}[lmap row $with_checkpoints {lindex $row 2}]]} {
+            incr ::earlier_undos_checked
+        }
+    }
 }
 
 # Calls that may answer a failure and still keep a change, by a pattern, each with its reason. A change made outside
@@ -371,7 +401,7 @@ proc may_keep_changes_on_failure {words} {
     return false
 }
 
-proc try_edit_call {words} {
+proc try_edit_call {words {may_act_on_rows true}} {
     if {![is_editing]} {
         try_call $words
         if {[is_editing]} {
@@ -389,7 +419,7 @@ proc try_edit_call {words} {
             [string range $::last_answer 0 200]"
     }
     note_new_rows $before
-    if {[percent 10]} {
+    if {$may_act_on_rows && [percent 10]} {
         expect_row_action_exact
     }
 }
@@ -417,7 +447,23 @@ proc run_round {state} {
             set left 8
         }
     }
+    pile_and_take_back
     expect_readable_commit
+}
+
+# Edits in a row, and then some of them taken back at a time by the actions of rows of any age. A round that left the
+# design is made to load it again, if it can be.
+proc pile_and_take_back {} {
+    if {![is_editing]} {
+        catch {call eco load_design}
+        forget_row_origins
+    }
+    for {set left [expr {2 + [below 5]}]} {$left > 0 && [is_editing]} {incr left -1} {
+        try_edit_call [eval list [one_of $::PILED_EDITS]] false
+    }
+    for {set left [below 4]} {$left > 0 && [is_editing] && [lindex [change_rows] 0] ne ""} {incr left -1} {
+        expect_row_action_exact 100
+    }
 }
 
 proc run_rounds {states until} {
@@ -442,6 +488,8 @@ set deck {}
 set favourites {}
 set calls 0
 set row_actions 0
+set undos_checked 0
+set earlier_undos_checked 0
 foreach title $CHANGE_TABLES {
     set row_origins($title) {}
 }
@@ -465,4 +513,5 @@ set favourites [dict keys [dict remove $commands {*}$earlier]]
 run_rounds $STAGEBENCH_STATES $wanted_calls
 catch {call delete_fitter_netlist}
 puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands,\
-    $row_actions row actions"
+    $row_actions row actions, $undos_checked undos checked against the design before them,\
+    $earlier_undos_checked of them past the latest change"
