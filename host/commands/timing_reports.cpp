@@ -31,10 +31,31 @@ const CHECK_OPTION& get_check(const ATCL_ARGS& args)
     return CHECK_OPTIONS.front();
 }
 
-TDB_NETLIST& shared_netlist()
+/// Every corner, for long and short paths, as a process starts with.
+const TDB_CORNER_MANAGER& every_corner()
 {
-    return TDB_MANAGER::get()->get_or_create_tdb_netlist();
+    static const TDB_CORNER_MANAGER corners;
+    return corners;
 }
+
+/// What the reports time: every corner, as a new process would. A corner that an ECO session chose for its queries, or
+/// that a step of a fit left chosen, narrows the shared analysis, and then a report times on its own.
+class REPORTED_TIMING {
+public:
+    /// A selection of paths is timed on its own in any case.
+    explicit REPORTED_TIMING(std::vector<SDC_EXCEPTION> selection = {})
+    {
+        if (!selection.empty())
+            m_own = sta_select_paths(std::move(selection), every_corner());
+        else if (!TDB_MANAGER::get()->get_corner_manager().analyses_every_corner())
+            m_own = TDB_MANAGER::get()->analyze_from_scratch(every_corner());
+    }
+
+    TDB_NETLIST& netlist() const { return m_own ? *m_own : TDB_MANAGER::get()->get_or_create_tdb_netlist(); }
+
+private:
+    std::unique_ptr<TDB_NETLIST> m_own;
+};
 
 bool has_panel(const ATCL_ARGS& args)
 {
@@ -71,8 +92,7 @@ int worst_slack(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
     // Over every corner, whichever the shared analysis has.
-    static const TDB_CORNER_MANAGER every_corner;
-    const std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch(every_corner);
+    const std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch(every_corner());
     const STA_SCOPE scope = args.get_one_arg_option("check") == "setup" ? STA_SCOPE::setup() : STA_SCOPE::hold();
     const std::optional<PICOSECONDS> slack = STA_SLACK_CALCULATOR(*netlist).get_summary(scope).worst_slack;
     return slack ? args.ok(*slack) : args.ok();
@@ -121,9 +141,8 @@ int report_timing(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
     const CHECK_OPTION& check = get_check(args);
-    const std::vector<SDC_EXCEPTION> selection = get_selection(args);
-    const std::unique_ptr<TDB_NETLIST> selected = selection.empty() ? nullptr : sta_select_paths(selection);
-    TDB_NETLIST& netlist = selected ? *selected : shared_netlist();
+    const REPORTED_TIMING timing(get_selection(args));
+    TDB_NETLIST& netlist = timing.netlist();
 
     const unsigned count = args.get_uint_arg_option("npaths").value_or(1);
     const std::vector<STA_PATH> paths =
@@ -137,24 +156,25 @@ int report_timing(ATCL_ARGS& args)
 int create_timing_summary(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
+    const REPORTED_TIMING timing;
     if (args.is_option_given("mpw"))
         return deliver(
-            args, sta_report_summary(shared_netlist(), std::nullopt, panel_name(args, "Minimum Pulse Width Summary")));
+            args, sta_report_summary(timing.netlist(), std::nullopt, panel_name(args, "Minimum Pulse Width Summary")));
     const CHECK_OPTION& check = get_check(args);
-    return deliver(args, sta_report_summary(shared_netlist(), check.check,
+    return deliver(args, sta_report_summary(timing.netlist(), check.check,
                                             panel_name(args, fmt::format("{} Summary", check.title))));
 }
 
 int report_clocks(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
-    return deliver(args, sta_report_clocks(shared_netlist(), panel_name(args, "Clocks")));
+    return deliver(args, sta_report_clocks(REPORTED_TIMING().netlist(), panel_name(args, "Clocks")));
 }
 
 int report_clock_fmax_summary(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
-    return deliver(args, sta_report_fmax(shared_netlist(), panel_name(args, "Fmax Summary")));
+    return deliver(args, sta_report_fmax(REPORTED_TIMING().netlist(), panel_name(args, "Fmax Summary")));
 }
 
 std::vector<ATCL_OPTION> with_panel_options(std::vector<ATCL_OPTION> options = {})

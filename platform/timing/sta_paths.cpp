@@ -145,9 +145,9 @@ std::vector<STA_PATH> sta_find_worst_paths(TDB_NETLIST& netlist, STA_SCOPE scope
     return paths;
 }
 
-std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selection)
+std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selection, const TDB_CORNER_MANAGER& corners)
 {
-    std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch();
+    std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch(corners);
     netlist->get_analysis().select(std::move(selection));
     return netlist;
 }

@@ -29,8 +29,9 @@ struct STA_PATH {
 /// The worst path into each of the `count` worst inputs, worst first.
 std::vector<STA_PATH> sta_find_worst_paths(TDB_NETLIST& netlist, STA_SCOPE scope, size_t count);
 
-/// A timing netlist of the caller's own that times only the paths which every one of the records names.
-std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selection);
+/// A timing netlist of the caller's own that times only the paths which every one of the records names, at the given
+/// corners, which must outlive it.
+std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selection, const TDB_CORNER_MANAGER& corners);
 
 /// By clock id, the least period at which the paths within the clock meet setup at every corner. A path between its two
 /// edges keeps its share of the period.

@@ -66,6 +66,9 @@ public:
     /// One type for each model. The models are loaded if they are not.
     void set_corners_for_analysis(const TDB_TIMING_MODELS& models, const STA_PATH_ANALYSIS_TYPES& types);
 
+    /// Whether the analysis has every corner, with all the checks that each one can have, as in a new process.
+    bool analyses_every_corner() const { return m_checks == TDB_CORNER_MANAGER().m_checks; }
+
     /// Whether the analysis has this corner, and checks of that length there.
     bool analyses(TDB_CORNER corner, bool is_long_path) const
     {
