@@ -95,15 +95,18 @@ ROWS describe_wire_use(const CDB_CHIP_DB_ENTRY& chip, std::string_view moment = 
              fmt::format("{} of {} tile lengths ({:.1f}%)", used, all, 100.0 * used / all)}};
 }
 
+/// Every endpoint is in one count: timed, untimed for want of a clock, or reached by no timed path.
 std::string describe_slack(const STA_SUMMARY& summary)
 {
-    const int unclocked = summary.unclocked_endpoints;
-    if (!summary.worst_slack)
-        return unclocked > 0 ? fmt::format("unconstrained, {} endpoints untimed for want of a clock", unclocked)
-                             : "unconstrained";
-    return fmt::format("{} ps, {} of {} endpoints fail{}", *summary.worst_slack, summary.failing_endpoints,
-                       summary.endpoints,
-                       unclocked > 0 ? fmt::format(", {} untimed for want of a clock", unclocked) : "");
+    std::vector<std::string> counts;
+    if (summary.worst_slack)
+        counts.push_back(fmt::format("{} of {} endpoints fail", summary.failing_endpoints, summary.endpoints));
+    for (const auto& [count, reason] : {std::pair{summary.unclocked_endpoints, "untimed for want of a clock"},
+                                        std::pair{summary.pathless_endpoints, "reached by no timed path"}})
+        if (count > 0)
+            counts.push_back(fmt::format("{}{} {}", count, counts.empty() ? " endpoints" : "", reason));
+    const std::string slack = summary.worst_slack ? fmt::format("{} ps", *summary.worst_slack) : "unconstrained";
+    return counts.empty() ? slack : fmt::format("{}, {}", slack, fmt::join(counts, ", "));
 }
 
 ROWS describe_slacks(std::string_view moment)

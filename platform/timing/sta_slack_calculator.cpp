@@ -137,12 +137,15 @@ STA_SUMMARY STA_SLACK_CALCULATOR::get_summary(STA_SCOPE scope) const
 {
     STA_SUMMARY summary;
     for (const TDB_NODE* keeper : netlist().endpoints()) {
+        const bool is_register = register_clock_edge(*keeper) != nullptr;
         const bool is_unclocked = is_unclocked_register(netlist().get_analysis(), *keeper);
         for (const TDB_EDGE* check : keeper->fanin()) {
             if (const auto slack = get_worst_slack(check, scope))
                 summary.add_endpoint(*slack);
-            else
-                summary.unclocked_endpoints += is_unclocked ? 1 : 0;
+            else if (is_unclocked)
+                ++summary.unclocked_endpoints;
+            else if (is_register && check->is_check())
+                ++summary.pathless_endpoints;
         }
     }
     return summary;
