@@ -19,6 +19,8 @@
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/fitter/taps/spam_factory.h"
 #include "platform/fitter/tset_tool.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/vlgo_netlist_writer.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_database.h"
@@ -149,6 +151,17 @@ void prepare_taps(const FITCC_ENV& env)
         env.get_netlist_reuse_utility()->set_tap_connector(connect_taps_early);
 }
 
+// A design that stagebench stored stands on virtual I/Os in place of pads and buffers, which no stage of a fit makes
+// or can go on from.
+void refuse_stagebench_design(SNAPSHOT source)
+{
+    const std::vector<CDB_ATOM_NODE*> atoms = FITCC_ENV::get_env()->get_atom_netlist()->nodes();
+    if (std::ranges::any_of(atoms, [](const CDB_ATOM_NODE* atom) { return atom->test_bit(ATOM_BIT::VIRTUAL_IO); }))
+        throw USER_ERROR("The {} snapshot was stored by stagebench, whose virtual I/Os a fit cannot go on from: "
+                         "run_fit -from plan fits the design anew",
+                         qhd_snapshot_name(source));
+}
+
 void begin(const HOST_FIT_REQUEST& request)
 {
     const SNAPSHOT source = find_source(request.first);
@@ -158,6 +171,8 @@ void begin(const HOST_FIT_REQUEST& request)
     host_begin_fit(source, request.first);
     if (!FMAIN_ENV::get_vpr_facade())
         throw USER_ERROR("With use_fitx_flow on there is no placer or router: fit in a process without stagebench");
+    if (source != SNAPSHOT::SYNTHESIZED)
+        refuse_stagebench_design(source);
     if (source == SNAPSHOT::SYNTHESIZED) {
         RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().clear();
         write_formal_netlist(source);

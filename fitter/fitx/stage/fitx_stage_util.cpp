@@ -6,6 +6,7 @@
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/fit2_env.h"
 #include "platform/project/checker/check_design.h"
+#include "platform/project/qhd_design.h"
 #include "platform/tcl/interpreter.h"
 
 namespace {
@@ -28,6 +29,18 @@ void check_locations_exist(const CDB_ATOM_NETLIST& netlist)
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
         fitx_top_location_index(atom->get_location_index(), fitx_device());
+}
+
+// A walk stores only a legal final design, which is routed: it holds nothing of what planning or placement made, and
+// stored as their snapshots it would pass for a design that is yet to be placed or routed. So it goes on as the routed
+// stage, and leaves the earlier snapshots to whatever the design was loaded from.
+STAGE first_stage_to_store(STAGE current)
+{
+    if (current >= STAGE::ROUTE)
+        return current;
+    FIT2_ENV::get()->set_stage(STAGE::ROUTE);
+    QHD_DESIGN::current().set_current_snapshot(SNAPSHOT::ROUTED);
+    return STAGE::ROUTE;
 }
 
 int commit_loaded_stage(Tcl_Interp* interp)
@@ -70,10 +83,11 @@ int fitx_commit_stages(Tcl_Interp* interp, std::string_view stage)
     // walk ends at finalize whatever the text names, and the design stays as it is, so it must be fit to be final.
     require_legal_design(*fitx_env().get_chip_db_entry(), SNAPSHOT::FINAL);
 
+    const STAGE first = first_stage_to_store(current);
     for (const STAGE next : FITX_STAGE_LIST) {
-        if (next < current)
+        if (next < first)
             continue;
-        int code = next > current ? fitx_create_fitter_netlist(interp, FIT2_ENV::stage_name(next)) : TCL_OK;
+        int code = next > first ? fitx_create_fitter_netlist(interp, FIT2_ENV::stage_name(next)) : TCL_OK;
         if (code == TCL_OK)
             code = commit_loaded_stage(interp);
         if (code != TCL_OK)
