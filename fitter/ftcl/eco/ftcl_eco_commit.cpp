@@ -162,6 +162,20 @@ private:
     std::optional<FTCL_ECO_ROLLBACK> m_refused_write;
 };
 
+/// What the design had of its source when it was loaded and has lost all of, if anything.
+const char* find_lost_essential()
+{
+    const FTCL_ECO_ESSENTIALS& loaded = l_eco_state.loaded_essentials;
+    const FTCL_ECO_ESSENTIALS now = ftcl_eco_find_essentials(*FITCC_ENV::get_env()->get_atom_netlist());
+    if (loaded.has_cells && !now.has_cells)
+        return "cell";
+    if (loaded.has_pins && !now.has_pins)
+        return "pin";
+    if (loaded.has_outputs && !now.has_outputs)
+        return "output";
+    return nullptr;
+}
+
 void run_post_fit_steps(FITCC_ENV& env)
 {
     const bool ok = U2B2_CHECK_OP().work();
@@ -205,9 +219,10 @@ int commit_design(ATCL_ARGS& args)
     if (snapshot >= SNAPSHOT::PLACED && !ftcl_eco_check_modified_nodes(snapshot == SNAPSHOT::PLACED))
         return TCL_ERROR;
 
-    if (l_eco_state.loaded_with_pins && !ftcl_eco_has_pins(*FITCC_ENV::get_env()->get_atom_netlist())) {
-        ftcl_eco_post_error("ECO: The design has lost every pin of its source, so it is not stored. Restore a "
-                            "checkpoint, or drop the changes with delete_fitter_netlist");
+    if (const char* lost = find_lost_essential()) {
+        ftcl_eco_post_error("ECO: The design has lost every %s of its source, so it is not stored. Restore a "
+                            "checkpoint, or drop the changes with delete_fitter_netlist",
+                            lost);
         return TCL_ERROR;
     }
 
@@ -278,9 +293,21 @@ bool ftcl_eco_check_modified_nodes(bool pipeline_registers_may_be_unplaced)
     return false;
 }
 
-bool ftcl_eco_has_pins(const CDB_ATOM_NETLIST& netlist)
+bool ftcl_eco_is_cell(const CDB_ATOM_NODE& node)
 {
-    return std::ranges::any_of(netlist.nodes(), [](const CDB_ATOM_NODE* node) { return node->is(ATOM_TYPE::PIN); });
+    return node.is_lcell() || node.is_logic_module() || node.is_ff() || node.is_lutram() || node.is_ram() ||
+           node.is_mac() || node.is(ATOM_TYPE::DSP_PRIME);
+}
+
+FTCL_ECO_ESSENTIALS ftcl_eco_find_essentials(const CDB_ATOM_NETLIST& netlist)
+{
+    FTCL_ECO_ESSENTIALS found;
+    for (const CDB_ATOM_NODE* node : netlist.nodes()) {
+        found.has_cells |= ftcl_eco_is_cell(*node);
+        found.has_pins |= node->is(ATOM_TYPE::PIN);
+        found.has_outputs |= node->is(ATOM_TYPE::PIN) && node->is_output_port();
+    }
+    return found;
 }
 
 bool ftcl_eco_check_ale_legality(const std::vector<CDB_ATOM_NODE*>& nodes)

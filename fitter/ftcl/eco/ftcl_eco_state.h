@@ -14,6 +14,14 @@ struct FTCL_ECO_IDAT_SWITCH {
     bool is_final = false;
 };
 
+/// What a stored design needs of its source. A design that had them when it was loaded and has lost all of one is of
+/// no use to store: they all come from the source, and no edit brings them back.
+struct FTCL_ECO_ESSENTIALS {
+    bool has_cells = false;
+    bool has_pins = false;
+    bool has_outputs = false;
+};
+
 /// The modes and last results of the ECO layer. They outlive the context.
 struct FTCL_ECO_ENGINE_STATE {
     /// What "-" stands for. Held by value, since the terminal may be deleted or undone.
@@ -27,9 +35,7 @@ struct FTCL_ECO_ENGINE_STATE {
     bool auto_legalize = false;
     bool suppress_errors = false;
     bool design_committed = false;
-    /// Whether the design had pins when it was loaded. They all come from its source, so a design that has lost every
-    /// one of them is of no use to store.
-    bool loaded_with_pins = false;
+    FTCL_ECO_ESSENTIALS loaded_essentials;
 };
 
 extern FTCL_ECO_ENGINE_STATE l_eco_state;

@@ -61,7 +61,7 @@ void ftcl_eco_create_load_token()
     l_load_token = env != nullptr;
     l_eco_state.design_committed = false;
     l_eco_state.last_iterm = {};
-    l_eco_state.loaded_with_pins = env && ftcl_eco_has_pins(*env->get_atom_netlist());
+    l_eco_state.loaded_essentials = env ? ftcl_eco_find_essentials(*env->get_atom_netlist()) : FTCL_ECO_ESSENTIALS();
     if (!env)
         return;
     ftcl_eco_name_lookup_rebuild();

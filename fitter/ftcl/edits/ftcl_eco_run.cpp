@@ -1,5 +1,6 @@
 // The subcommands that change the design wholesale. Undo cannot cross them: each ends the context.
 
+#include "fitter/ftcl/eco/ftcl_eco_commit.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/fitter/fitcc_env.h"
@@ -82,11 +83,19 @@ bool ftcl_eco_vcm_reduce(ATCL_ARGS& args)
         ftcl_eco_post_error("ECO: No node is named \"%s\", so nothing is reduced", unnamed.front());
         return false;
     }
+    // A port or a pin's buffer has no cell in its fan-in, and a design cut down to it would be of no use.
+    const std::unordered_set<const CDB_ATOM_NODE*> kept = collect_fanin_cones(top, {names.begin(), names.end()});
+    if (std::ranges::none_of(kept, [](const CDB_ATOM_NODE* node) { return ftcl_eco_is_cell(*node); })) {
+        ftcl_eco_post_error("ECO: Neither \"%s\" nor what feeds it holds a cell, so nothing is reduced: the design "
+                            "would keep none",
+                            ftcl_eco_arg(args, 1));
+        return false;
+    }
     // The journal holds the removal until the history ends, so that a reduction that cannot be legalized is taken
     // back whole.
     FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
     const CHECKPOINT_ID before = context.get_checkpoint_id();
-    remove_all_but(chip, collect_fanin_cones(top, {names.begin(), names.end()}));
+    remove_all_but(chip, kept);
     if (l_eco_state.auto_legalize &&
         context.legalize(l_eco_state.batch ? args.interp() : nullptr) != VCM_IMPLEMENT_STATUS::OK) {
         context.restore_checkpoint(before);
