@@ -251,7 +251,9 @@ int commit_design(ATCL_ARGS& args)
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
-    if (code == TCL_OK)
+    // Rows stay registered until a commit stores what they describe, since the report on disk describes the design
+    // on disk.
+    if (code == TCL_OK && !skip_write)
         filing.keep();
     history.finish(code == TCL_OK);
     l_eco_state.design_committed |= code == TCL_OK;
