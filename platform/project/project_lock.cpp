@@ -25,20 +25,49 @@ QHD_PROJECT_LOCK::QHD_PROJECT_LOCK(const FIO_PATH& folder, std::string_view name
 }
 
 QHD_PROJECT_LOCK::QHD_PROJECT_LOCK(QHD_PROJECT_LOCK&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1))
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_name_file(std::exchange(other.m_name_file, {}))
 {
 }
 
 QHD_PROJECT_LOCK& QHD_PROJECT_LOCK::operator=(QHD_PROJECT_LOCK&& other) noexcept
 {
     std::swap(m_descriptor, other.m_descriptor);
+    std::swap(m_name_file, other.m_name_file);
     return *this;
 }
 
+// The file of a name goes while it is still locked, so that a process that opened it before can tell that it no
+// longer stands for the name.
 QHD_PROJECT_LOCK::~QHD_PROJECT_LOCK()
 {
+    if (!m_name_file.empty())
+        unlink(m_name_file.c_str());
     if (m_descriptor >= 0)
         close(m_descriptor);
+}
+
+QHD_PROJECT_LOCK QHD_PROJECT_LOCK::lock_name(const FIO_PATH& folder, std::string_view name)
+{
+    FIO_PATH file = folder;
+    file += ".lock";
+    constexpr mode_t PERMISSIONS = 0666;
+    while (true) {
+        QHD_PROJECT_LOCK lock;
+        lock.m_descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PERMISSIONS);
+        if (lock.m_descriptor < 0 || flock(lock.m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                throw USER_ERROR("Project {} is being made in another process; try again once it is made", name);
+            throw USER_ERROR("Cannot lock project {}: {}", name, std::generic_category().message(errno));
+        }
+        struct stat held {};
+        struct stat named {};
+        if (fstat(lock.m_descriptor, &held) == 0 && stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            lock.m_name_file = file;
+            return lock;
+        }
+        // Its holder let it go and removed it since it was opened here; the name may have a new file.
+    }
 }
 
 bool QHD_PROJECT_LOCK::locks(const FIO_PATH& folder) const

@@ -151,11 +151,18 @@ QHD_PROJECT_FILE new_project_file(const std::string& name, const QHD_PROJECT_SET
     return file;
 }
 
-/// The lock of a project that is about to be replaced, unless this process holds it already or there is none.
+/// The lock of a project that is about to be replaced, unless this process holds it already; where there is none,
+/// the lock of its name, which is being made.
 QHD_PROJECT_LOCK lock_to_replace(const FIO_PATH& folder, std::string_view name, const QHD_PROJECT_LOCK* held)
 {
     std::error_code ignored;
-    if (!fs::exists(folder, ignored) || (held && held->locks(folder)))
+    while (!fs::exists(folder, ignored)) {
+        QHD_PROJECT_LOCK lock = QHD_PROJECT_LOCK::lock_name(folder, name);
+        // A process that held the name may have made the folder before it let go.
+        if (!fs::exists(folder, ignored))
+            return lock;
+    }
+    if (held && held->locks(folder))
         return {};
     return {folder, name};
 }
