@@ -5,6 +5,7 @@
 #include "host/shell.h"
 #include "platform/core/debug_channel.h"
 #include "platform/core/dynamic_library.h"
+#include "platform/core/files.h"
 #include "platform/core/messages.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
@@ -12,21 +13,16 @@
 #include "platform/project/qhd_project.h"
 #include "platform/tcl/package.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
 
 // Closed when the run ends, after the last message.
-std::unique_ptr<std::FILE, int (*)(std::FILE*)> open_log(const std::string& file)
+FIO_OUTPUT_FILE open_log(const std::string& file)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(file.empty() ? nullptr : std::fopen(file.c_str(), "w"),
-                                                        std::fclose);
-    if (!file.empty() && !log)
-        throw USER_ERROR("Cannot write the log {}: {}", file, std::strerror(errno));
+    FIO_OUTPUT_FILE log = file.empty() ? FIO_OUTPUT_FILE(nullptr, std::fclose) : fio_open_to_write(file);
     msg_get_default_report().set_log(log.get());
     return log;
 }
@@ -112,7 +108,7 @@ int host_run(const HOST_OPTIONS& options)
     msg_get_default_report().set_quiet(options.is_quiet);
     // Also when a script ends the process with `exit`.
     Tcl_CreateExitHandler([](ClientData) { host_warn_of_unread_settings(); }, nullptr);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
+    FIO_OUTPUT_FILE log(nullptr, std::fclose);
     const SCOPE_GUARD no_log([] { msg_get_default_report().set_log(nullptr); });
     try {
         log = open_log(options.log_file);

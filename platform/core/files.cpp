@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using OPEN_FILE = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 std::error_code last_error()
 {
     return {errno, std::generic_category()};
@@ -28,26 +26,58 @@ std::error_code last_error()
 
 enum class DURABILITY { CACHED, ON_DISK };
 
-/// A pipe that no process reads would keep the writer waiting for ever, so it is refused at once.
-OPEN_FILE open_to_write(const FIO_PATH& path)
+std::string_view kind_of(mode_t mode)
 {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "no regular file";
+}
+
+[[noreturn]] void fail_to_write(const FIO_PATH& path, std::string_view reason)
+{
+    throw USER_ERROR("Cannot write {}: {}", path.string(), reason);
+}
+
+void expect_regular_file_to_write(const FIO_PATH& path, mode_t mode)
+{
+    if (!S_ISREG(mode))
+        fail_to_write(path, fmt::format("it is {}, not a file", kind_of(mode)));
+}
+
+/// A pipe or a device may keep the writer waiting for ever, or swallow what it is given, so only a regular file is
+/// written, or a link to one. The kind is asked again of what was opened, since the name may have changed hands.
+FIO_OUTPUT_FILE open_to_write(const FIO_PATH& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0)
+        expect_regular_file_to_write(path, status.st_mode);
     constexpr mode_t PERMISSIONS = 0666;
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, PERMISSIONS);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, PERMISSIONS);
     if (descriptor < 0)
         return {nullptr, std::fclose};
-    OPEN_FILE file(fdopen(descriptor, "wb"), std::fclose);
-    if (!file || fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    SCOPE_GUARD close_on_failure([descriptor] {
         const int error = errno;
-        file ? void(file.reset()) : void(close(descriptor));
+        close(descriptor);
         errno = error;
+    });
+    if (fstat(descriptor, &status) != 0)
         return {nullptr, std::fclose};
-    }
+    expect_regular_file_to_write(path, status.st_mode);
+    if (ftruncate(descriptor, 0) != 0 || fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        return {nullptr, std::fclose};
+    FIO_OUTPUT_FILE file(fdopen(descriptor, "wb"), std::fclose);
+    if (file)
+        close_on_failure.dismiss();
     return file;
 }
 
 std::error_code write_in_place(const FIO_PATH& path, std::string_view content, DURABILITY durability)
 {
-    OPEN_FILE file = open_to_write(path);
+    FIO_OUTPUT_FILE file = open_to_write(path);
     if (!file || (!content.empty() && std::fwrite(content.data(), content.size(), 1, file.get()) != 1))
         return last_error();
     if (durability == DURABILITY::ON_DISK && (std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0))
@@ -70,17 +100,6 @@ std::error_code write_and_rename(const FIO_PATH& path, std::string_view content,
     if (error)
         std::remove(temporary.c_str());
     return error;
-}
-
-std::string_view kind_of(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a pipe";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "no regular file";
 }
 
 [[noreturn]] void fail_to_read(const FIO_PATH& path, std::string_view reason)
@@ -195,6 +214,14 @@ void fio_write_file_durably(const FIO_PATH& path, std::string_view content)
 {
     if (const std::error_code error = write_and_rename(path, content, DURABILITY::ON_DISK))
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
+}
+
+FIO_OUTPUT_FILE fio_open_to_write(const FIO_PATH& path)
+{
+    FIO_OUTPUT_FILE file = open_to_write(path);
+    if (!file)
+        fail_to_write(path, last_error().message());
+    return file;
 }
 
 FIO_PATH fio_temporary_path(const FIO_PATH& path)

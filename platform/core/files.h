@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,10 +39,15 @@ std::string fio_read_file(const FIO_PATH& path, size_t max_size = std::numeric_l
                           std::string_view what = {});
 
 // Makes missing directories, writes a temporary file and renames it: a crash leaves the previous file whole.
-// A path that names a link, a device or a pipe is written in place.
+// A path that names a link is written in place, through the link. Like a reader, a writer takes only a regular file:
+// a pipe, a device or a folder is refused before anything is written.
 void fio_write_file(const FIO_PATH& path, std::string_view content);
 // Always replaces the file, and only once the new content is on the disk: a power cut leaves one version whole too.
 void fio_write_file_durably(const FIO_PATH& path, std::string_view content);
+
+using FIO_OUTPUT_FILE = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+// For a file that is written as it goes, such as a log: the same check, then an empty file to write to.
+FIO_OUTPUT_FILE fio_open_to_write(const FIO_PATH& path);
 
 // Where this process writes a file or folder before it renames it to `path`: the name ends in .PID.tmp.
 FIO_PATH fio_temporary_path(const FIO_PATH& path);

@@ -1,10 +1,11 @@
 #include "platform/fitter/cut_atom_dumper.h"
+#include "platform/core/files.h"
 
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -24,8 +25,9 @@ void CUT_ATOM_DUMPER::dump_current_atom_netlist(const FIO_PATH& path) const
 
 void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, const FIO_PATH& path) const
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     dump_netlist(netlist, out);
+    fio_write_file(path, out.view());
 }
 
 void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, std::ostream& out) const
@@ -48,6 +50,7 @@ void CUT_ATOM_DUMPER::dump_netlist(const CDB_ATOM_NETLIST& netlist, std::ostream
 
 void CUT_ATOM_DUMPER::dump_routing(const FIO_PATH& path) const
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     m_chip.get_routing().debug_dump(out);
+    fio_write_file(path, out.view());
 }

@@ -1,4 +1,5 @@
 #include "platform/fitter/fitcc_design.h"
+#include "platform/core/files.h"
 
 #include "platform/core/messages.h"
 #include "platform/core/user_error.h"
@@ -10,7 +11,7 @@
 #include "platform/project/location_assignments.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -147,27 +148,29 @@ void FITCC_DESIGN::propagate_chain_constraints()
 
 void FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const FIO_PATH& path) const
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     for (const CDB_ATOM_NODE* atom : netlist().nodes()) {
         out << fmt::format("{} {} {}", index_of(atom->get_id()), enum_name(atom->get_type()), atom->get_string_hpath());
         for (const auto& [parameter, value] : atom->parameters())
             out << fmt::format(" {}={:#x}", enum_name(parameter), static_cast<uint64_t>(value));
         out << '\n';
     }
+    fio_write_file(path, out.view());
 }
 
 void FITCC_DESIGN::dump_locations_annotated_on_atoms(const FIO_PATH& path) const
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     for (const CDB_ATOM_NODE* atom : netlist().nodes())
         if (atom->is_placed())
             out << atom->get_string_hpath() << ' ' << m_chip.get_device().get_location_name(atom->get_location_index())
                 << '\n';
+    fio_write_file(path, out.view());
 }
 
 void FITCC_DESIGN::dump_user_location_constraints(const FIO_PATH& path) const
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     const PLACE_CONSTRAINTS& constraints = m_chip.get_constraints();
     for (const auto& [id, constraint] : constraints.all()) {
         const CDB_ATOM_NODE* atom = get_cdb_atom_node(id);
@@ -182,4 +185,5 @@ void FITCC_DESIGN::dump_user_location_constraints(const FIO_PATH& path) const
             out << " REGION=" << constraints.get_regions()[*constraint.region].name;
         out << '\n';
     }
+    fio_write_file(path, out.view());
 }

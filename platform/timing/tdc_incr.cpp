@@ -1,4 +1,5 @@
 #include "platform/timing/tdc_incr.h"
+#include "platform/core/files.h"
 
 #include "platform/core/debug_channel.h"
 #include "platform/core/internal_error.h"
@@ -8,7 +9,7 @@
 #include "platform/timing/sta_reports.h"
 #include "platform/timing/tdb_manager.h"
 
-#include <fstream>
+#include <sstream>
 
 void TDC_INCR::update_timing(CONSTRAINTS constraints)
 {
@@ -33,13 +34,14 @@ void TDC_INCR::print_fmax_across_loaded_corners(std::string_view title)
 
 void TDC_INCR::dump_timing_netlist(const FIO_PATH& path)
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     for (const TDB_EDGE* edge : TDB_MANAGER::get()->get_or_create_tdb_netlist().edges()) {
         out << edge->get_src_node()->get_string_name() << " -> " << edge->get_dst_node()->get_string_name();
         for (const PICOSECONDS delay : edge->get_4_delays())
             out << ' ' << delay;
         out << '\n';
     }
+    fio_write_file(path, out.view());
 }
 
 void tdc_announce_hook(std::string_view script_name)

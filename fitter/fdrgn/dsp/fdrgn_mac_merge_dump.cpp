@@ -2,12 +2,13 @@
 
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/dsp/fdrgn_dsp_floorplan.h"
+#include "platform/core/files.h"
 #include "platform/fitter/cut_atom_dumper.h"
 #include "platform/fitter/fitcc_env.h"
 
 #include <algorithm>
-#include <fstream>
 #include <numeric>
+#include <sstream>
 
 namespace {
 
@@ -122,13 +123,9 @@ void write_distances(std::ostream& out, const FDRGN_DSP_FLOORPLAN& floorplan)
 void dump_debug_info_to_file(const FDRGN_DSP_FLOORPLAN& floorplan, MERGE merge, const char* placement_file,
                              const char* info_file)
 {
-    std::ofstream placements(placement_file);
+    std::ostringstream placements;
     placements << "[\n";
-    std::ofstream info(info_file);
-    if (!info) {
-        fdrgn_debug_print("Error opening %s", info_file);
-        return;
-    }
+    std::ostringstream info;
     write_placements(placements, floorplan, merge);
 
     info << "----- Info on MAC atoms -----\n\n\n";
@@ -140,6 +137,8 @@ void dump_debug_info_to_file(const FDRGN_DSP_FLOORPLAN& floorplan, MERGE merge, 
         write_merges(info, floorplan);
     else
         write_distances(info, floorplan);
+    fio_write_file(placement_file, placements.view());
+    fio_write_file(info_file, info.view());
 }
 
 } // namespace

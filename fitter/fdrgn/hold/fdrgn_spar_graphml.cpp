@@ -2,10 +2,11 @@
 
 #include "fitter/fdrgn/hold/fdrgn_spar_arcs.h"
 #include "fitter/fdrgn/hold/fdrgn_spar_component.h"
+#include "platform/core/files.h"
 #include "platform/timing/tdb_node.h"
 
-#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -119,6 +120,7 @@ void write_graphml(std::ostream& out, const SLACK_ALLOC_COMPONENT& component)
 
 void write_component_graphml(const SLACK_ALLOC_COMPONENT& component, const FIO_PATH& path)
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     write_graphml(out, component);
+    fio_write_file(path, out.view());
 }

@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/netlist/fdrgn_resyn_timing.h"
 
 #include "fitter/fdrgn/debug_print.h"
+#include "platform/core/files.h"
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -14,7 +15,7 @@
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_accessories.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -236,17 +237,18 @@ PICOSECONDS FDRGN_RESYN_TIMING::get_ic_delay(const CDB_ATOM_ITERM* iterm, DELAY_
 
 FDRGN_SKEW_MAP FDRGN_RESYN_TIMING::get_skews()
 {
-    std::ofstream file;
-    if (cfg_is_on("fdrgn_resyn_show_skews"))
-        file.open("skews.txt");
+    const bool shows_skews = cfg_is_on("fdrgn_resyn_show_skews");
+    std::ostringstream file;
     FDRGN_SKEW_MAP skews;
     int non_zero = 0;
     for (const TDB_EDGE* edge : edges_of_kind(TDB_EDGE::KIND::CLOCK)) {
         non_zero += edge->get_4_delays() != TDB_DELAYS{};
-        if (file.is_open())
+        if (shows_skews)
             show_skew(file, *edge, skews);
         skews[edge->get_src_node()->get_iterm()] = edge->get_4_delays();
     }
+    if (shows_skews)
+        fio_write_file("skews.txt", file.view());
     fdrgn_debug_print("Saved skew on %d (%d non zero) clock iterms", skews.size(), non_zero);
     return skews;
 }

@@ -2,13 +2,14 @@
 
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/preservation/debug.h"
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/project/qhd_partition.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -78,8 +79,9 @@ void bbic_filter_routing(const QHD_PARTITION& partition, QDB_STATE& state, const
     static uint64_t dump_counter = 0;
     const bool dumps = cfg_is_on("bbic_filter_routing_debug");
     const auto dump = [&](std::string_view moment) {
-        std::ofstream file(stl_sprintf("bbic_filter_routing-%u-%s.rt", dump_counter, moment));
+        std::ostringstream file;
         routing.debug_dump(file);
+        fio_write_file(stl_sprintf("bbic_filter_routing-%u-%s.rt", dump_counter, moment), file.view());
     };
     if (dumps)
         dump("pre");

@@ -6,6 +6,7 @@
 #include "fitter/fdrgn/preservation/links.h"
 #include "fitter/fdrgn/preservation/routing.h"
 #include "fitter/fdrgn/preservation/routing_networks.h"
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
@@ -18,7 +19,7 @@
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -26,12 +27,13 @@ bool l_is_active = false;
 
 void dump_port_maps(const CDB_CHIP_DB_ENTRY& chip)
 {
-    std::ofstream file("post_bbic.port_map");
+    std::string text;
     for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
         for (const CDB_ATOM_ITERM* iterm : atom->iterms())
             if (const GID pin = U2B2_PORT_MAP_DB::get_pin(iterm); pin != GID::NONE)
-                file << stl_sprintf("%s %s[%d] %s\n", atom->get_string_hpath(), iterm->get_wysiwyg_port_name(),
+                text += stl_sprintf("%s %s[%d] %s\n", atom->get_string_hpath(), iterm->get_wysiwyg_port_name(),
                                     iterm->get_literal_index(), chip.get_device().get_location_name(pin));
+    fio_write_file("post_bbic.port_map", text);
 }
 
 void bbic_rebuild_port_maps(const QHD_DESIGN& design, bool initial)

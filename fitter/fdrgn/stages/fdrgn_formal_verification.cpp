@@ -1,15 +1,18 @@
 // The script with which an outside equivalence checker compares a snapshot's netlist with that of the one before.
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/stages/fdrgn_main.h"
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
 #include "platform/core/text.h"
+#include "platform/core/user_error.h"
 #include "platform/fitter/tset_tool.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
 #include "platform/tcl/interpreter.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -119,19 +122,21 @@ void fdrgn_formal_write_read_line(std::ostream& script, const TSET_TOOL& tool, c
     script << "\n\n";
 }
 
-// File errors are not reported.
+// Nothing in the fit reads the script, so a failure to write it is only a warning.
 void fdrgn_formal_write_script(const COMPARISON& comparison)
 {
     const FIO_PATH directory = fdrgn_formal_stage_dir(comparison.revised);
-    std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
-
-    std::ofstream script(directory / "onespin.tcl");
+    std::ostringstream script;
     const TSET_TOOL tool = TSET_TOOL::get_formal_tool();
     fdrgn_formal_write_header(script);
     fdrgn_formal_write_read_line(script, tool, "-golden", comparison.golden);
     fdrgn_formal_write_read_line(script, tool, "-revised", comparison.revised);
     script << COMMANDS;
+    try {
+        fio_write_file(directory / "onespin.tcl", script.view());
+    } catch (const USER_ERROR& error) {
+        msg_warning("The script of the equivalence check was not saved. {}", error.what());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fitter/fdrgn/debug_print.h"
 #include "fitter/fdrgn/stages/fdrgn_expert.h"
+#include "platform/core/files.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/cmp_facade.h"
 #include "platform/fitter/cut_atom_dumper.h"
@@ -8,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -49,8 +50,7 @@ void fdrgn_dump_netlist_json(const CDB_ATOM_NETLIST& netlist, const std::string&
     for (const CDB_ATOM_NODE* atom : atoms)
         nodes.push_back(atom_to_json(atom));
     // Names need not be UTF-8.
-    std::ofstream(path) << JSON{{"nodes", std::move(nodes)}}.dump(1, ' ', false, JSON::error_handler_t::replace)
-                        << '\n';
+    fio_write_file(path, JSON{{"nodes", std::move(nodes)}}.dump(1, ' ', false, JSON::error_handler_t::replace) + '\n');
 }
 
 } // namespace

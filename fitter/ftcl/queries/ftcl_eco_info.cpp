@@ -54,12 +54,12 @@ bool ftcl_eco_write_query_file(std::string_view path, std::string_view content)
     const FIO_PATH file(path);
     try {
         std::error_code ignored;
-        if (!file.has_parent_path() || std::filesystem::is_directory(file.parent_path(), ignored)) {
-            fio_write_file(file, content);
-            return true;
-        }
-    } catch (const USER_ERROR&) {
+        if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ignored))
+            throw USER_ERROR("Cannot write {}: there is no folder {}", path, file.parent_path().string());
+        fio_write_file(file, content);
+        return true;
+    } catch (const USER_ERROR& error) {
+        ftcl_eco_post_error("ECO: %s", error.what());
     }
-    ftcl_eco_post_error("ECO: Cannot write file %s.", path);
     return ftcl_eco_refuse("Error: cannot write file %s", path);
 }
