@@ -3,7 +3,9 @@
 #include "platform/core/text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -21,10 +23,10 @@ std::string shortened(std::string text)
 }
 
 // Flushed at once, since Tcl writes to the same streams through buffers of its own.
-void write_now(std::FILE* stream, const std::string& lines)
+bool write_now(std::FILE* stream, const std::string& lines)
 {
-    std::fputs(lines.c_str(), stream);
-    std::fflush(stream);
+    const bool written = std::fputs(lines.c_str(), stream) >= 0;
+    return std::fflush(stream) == 0 && written;
 }
 
 } // namespace
@@ -94,10 +96,13 @@ void MSG_REPORT::add(const MSG_POST& message)
         return;
     }
     const std::string lines = message.to_string();
-    if (m_log)
-        write_now(m_log, lines);
     if (shows(message))
         write_now(message.type() == MSG_POST_TYPE::ERROR ? stderr : stdout, lines);
+    // A log that cannot be filled, as on a full disk, is given up once with a word, so that the run goes on.
+    if (m_log && !write_now(m_log, lines)) {
+        m_log = nullptr;
+        write_now(stderr, fmt::format("Warning: The log was not written to the end: {}\n", std::strerror(errno)));
+    }
 }
 
 bool MSG_REPORT::shows(const MSG_POST& message) const
