@@ -4,6 +4,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
 
@@ -104,7 +105,7 @@ private:
     {
         char text[200] = "\nWarning: Interrupted again, so the shell ends";
         size_t length = std::strlen(text);
-        if (const int64_t changes = host_uncommitted_changes(); changes > 0) {
+        if (const int64_t changes = qhd_noted_uncommitted_changes(); changes > 0) {
             constexpr std::string_view DROPPED = ", and drops the changes to ";
             constexpr std::string_view NODES = " node(s) of the loaded design that were not committed";
             length = std::copy(DROPPED.begin(), DROPPED.end(), text + length) - text;
@@ -332,7 +333,7 @@ public:
     // True when the user was warned instead.
     bool would_lose_changes()
     {
-        if (m_warned_step + 1 == m_step || host_uncommitted_changes() == 0)
+        if (m_warned_step + 1 == m_step || qhd_uncommitted_changes() == 0)
             return false;
         m_warned_step = m_step;
         msg_warning("The loaded design has changes that are not committed: {} stores them. Leave again to drop them",
@@ -349,7 +350,7 @@ private:
 // A script that ends with changes that are not committed, at its end or by `exit`, says what it drops and fails.
 std::optional<USER_ERROR> dropped_changes()
 {
-    const int64_t changes = host_uncommitted_changes();
+    const int64_t changes = qhd_uncommitted_changes();
     if (changes == 0)
         return std::nullopt;
     return USER_ERROR("The script ends with changes to {} node(s) of the loaded design that are not committed, and "

@@ -3,6 +3,7 @@
 #include "platform/core/user_error.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/project/qhd_project.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
 
@@ -56,7 +57,7 @@ DEV_PARAMETERS parse_device(const ATCL_ARGS& args)
 void end_loaded_fit(const ATCL_ARGS& args)
 {
     host_refuse_while_fitting(args.command().name);
-    host_require_no_uncommitted_changes();
+    qhd_require_no_uncommitted_changes();
     if (FITCC_ENV::get_env())
         eval_words_or_throw(args.interp(), {"delete_fitter_netlist"});
 }

@@ -9,19 +9,25 @@
 #include "platform/fitter/rapid_recompile_op.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_terminals.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cdb_observer.h"
 #include "platform/project/qhd_database.h"
+#include "platform/project/uncommitted_changes.h"
 
 #include <atomic>
 #include <set>
 
 namespace {
 
-// The nodes that the loaded design has told of changes to since it was loaded or committed. Their number stands apart,
-// and lock-free, since a handler of Ctrl-C reads it while a command runs.
+// The nodes that the loaded design has told of changes to since it was loaded or committed: their cell, place,
+// connections or routing. What run_fit changes is its own, and is not counted. Their number stands apart, and
+// lock-free, since a handler of Ctrl-C reads it while a command runs.
 std::set<ATOM_ID> l_changed_nodes;
 std::atomic<int64_t> l_changed_count = 0;
 static_assert(std::atomic<int64_t>::is_always_lock_free);
+// The journal's position at the load or the last commit. Where no change made since stands in the journal, and none
+// was made without it, the design is as it was then, whatever the nodes told: an undo has taken back all.
+CHECKPOINT_ID l_baseline = 0;
 
 class EDIT_WATCH : private CDB_OBSERVER {
     void on_atom_added(CDB_ATOM_NODE& atom) override { note(atom.get_id()); }
@@ -44,13 +50,20 @@ void forget_changes()
 {
     l_changed_nodes.clear();
     l_changed_count = 0;
+    l_baseline = CDB_JOURNAL::get().get_checkpoint();
 }
 
-// From the first design on.
-void watch_changes_anew()
+int64_t count_changes()
 {
-    static const EDIT_WATCH watch;
-    forget_changes();
+    const CDB_JOURNAL& journal = CDB_JOURNAL::get();
+    if (l_changed_count > 0 && journal.can_restore(l_baseline) && !journal.has_changes_since(l_baseline))
+        forget_changes();
+    return l_changed_count;
+}
+
+int64_t noted_changes()
+{
+    return l_changed_count;
 }
 
 } // namespace
@@ -73,11 +86,11 @@ void host_begin_fit(SNAPSHOT source, FIT_STAGE stage)
     host_end_fit();
     QHD_DATABASE_UTILS::load_design(source);
     host_enter_stage(stage);
-    watch_changes_anew();
     if (!fdrgn_initialize_fitter(CMP_FACADE::get())) {
         host_end_fit();
         throw USER_ERROR("The fitter does not support this device");
     }
+    forget_changes();
 }
 
 void host_enter_stage(FIT_STAGE stage)
@@ -92,9 +105,10 @@ void host_commit_fit()
     forget_changes();
 }
 
-int64_t host_fit_changed_nodes()
+void host_watch_changes()
 {
-    return l_changed_count;
+    static const EDIT_WATCH watch;
+    qhd_set_change_watch({.count = count_changes, .noted = noted_changes, .settle = forget_changes});
 }
 
 void host_end_fit()

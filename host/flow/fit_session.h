@@ -16,9 +16,7 @@ void host_begin_fit(SNAPSHOT source, FIT_STAGE stage);
 void host_enter_stage(FIT_STAGE stage);
 /// Stores the loaded design as its current snapshot. The fit stays loaded.
 void host_commit_fit();
-/// The nodes of the loaded design that have changed since it was loaded or committed, as the netlist and the routing
-/// told: their cell, place, connections or routing. What run_fit changes is its own, and is not counted. A plain read,
-/// which a signal handler may make.
-int64_t host_fit_changed_nodes();
+/// Counts the changes of the loaded design that are not committed, from the first design on.
+void host_watch_changes();
 /// Shuts netforge down and unloads the design. Does nothing when no fit is loaded.
 void host_end_fit();

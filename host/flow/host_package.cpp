@@ -1,6 +1,5 @@
 // The host's commands as the Tcl package ::vormlin::host, so that a plain tclsh can run a project as vormlin_fit
 // does. vormlin_fit loads it the same way; the commands themselves are declared beside their handlers.
-#include "host/design_guard.h"
 #include "host/flow/fit_session.h"
 #include "platform/tcl/package.h"
 
@@ -15,6 +14,6 @@ const ATCL_PACKAGE l_host("host", {}, Host_Init);
 int Host_Init(Tcl_Interp* interp)
 {
     atcl_adopt_interpreter(interp);
-    host_set_change_count(host_fit_changed_nodes);
+    host_watch_changes();
     return l_host.register_tcl();
 }

@@ -25,6 +25,7 @@
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
@@ -47,7 +48,7 @@ void check_request(const HOST_FIT_REQUEST& request)
             throw USER_ERROR("The step {} belongs to the {} stage, which is not run", gen_tolower(enum_name(step)),
                              name_of(stage));
     host_refuse_while_fitting("run_fit");
-    host_require_no_uncommitted_changes();
+    qhd_require_no_uncommitted_changes();
 }
 
 SNAPSHOT find_recompile_source(const std::string& recompile)

@@ -110,8 +110,12 @@ bool CDB_ATOM_NODE::is_modifiable() const
 
 bool CDB_ATOM_NODE::is_journaled() const
 {
-    if (!CDB_JOURNAL::get().is_recording() || !m_netlist->is_in_design())
+    if (!m_netlist->is_in_design())
         return false;
+    if (!CDB_JOURNAL::get().is_recording()) {
+        CDB_JOURNAL::get().note_unrecorded();
+        return false;
+    }
     m_netlist->m_is_in_journal = true;
     return true;
 }

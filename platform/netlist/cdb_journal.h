@@ -35,6 +35,15 @@ public:
     {
         if (is_recording())
             m_entries.push_back({m_next++, std::forward<UNDO>(undo)});
+        else
+            note_unrecorded();
+    }
+    /// For a change that no session records: it ends the history before it, since no restore could take it back. The
+    /// changes of a restore are none.
+    void note_unrecorded()
+    {
+        if (!m_restoring)
+            m_first_kept = ++m_next;
     }
 
     CHECKPOINT_ID get_checkpoint() const { return m_next; }

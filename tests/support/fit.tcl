@@ -19,6 +19,21 @@ proc fit_blif {text args} {
     return $posted
 }
 
+# Fits the project p, left open, whose fabric register `late` ends a path that is 110 ps too long, which takes more
+# than the narrowest pulse: the final snapshot borrows time for it.
+proc fit_late_register {} {
+    set blif ".model top\n.inputs clk a\n.outputs y\n.latch a n0 re clk 0\n"
+    for {set level 0} {$level < 8} {incr level} {
+        append blif ".names n$level n[expr {$level + 1}]\n0 1\n"
+    }
+    append blif ".subckt dff D=n8 CLK=clk Q=late\n.param PHYS_IMPL 401\n.names late z\n0 1\n.latch z y re clk 0\n.end\n"
+    fit_blif $blif -to retime
+    project_close
+    project_open p
+    create_clock -period [expr {(10000 - [worst_slack setup] - 110) / 1000.0}] clk
+    capture_messages {run_fit -from finalize}
+}
+
 # The name of each register of a BLIF file, and whether it powers up high.
 proc registers_of {blif} {
     lsort [lmap line [regexp -all -inline -line {^\.latch[^#\n]*} [string map {"\\\n" " "} [read_file $blif]]] {

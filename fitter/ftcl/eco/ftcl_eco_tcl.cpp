@@ -19,6 +19,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
@@ -110,6 +111,8 @@ void prepare_for_editing(FITCC_ENV& env)
 
 int load_design(ATCL_ARGS& args)
 {
+    // What the steps below change is part of the load, unless the design that is loaded already had changes.
+    const bool is_as_stored = qhd_uncommitted_changes() == 0;
     if (!FITCC_ENV::get_env()) {
         frpt_create_split_fit_message_report("finalize");
         create_fitter_netlist(args.interp(), ftcl_eco_arg(args, 1));
@@ -119,6 +122,8 @@ int load_design(ATCL_ARGS& args)
         return TCL_ERROR;
     ftcl_eco_report_init_on_load();
     prepare_for_editing(*FITCC_ENV::get_env());
+    if (is_as_stored)
+        qhd_settle_loaded_design();
     return args.ok();
 }
 

@@ -1,0 +1,36 @@
+#include "platform/project/uncommitted_changes.h"
+
+#include "platform/core/user_error.h"
+
+namespace {
+
+QHD_CHANGE_WATCH l_watch{};
+
+} // namespace
+
+void qhd_set_change_watch(const QHD_CHANGE_WATCH& watch)
+{
+    l_watch = watch;
+}
+
+int64_t qhd_uncommitted_changes()
+{
+    return l_watch.count ? l_watch.count() : 0;
+}
+
+int64_t qhd_noted_uncommitted_changes()
+{
+    return l_watch.noted ? l_watch.noted() : 0;
+}
+
+void qhd_settle_loaded_design()
+{
+    if (l_watch.settle)
+        l_watch.settle();
+}
+
+void qhd_require_no_uncommitted_changes()
+{
+    if (qhd_uncommitted_changes() > 0)
+        throw USER_ERROR("The loaded design has changes: commit them, or drop them with delete_fitter_netlist");
+}
