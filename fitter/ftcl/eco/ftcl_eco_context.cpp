@@ -67,7 +67,7 @@ bool is_unconnected(const CDB_ATOM_NODE* node)
 } // namespace
 
 FTCL_ECO_CONTEXT::FTCL_ECO_CONTEXT(FITCC_ENV& environment, VCM_STATE state)
-    : env(environment), vcm(state), serial(++l_contexts_made), settled(get_checkpoint_id())
+    : env(environment), vcm(state), serial(++l_contexts_made)
 {
     vcm.set_implement_sta_option(l_eco_state.run_sta);
     vcm.set_implement_skip_iu2b2(!l_eco_state.run_idat || l_eco_state.batch);
@@ -133,19 +133,21 @@ FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE()
         adopt_outside_changes();
 }
 
+// Without an editor there is no history to end, and one is made for a change that can be taken back.
 void FTCL_ECO_COMMAND_SCOPE::adopt_outside_changes()
 {
-    FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing();
     const CDB_JOURNAL& journal = CDB_JOURNAL::get();
-    if (!context)
-        return;
-    if (!journal.can_restore(context->settled)) {
-        ftcl_eco_post_message("info", "ECO: The design was changed outside the ECO commands in a way that no "
-                                      "checkpoint can take back");
-        FTCL_ECO_CONTEXT::restart();
-    } else if (journal.has_changes_since(context->settled)) {
-        const int before = context->get_checkpoint_number();
-        context->checkpoints.push_back(std::exchange(context->settled, context->get_checkpoint_id()));
+    if (!journal.can_restore(l_eco_state.settled)) {
+        if (FTCL_ECO_CONTEXT::get_existing()) {
+            ftcl_eco_post_message("info", "ECO: The design was changed outside the ECO commands in a way that no "
+                                          "checkpoint can take back");
+            FTCL_ECO_CONTEXT::restart();
+        }
+        settle();
+    } else if (journal.has_changes_since(l_eco_state.settled) && FITCC_ENV::get_env()) {
+        FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+        const int before = context.get_checkpoint_number();
+        context.checkpoints.push_back(std::exchange(l_eco_state.settled, context.get_checkpoint_id()));
         ftcl_eco_post_message("info",
                               "ECO: The design was changed outside the ECO commands: checkpoint %d is the design "
                               "before that change",
@@ -161,8 +163,7 @@ FTCL_ECO_COMMAND_SCOPE::~FTCL_ECO_COMMAND_SCOPE()
 
 void FTCL_ECO_COMMAND_SCOPE::settle()
 {
-    if (FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing())
-        context->settled = context->get_checkpoint_id();
+    l_eco_state.settled = CDB_JOURNAL::get().get_checkpoint();
 }
 
 FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT::USER_SCRIPT() : m_depth(std::exchange(s_depth, 0))

@@ -31,9 +31,6 @@ public:
     std::vector<CHECKPOINT_ID> checkpoints;
     /// Tells this context from earlier and later ones.
     const uint64_t serial;
-    /// The journal's position when the last ECO command ended. A change made since that still stands came from a
-    /// command of another package.
-    CHECKPOINT_ID settled;
 
     CHECKPOINT_ID get_checkpoint_id() const { return vcm.get_checkpoint_id(); }
     /// Leaves the stack alone.
@@ -80,8 +77,9 @@ private:
 };
 
 /// Marks an ECO command under way. Commands of other packages, such as post-fit synthesis, change the design behind the
-/// editor; the journal keeps what they did. So the outermost ECO command first gives such a change a checkpoint of its
-/// own, which undo takes back like any other, or ends the history where the journal has forgotten it.
+/// editor; the journal keeps what they did from the load on, whether an editor lives or not. So the outermost ECO
+/// command first gives such a change a checkpoint of its own, which undo takes back like any other, or ends the history
+/// where the journal has forgotten it. Each records where it ended.
 class FTCL_ECO_COMMAND_SCOPE {
 public:
     FTCL_ECO_COMMAND_SCOPE();

@@ -35,6 +35,9 @@ struct FTCL_ECO_ENGINE_STATE {
     bool auto_legalize = false;
     bool suppress_errors = false;
     bool design_committed = false;
+    /// The journal's position when the design was loaded for editing or the last ECO command ended. A change made
+    /// since that still stands came from a command of another package.
+    CHECKPOINT_ID settled = 0;
     FTCL_ECO_ESSENTIALS loaded_essentials;
 };
 

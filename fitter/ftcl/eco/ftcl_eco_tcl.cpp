@@ -17,6 +17,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
 #include "platform/project/uncommitted_changes.h"
@@ -24,12 +25,15 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
 
+#include <optional>
 #include <sstream>
 
 namespace {
 
 /// A design is loaded for editing. It never outlives its fitter environment.
 bool l_load_token = false;
+/// What the design goes through while it is loaded for editing, also between editors and what other packages do.
+std::optional<CDB_JOURNAL::SESSION> l_history;
 
 struct LOADABLE_SNAPSHOT {
     std::string_view name;
@@ -65,6 +69,8 @@ void ftcl_eco_create_load_token()
     l_eco_state.loaded_essentials = env ? ftcl_eco_find_essentials(*env->get_atom_netlist()) : FTCL_ECO_ESSENTIALS();
     if (!env)
         return;
+    if (!l_history)
+        l_history.emplace();
     ftcl_eco_name_lookup_rebuild();
     env->at_end(end_with_environment);
 }
@@ -254,6 +260,7 @@ void ftcl_eco_unload_design()
     if (!std::exchange(l_load_token, false))
         return;
     FTCL_ECO_CONTEXT::destroy();
+    l_history.reset();
     l_eco_state.last_iterm = {};
 }
 
