@@ -403,6 +403,14 @@ void host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
     throw USER_ERROR("{}:{}: {}", script, Tcl_GetErrorLine(interp), error_text(interp));
 }
 
+void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run)
+{
+    const EXIT_HOOK leaving(interp, [interp](int status) {
+        return status == 0 && atcl_end_script(interp) ? std::nullopt : exit_of_script(status);
+    });
+    run();
+}
+
 bool host_run_shell(Tcl_Interp* interp)
 {
     const bool is_typed = isatty(STDIN_FILENO) != 0;

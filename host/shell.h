@@ -2,6 +2,7 @@
 
 #include <tcl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 // script that ends, or calls `exit`, while the loaded design has changes that are not committed says how many it drops,
 // and fails.
 void host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments);
+
+// Runs what evaluates a script of the user's through atcl_eval_file, where `exit` with status 0 ends the script as its
+// end does, so that what `run` does after it follows. Another status says what it drops and fails as host_run_script.
+void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run);
 
 // Reads and evaluates commands until the end of the input. False if input that was not typed had an error, or ended
 // with changes that are not committed, as a script. A typed Ctrl-C cancels the command that runs.

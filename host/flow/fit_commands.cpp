@@ -1,4 +1,5 @@
 #include "fitter/fdrgn/preservation/fdrgn_bbic_report.h"
+#include "host/design_guard.h"
 #include "host/flow/run_fit.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
@@ -6,6 +7,7 @@
 #include "platform/project/checker/check_design.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/package.h"
 
@@ -47,8 +49,11 @@ int run_fit(ATCL_ARGS& args)
     return args.ok();
 }
 
+// Every command that loads a design in place of another comes here, the libraries' too.
 int create_fitter_netlist(ATCL_ARGS& args)
 {
+    host_refuse_while_fitting("create_fitter_netlist");
+    qhd_require_no_uncommitted_changes();
     const FIT_STAGE stage = *get_stage(args, "stage");
     const std::optional<SNAPSHOT> named = qhd_parse_snapshot(args.get_one_arg_option("snapshot"));
     const SNAPSHOT source = named ? *named : QHD_DATABASE_UTILS::get_latest_snapshot(host_snapshot_of(stage));
@@ -79,6 +84,7 @@ int commit_fitter_netlist(ATCL_ARGS& args)
 
 int delete_fitter_netlist(ATCL_ARGS& args)
 {
+    host_refuse_while_fitting("delete_fitter_netlist");
     host_end_fit();
     return args.ok();
 }
@@ -109,7 +115,8 @@ const ATCL_GLOBAL_COMMANDS l_commands({
                         "global_route, fixup_iter, fastforward")}},
     {"create_fitter_netlist",
      create_fitter_netlist,
-     "Loads a snapshot to work on, in place of any that is loaded. It runs no stage.",
+     "Loads a snapshot to work on, in place of any that is loaded. It runs no stage, and refuses while the loaded "
+     "design has changes that are not committed.",
      {stage_option("stage", "The stage whose snapshot a commit will store").required(),
       atcl_text("snapshot", "The snapshot to load; the latest up to that stage if not given")
           .one_of({"synthesized", "planned", "placed", "routed", "retimed", "final"})}},

@@ -14,6 +14,9 @@ extern "C" int TclResetCancellation(Tcl_Interp* interp, int force);
 namespace {
 
 Tcl_Interp* l_interp = nullptr;
+// The scripts that atcl_eval_file evaluates, one inside the other, and whether the outermost is to end.
+int l_scripts_running = 0;
+bool l_script_ends = false;
 
 // The words of a command without substitutions, or nothing.
 std::optional<std::vector<std::string>> plain_words(const Tcl_Parse& parse)
@@ -104,7 +107,22 @@ int atcl_eval_file(Tcl_Interp* interp, const std::string& path)
         atcl_set_result(interp, refusal.what());
         return TCL_ERROR;
     }
-    return Tcl_EvalFile(interp, path.c_str());
+    ++l_scripts_running;
+    const int code = Tcl_EvalFile(interp, path.c_str());
+    if (--l_scripts_running > 0 || !std::exchange(l_script_ends, false))
+        return code;
+    atcl_end_cancel(interp);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+bool atcl_end_script(Tcl_Interp* interp)
+{
+    if (l_scripts_running == 0)
+        return false;
+    l_script_ends = true;
+    Tcl_CancelEval(interp, nullptr, nullptr, TCL_CANCEL_UNWIND);
+    return true;
 }
 
 bool atcl_is_ipc_sh_mode()

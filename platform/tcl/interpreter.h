@@ -38,6 +38,10 @@ void atcl_check_script_file(const std::string& path);
 // `source` command of the process's interpreter checks its file in the same way.
 int atcl_eval_file(Tcl_Interp* interp, const std::string& path);
 
+// Ends the outermost script that atcl_eval_file evaluates as if it had come to its end: what runs in it stops, `catch`
+// or not, and atcl_eval_file answers TCL_OK with an empty result. False, doing nothing, where no such script runs.
+bool atcl_end_script(Tcl_Interp* interp);
+
 // Makes an interpreter that another program created the process's one, unless there is one already.
 void atcl_adopt_interpreter(Tcl_Interp* interp);
 

@@ -16,6 +16,9 @@ set EQUATIONS {{A | B} {A & !B} {!A} {A ^ B ^ C} {A | B | C | D | !E}}
 set EVALUATED {load_package eco post_message create_fitter_netlist commit_fitter_netlist create_timing_summary
     report_timing eco_load_design_internal eco_commit_design_internal ::vormlin::eco_advanced::eco}
 set PACKAGES {eco eco_advanced}
+# Every command that replaces the loaded design, or the project.
+set REPLACING {project_close {project_open p} {project_new q -blif crc8.blif} run_fit {create_fitter_netlist -stage place}
+    {fitx_load_stage -stage plan} {eco recompile_flow} {eco rapid_recompile_fitter_flow}}
 
 proc typed {keys} {
     puts $::record "# typed: [string map {\r \\r \x03 ^C} $keys]"
@@ -100,10 +103,11 @@ proc hooks_round {} {
 proc switch_round {} {
     fresh_project
     call load_package eco
+    call load_package fitx
     call eco_load_design
     edit
     set edited [call design_checksum]
-    set switch [one_of {project_close {project_open p} {project_new q -blif crc8.blif} run_fit}]
+    set switch [one_of $::REPLACING]
     if {![catch {call {*}$switch} answer] || $answer ne $::REFUSAL} {
         error "$switch with edits pending answered: $answer"
     }
@@ -120,7 +124,10 @@ proc switch_round {} {
         }
     }
     call delete_fitter_netlist
-    call {*}$switch
+    # Stagebench would take the fitter's engines away for the rest of the run.
+    if {![string match fitx_* $switch]} {
+        call {*}$switch
+    }
 }
 
 # Commands that run until a Ctrl-C stops them. Under the thread sanitizer a loop of plain Tcl never sees one.

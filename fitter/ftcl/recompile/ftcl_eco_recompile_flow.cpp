@@ -8,6 +8,7 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/project/qhd_project.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/tcl/interpreter.h"
 
@@ -46,8 +47,10 @@ bool load_final_design(const ATCL_ARGS& args)
            ftcl_eco_refuse("ECO: Failed to load design for %s", ftcl_eco_subcommand(args));
 }
 
+// A recompile takes the fitted design to the project's source, which would drop the edits that are not committed.
 int load_and_recompile(ATCL_ARGS& args)
 {
+    qhd_require_no_uncommitted_changes();
     l_tried_recompile_flow = false;
     if (!cfg_is_on("fit_try_micro_rr_flow", true))
         return args.ok(ftcl_eco_refuse("ECO RR disabled by INI - running legacy RR flow..."));
