@@ -6,6 +6,7 @@
 namespace {
 
 int l_fits_running = 0;
+bool l_is_eco_running = false;
 
 } // namespace
 
@@ -28,6 +29,16 @@ HOST_FIT_RUNNING::~HOST_FIT_RUNNING()
 bool host_is_fit_running()
 {
     return l_fits_running > 0;
+}
+
+void host_set_eco_running(bool is_running)
+{
+    l_is_eco_running = is_running;
+}
+
+bool host_is_eco_running()
+{
+    return l_is_eco_running;
 }
 
 void host_refuse_while_fitting(std::string_view command)

@@ -22,3 +22,7 @@ bool host_is_fit_running();
 
 // Refuses a command that would replace the project or the loaded design while a fit runs.
 void host_refuse_while_fitting(std::string_view command);
+
+// Set while `vormlin_fit --eco` runs its script on the design that it loaded from its project, which it commits.
+void host_set_eco_running(bool is_running);
+bool host_is_eco_running();

@@ -82,6 +82,8 @@ void apply_eco(Tcl_Interp* interp, const std::string& script, const std::string&
     eval_words_or_throw(interp, {"project_open", project});
     eval_words_or_throw(interp, {"load_package", "eco_advanced"});
     run_eco_step(interp, {"eco", "load_design"}, "Cannot load the fitted design");
+    host_set_eco_running(true);
+    const SCOPE_GUARD eco_ended([] { host_set_eco_running(false); });
     // `exit 0` ends the script, and the commit follows as at its end.
     host_run_ending_at_exit(interp, [&] {
         run_eco_step(interp, {"eco", "process_script", script}, "The ECO script failed, and nothing was committed");

@@ -1,4 +1,5 @@
 #include "host/design_guard.h"
+#include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/fitcc_env.h"
@@ -74,8 +75,14 @@ int project_new(ATCL_ARGS& args)
 
 int project_open(ATCL_ARGS& args)
 {
+    const std::string& name = args.get_one_arg_option("name");
+    // The script of --eco edits the design that the run loaded from its project, and the run commits it.
+    if (host_is_eco_running() && QHD_PROJECT::is_open(name)) {
+        msg_info("Project {} is open already: vormlin_fit --eco opened it and loaded its design", name);
+        return args.ok();
+    }
     end_loaded_fit(args);
-    QHD_PROJECT::open(args.get_one_arg_option("name"));
+    QHD_PROJECT::open(name);
     return args.ok();
 }
 

@@ -70,6 +70,15 @@ QHD_PROJECT_LOCK QHD_PROJECT_LOCK::lock_name(const FIO_PATH& folder, std::string
     }
 }
 
+QHD_PROJECT_LOCK QHD_PROJECT_LOCK::share() const
+{
+    QHD_PROJECT_LOCK shared;
+    shared.m_descriptor = m_descriptor < 0 ? -1 : fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+    if (m_descriptor >= 0 && shared.m_descriptor < 0)
+        throw USER_ERROR("Cannot lock the project again: {}", std::generic_category().message(errno));
+    return shared;
+}
+
 bool QHD_PROJECT_LOCK::locks(const FIO_PATH& folder) const
 {
     struct stat held {};

@@ -20,6 +20,9 @@ public:
     /// USER_ERROR that names the project while another process holds it.
     static QHD_PROJECT_LOCK lock_name(const FIO_PATH& folder, std::string_view name);
 
+    /// The same lock, held until both are let go: a project opened again in this process takes it over.
+    QHD_PROJECT_LOCK share() const;
+
     /// Whether it locks the folder that now lies at that path. A lock goes with its folder when that is renamed.
     bool locks(const FIO_PATH& folder) const;
     /// Where the locked folder lies now; nothing once it has been deleted.

@@ -247,16 +247,19 @@ QHD_PROJECT& QHD_PROJECT::open(std::string_view path)
     if (std::error_code ignored; !fs::exists(project.m_folder, ignored))
         throw USER_ERROR("There is no project {} in {}{}", project.m_name, project.m_directory.string(),
                          folder_hint(path));
-    const bool is_open_here = l_project && l_project->m_lock.locks(project.m_folder);
-    if (!is_open_here)
-        project.m_lock = QHD_PROJECT_LOCK(project.m_folder, project.m_name);
+    // The project that is open here keeps its lock until it is closed, so that it can still store its reports.
+    const bool is_open_here = is_open(path);
+    project.m_lock = is_open_here ? l_project->m_lock.share() : QHD_PROJECT_LOCK(project.m_folder, project.m_name);
     project.m_file = QHD_PROJECT_FILE::read(project.m_folder / PROJECT_FILE);
     if (project.m_file.identity.name.empty())
         project.m_file.identity.name = project.m_name;
     fio_remove_stray_temporaries(project.m_folder);
-    if (is_open_here)
-        project.m_lock = std::move(l_project->m_lock);
     return install(std::move(project));
+}
+
+bool QHD_PROJECT::is_open(std::string_view path)
+{
+    return l_project && l_project->m_lock.locks(QHD_PROJECT(path).m_folder);
 }
 
 QHD_PROJECT& QHD_PROJECT::install(QHD_PROJECT project)

@@ -28,6 +28,8 @@ public:
     /// that `create` finds under the same name is set aside as a backup.
     static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
     static QHD_PROJECT& open(std::string_view path);
+    /// Whether the project of that name or path is the one open in this process.
+    static bool is_open(std::string_view path);
     /// Also unloads the design. A draft that was not published is removed.
     static void close();
 
