@@ -64,19 +64,11 @@ bool is_on_disk(const FIO_PATH& path)
 }
 
 /// Reports describe what has been stored already, which a failure to write them cannot take back.
-template <typename WRITE>
-void write_or_warn(WRITE write)
+void write_reports_or_warn(const std::function<void()>& write)
 {
     // Writing would bring back a project that has been deleted.
-    if (!reports().has_home() || !is_on_disk(reports().home.database_directory))
-        return;
-    try {
-        write();
-    } catch (const std::bad_alloc&) {
-        msg_warning("The reports were not saved: there was not memory enough to write them");
-    } catch (const std::exception& error) {
-        msg_warning("The reports were not saved. {}", error.what());
-    }
+    if (reports().has_home() && is_on_disk(reports().home.database_directory))
+        RDB_REPORT::write_or_warn("The reports were not saved", write);
 }
 
 } // namespace
@@ -95,7 +87,7 @@ void RDB_REPORT::close_all()
 
 void RDB_REPORT::write_all()
 {
-    write_or_warn([] {
+    write_reports_or_warn([] {
         for (const auto& [label, report] : reports().by_label) {
             const std::scoped_lock lock(RDB_CONCURRENT_ACCESS::mutex_of(label));
             if (!report.m_main_folder->empty() || is_on_disk(reports().data_path(label)))
@@ -106,7 +98,18 @@ void RDB_REPORT::write_all()
 
 void RDB_REPORT::write_one(REPORT_LABEL label)
 {
-    write_or_warn([label] { get_report(label).write_report(); });
+    write_reports_or_warn([label] { get_report(label).write_report(); });
+}
+
+void RDB_REPORT::write_or_warn(std::string_view failure, const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const std::bad_alloc&) {
+        msg_warning("{}: there was not memory enough", failure);
+    } catch (const std::exception& error) {
+        msg_warning("{}. {}", failure, error.what());
+    }
 }
 
 void RDB_REPORT::forget_all()

@@ -26,6 +26,9 @@ public:
     static void write_one(REPORT_LABEL label);
     // Like close_all, for a project whose folder has been replaced: nothing is written.
     static void forget_all();
+    // Runs a write of what describes a stored design, which a failure to write cannot take back: any failure, a want
+    // of memory too, is only a warning that begins with `failure`, such as "The reports were not saved".
+    static void write_or_warn(std::string_view failure, const std::function<void()>& write);
 
     // Read from the project on first use. A damaged file gives a warning and an empty report.
     static RDB_REPORT& get_report(REPORT_LABEL label);

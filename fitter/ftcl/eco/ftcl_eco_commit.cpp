@@ -24,6 +24,7 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/qhd_design.h"
+#include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
 
 #include <algorithm>
@@ -190,11 +191,7 @@ void run_post_fit_steps(FITCC_ENV& env)
 /// them cannot take the commit back.
 void write_reports(Tcl_Interp* interp, bool include_fit_report)
 {
-    try {
-        ftcl_eco_write_change_report();
-    } catch (const USER_ERROR& error) {
-        msg_warning("The change report was not saved. {}", error.what());
-    }
+    RDB_REPORT::write_or_warn("The change report was not saved", ftcl_eco_write_change_report);
     if (include_fit_report && ftcl_eco_eval_command(interp, {"write_fitter_report"}) != TCL_OK)
         msg_warning("The fit report was not saved. {}", atcl_get_result(interp));
     Tcl_ResetResult(interp);
