@@ -95,6 +95,7 @@ FITX_NC_ROUTER_ITERATION FITX_NC_ROUTER::route_iteration(FITX_NC_ROUTER_STATE& s
                                                          const std::vector<FITX_NET>& nets, unsigned iteration) const
 {
     OVERUSED_SET overused;
+    const size_t queued_before = search.queued();
     for (size_t net = 0; net < nets.size(); ++net) {
         if (m_settings.dump_wavefront)
             fitx_debug_print("Routing net %d\n", net);
@@ -102,7 +103,10 @@ FITX_NC_ROUTER_ITERATION FITX_NC_ROUTER::route_iteration(FITX_NC_ROUTER_STATE& s
         if (!route_net(state, search, nets[net], tree)) {
             if (m_settings.dump_wavefront)
                 fitx_debug_print("Unable to find a route for net %d\n", net);
-            return {.number = iteration, .overused = overused.size(), .blocked_net = net};
+            return {.number = iteration,
+                    .overused = overused.size(),
+                    .blocked_net = net,
+                    .queued = search.queued() - queued_before};
         }
         update_present_congestion(state, tree, overused);
         for (int node = 0; node < tree.size(); ++node)
@@ -111,5 +115,5 @@ FITX_NC_ROUTER_ITERATION FITX_NC_ROUTER::route_iteration(FITX_NC_ROUTER_STATE& s
     // Without congestion this is the only iteration, so the history that it adds is never read.
     for (const int element : overused)
         state.add_history(element, m_settings.history_increment);
-    return {.number = iteration, .overused = overused.size()};
+    return {.number = iteration, .overused = overused.size(), .queued = search.queued() - queued_before};
 }

@@ -37,6 +37,8 @@ struct FITX_NC_ROUTER_ITERATION {
     size_t overused = 0;
     /// The net at which the iteration stopped, as an earlier net uses its source.
     std::optional<size_t> blocked_net;
+    /// The elements that its searches queued.
+    size_t queued = 0;
 };
 
 using FITX_NC_ROUTER_PROGRESS = std::function<void(const FITX_NC_ROUTER_ITERATION&)>;

@@ -1,7 +1,13 @@
+#include "fitter/fitx/router/fitx_fanout_table.h"
 #include "fitter/fitx/router/fitx_nc_router.h"
 #include "platform/core/debug_channel.h"
+#include "platform/core/settings.h"
 #include "platform/placement/port_map.h"
 #include "tests/fitter/fitx/bench_fixture.h"
+
+#include <map>
+#include <regex>
+#include <set>
 
 namespace {
 
@@ -76,6 +82,93 @@ TEST(ROUTER, RunsThroughAFabricRegisterThatStandsOnTheWay)
                       "The routes that were found could not be stored as the design's routing");
             EXPECT_FALSE(bench.chip().has_routing_information());
         }
+    }
+}
+
+/// Whether some path from the element reaches another tile, found by walking forward from it.
+bool can_leave_its_tile(const DYGR_ROUTE_INFO& graph, GID start)
+{
+    std::set<GID> seen{start};
+    std::vector<GID> pending{start};
+    while (!pending.empty()) {
+        const GID gid = pending.back();
+        pending.pop_back();
+        for (const GID next : graph.fanout_gids(gid)) {
+            if (graph.get_element(next).get_xy() != graph.get_element(start).get_xy())
+                return true;
+            if (seen.insert(next).second)
+                pending.push_back(next);
+        }
+    }
+    return false;
+}
+
+TEST(ROUTER, KnowsWhichElementsCannotLeaveTheirTile)
+{
+    const DEV_DEVICE device({.width = 8, .height = 8, .tracks = 8});
+    const DYGR_ROUTE_INFO& graph = device.get_route_info();
+    const FITX_FANOUT_TABLE table(graph);
+    std::map<DEVICE_ELEMENT, std::set<bool>> bound_by_kind;
+    for (uint32_t element = 0; element < graph.size(); ++element) {
+        const GID gid = routing_gid(element);
+        ASSERT_EQ(table.is_bound(element), !can_leave_its_tile(graph, gid)) << graph.get_name(gid);
+        bound_by_kind[graph.get_dev_element_from_gid(gid)].insert(table.is_bound(element));
+    }
+    // The input side of a block, which every wire that passes names, against the wires themselves.
+    for (const DEVICE_ELEMENT kind : {DEVICE_ELEMENT::LAB_LINE, DEVICE_ELEMENT::LAB_RE, DEVICE_ELEMENT::LAB_DELAY,
+                                      DEVICE_ELEMENT::BLOCK_INPUT_PIN, DEVICE_ELEMENT::BLOCK_INPUT_HIPI})
+        EXPECT_EQ(bound_by_kind[kind], std::set{true});
+    for (const DEVICE_ELEMENT kind : {DEVICE_ELEMENT::H1, DEVICE_ELEMENT::H4, DEVICE_ELEMENT::V1, DEVICE_ELEMENT::V4})
+        EXPECT_EQ(bound_by_kind[kind], std::set{false});
+}
+
+/// The elements of each tree in pre-order.
+std::vector<uint32_t> elements_of(const CDB_BARE_ROUTES& routes)
+{
+    std::vector<uint32_t> elements;
+    for (const int node : routes.preorder())
+        elements.push_back(static_cast<uint32_t>(routes[node]));
+    return elements;
+}
+
+TEST(ROUTER, QueuesOnlyWhatCanReachTheSinkButDumpsEveryNeighbour)
+{
+    const DEV_DEVICE device({.width = 12, .height = 12, .tracks = 24});
+    const DYGR_ROUTE_INFO& graph = device.get_route_info();
+    // From the first LAB to three others far apart.
+    const std::span<const GID> labs = device.get_place_info().get_locations(DEVICE_ELEMENT::LAB);
+    ASSERT_GT(labs.size(), 40U);
+    const uint32_t source = index_of(graph.get_block_pin(labs[0], BLOCK_PIN::LUT_OUTPUT, 0));
+    FITX_NET net;
+    for (const size_t lab : {labs.size() - 1, labs.size() / 2, labs.size() / 3})
+        net.push_back({source, index_of(graph.get_block_pin(labs[lab], BLOCK_PIN::LUT_INPUT, 5))});
+
+    const auto route = [&](bool dump_wavefront, size_t& queued) {
+        const CFG_OVERRIDE dump("fitx_dump_routing_wavefront", dump_wavefront ? "on" : "off");
+        return FITX_NC_ROUTER(1).route(graph, {net},
+                                       [&](const FITX_NC_ROUTER_ITERATION& iteration) { queued = iteration.queued; });
+    };
+    size_t queued_with_skipping = 0;
+    size_t queued_by_the_dump = 0;
+    const CDB_BARE_ROUTES skipping = route(false, queued_with_skipping).value();
+    MSG_DEBUG_CAPTURE log("FITX");
+    const CDB_BARE_ROUTES dumped = route(true, queued_by_the_dump).value();
+
+    EXPECT_EQ(elements_of(skipping), elements_of(dumped));
+    EXPECT_LT(queued_with_skipping * 3, queued_by_the_dump);
+    std::set<uint32_t> listed;
+    const std::regex queuing("Queuing (\\d+) cost: ");
+    for (auto line = std::sregex_iterator(log.text().begin(), log.text().end(), queuing);
+         line != std::sregex_iterator(); ++line)
+        listed.insert(static_cast<uint32_t>(std::stoul((*line)[1])));
+    // Every element that the tree goes on from was expanded, so all of its neighbours were listed, or are in the tree.
+    const std::vector<uint32_t> tree = elements_of(dumped);
+    for (const int node : dumped.preorder()) {
+        if (dumped.children(node).empty())
+            continue;
+        for (const GID next : graph.fanout_gids(routing_gid(dumped[node])))
+            EXPECT_TRUE(listed.contains(index_of(next)) || std::ranges::count(tree, index_of(next)) != 0)
+                << graph.get_name(next);
     }
 }
 
