@@ -67,6 +67,15 @@ set MEASUREMENTS {
         mebibytes %d {Peak memory, MiB}
         verdict %s {Legal and equal}
     }
+    stagebench_route {stagebench's router on the whole fit's placement} {--set fitx_debug=on} {
+        route_seconds %.2f {Seconds routing}
+        route_ratio %.1f {  / route stage of the whole fit}
+        iterations %d {Routing iterations}
+        wire_tile_lengths %d {Wire, tile lengths}
+        wire_ratio %.2f {  / wire of the whole fit}
+        mebibytes %d {Peak memory, MiB}
+        verdict %s {Legal and equal}
+    }
 }
 
 # Answers the figures that a script prints. If it fails, says why and answers a verdict alone.
@@ -132,17 +141,25 @@ foreach entry [lsort -integer -index 0 $files] {
             dict set results $name $script [measure $script $options $file]
         }
     }
-    # stagebench's router beside the host's and the peer's, in the same run.
-    set bench [dict get $results $name stagebench]
-    if {[dict exists $bench route_seconds]} {
-        set fit [dict get $results $name fit]
+    # stagebench's router beside the host's and the peer's, in the same run. On the whole fit's placement both routers
+    # have the same connections to make, so their wire compares too.
+    set fit [dict get $results $name fit]
+    set peer [dict get $results $name peer]
+    foreach script {stagebench stagebench_route} {
+        set bench [dict get $results $name $script]
+        if {![dict exists $bench route_seconds]} {
+            continue
+        }
         if {[dict exists $fit route_seconds] && [dict get $fit route_seconds] > 0} {
-            dict set results $name stagebench route_ratio \
+            dict set results $name $script route_ratio \
                 [expr {[dict get $bench route_seconds] / [dict get $fit route_seconds]}]
         }
-        set peer [dict get $results $name peer]
-        if {[dict exists $peer seconds]} {
-            dict set results $name stagebench peer_ratio [expr {[dict get $bench route_seconds] / [dict get $peer seconds]}]
+        if {$script eq "stagebench_route" && [dict exists $fit wire] && [dict get $fit wire] > 0} {
+            dict set results $name $script wire_ratio \
+                [expr {double([dict get $bench wire_tile_lengths]) / [dict get $fit wire]}]
+        }
+        if {$script eq "stagebench" && [dict exists $peer seconds]} {
+            dict set results $name $script peer_ratio [expr {[dict get $bench route_seconds] / [dict get $peer seconds]}]
         }
     }
 }

@@ -38,19 +38,9 @@ capture_messages {
     fitx_place_constrained
     dict set result place_seconds [seconds_of fitx_place_unplaced_auto]
     fitx_run_u2b -mode incremental
-    dict set result route_seconds [seconds_of {set log [capture_messages -debug FITX fitx_route_auto]}]
-    fitx_run_u2b -mode postfit
-    if {[fitx_commit_stage -stage finalize] != 1} {
-        error "The final stage was not stored"
-    }
-    delete_fitter_netlist
+    set result [dict merge $result [route_with_stagebench]]
 }
 
-dict set result iterations [regexp -all {Starting routing iteration} $log]
-dict set result wire_tile_lengths 0
-foreach {- length} [regexp -all -inline {Pre-Order [HV](\d+)_} $log] {
-    dict incr result wire_tile_lengths $length
-}
 dict set result mebibytes [peak_mebibytes]
 dict set result verdict [verdict $blif]
 puts $result

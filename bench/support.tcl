@@ -21,6 +21,23 @@ proc summary_number {item} {
     lindex [summary_numbers $item] 0
 }
 
+# Routes the placed stage with stagebench's router and stores it as the final one. Answers the seconds of routing, its
+# iterations and its wire in tile lengths.
+proc route_with_stagebench {} {
+    dict set figures route_seconds [seconds_of {set log [capture_messages -debug FITX fitx_route_auto]}]
+    fitx_run_u2b -mode postfit
+    if {[fitx_commit_stage -stage finalize] != 1} {
+        error "The final stage was not stored"
+    }
+    delete_fitter_netlist
+    dict set figures iterations [regexp -all {Starting routing iteration} $log]
+    dict set figures wire_tile_lengths 0
+    foreach {- length} [regexp -all -inline {Pre-Order [HV](\d+)_} $log] {
+        dict incr figures wire_tile_lengths $length
+    }
+    return $figures
+}
+
 proc peak_mebibytes {} {
     regexp {VmHWM:\s*(\d+)} [read_file /proc/self/status] - kibibytes
     expr {$kibibytes / 1024}
