@@ -84,10 +84,13 @@ void MSG_REPORT::add(const MSG_POST& message)
 {
     const std::lock_guard lock(m_mutex);
     ++m_counts[enum_number(message.type())];
-    if (message.type() == MSG_POST_TYPE::ERROR) {
-        for (MSG_ERROR_WATCH* watch : m_error_watches)
-            if (watch->m_first_error.empty())
-                watch->m_first_error = message.text();
+    if (message.type() != MSG_POST_TYPE::INFO) {
+        const bool is_error = message.type() == MSG_POST_TYPE::ERROR;
+        for (MSG_ERROR_WATCH* watch : m_error_watches) {
+            std::string& first = is_error ? watch->m_first_error : watch->m_first_warning;
+            if (first.empty())
+                first = message.text();
+        }
     }
     if (m_listener)
         m_listener(message);

@@ -127,8 +127,8 @@ private:
     std::vector<MSG_POST> m_messages;
 };
 
-// Keeps the text of the first error that reaches the default report while it lives, shown or captured, so that a
-// command that fails can answer with its reason.
+// Keeps the text of the first error and of the first warning that reach the default report while it lives, shown or
+// captured, so that a command that fails can answer with its reason.
 class MSG_ERROR_WATCH {
 public:
     MSG_ERROR_WATCH();
@@ -138,11 +138,15 @@ public:
 
     // Empty while none has been posted.
     const std::string& first_error() const { return m_first_error; }
+    // The reason of a failure: the first error, else the first warning, since some refusals are catalog warnings.
+    // Empty while neither has been posted.
+    const std::string& reason() const { return m_first_error.empty() ? m_first_warning : m_first_error; }
 
 private:
     friend class MSG_REPORT;
 
     std::string m_first_error;
+    std::string m_first_warning;
 };
 
 // Messages outside the catalogs: msg_info("Routed {} nets", count).

@@ -98,6 +98,12 @@ std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size
                        text.size(), kept_tail.empty() ? "" : " ", kept_tail);
 }
 
+std::string gen_quoted_word(std::string_view word)
+{
+    constexpr size_t LONGEST = 100;
+    return gen_excerpt(word, LONGEST, LONGEST);
+}
+
 std::string gen_tcl_quoted(std::string_view text)
 {
     std::string word = "\"";

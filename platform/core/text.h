@@ -14,6 +14,9 @@ std::string gen_printable(std::string_view text);
 // A text fit to echo in a message: one longer than `longest` keeps about its first `head` and last `tail` characters,
 // never half of one, and says how many it leaves out: "xxxx [... 999900 of 1000000 characters left out ...]".
 std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size_t tail = 0);
+// A word that a message quotes, such as a name that a command was given: one of a megabyte would fill every line that
+// names it, so past 100 characters it keeps the first 100 and says how many it leaves out.
+std::string gen_quoted_word(std::string_view word);
 // One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
 std::string gen_tcl_quoted(std::string_view text);
 // The words nearest to a mistyped one, nearest first and at most `count`; none where every word is far from it, as

@@ -21,9 +21,6 @@ void Tcl_PopCallFrame(Tcl_Interp* interp);
 
 namespace {
 
-/// An argument that an error quotes is shortened past this length.
-constexpr size_t LONGEST_QUOTED_WORD = 100;
-
 constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
 constexpr const char* PACKAGE_VERSION = "1.0";
 
@@ -71,7 +68,7 @@ std::string shorten_quoted_words(std::string failure, int objc, Tcl_Obj* const o
 {
     for (int at = 1; at < objc; ++at) {
         const std::string_view word = Tcl_GetString(objv[at]);
-        const std::string excerpt = gen_excerpt(word, LONGEST_QUOTED_WORD, LONGEST_QUOTED_WORD);
+        const std::string excerpt = gen_quoted_word(word);
         if (excerpt.size() >= word.size())
             continue;
         for (size_t found = failure.find(word); found != std::string::npos;
@@ -82,18 +79,16 @@ std::string shorten_quoted_words(std::string failure, int objc, Tcl_Obj* const o
 }
 
 // A failure whose result gives no reason, as an empty one or the 0 of an ECO command, answers with the first error
-// that the command posted. An empty one that has none names the call; a 0 without one is the answer of a query.
+// or warning that the command posted, and one that posted neither names the call.
 std::string reason_of_failure(const std::string& result, const MSG_ERROR_WATCH& errors, int objc, Tcl_Obj* const objv[])
 {
-    if (!result.empty() && result != "0")
+    if (!result.empty() && !gen_parse_number<double>(result))
         return result;
-    if (!errors.first_error().empty())
-        return errors.first_error();
-    if (!result.empty())
-        return result;
+    if (!errors.reason().empty())
+        return errors.reason();
     std::vector<std::string> words;
     for (int at = 0; at < objc; ++at)
-        words.push_back(gen_excerpt(Tcl_GetString(objv[at]), LONGEST_QUOTED_WORD, LONGEST_QUOTED_WORD));
+        words.push_back(gen_quoted_word(Tcl_GetString(objv[at])));
     return fmt::format("{} failed", fmt::join(words, " "));
 }
 

@@ -1,10 +1,12 @@
 // How the primitives find their operands, and what they ask of them before an edit.
 
 #include "fitter/ftcl/basic/ftcl_eco_basic.h"
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_translator.h"
 #include "fitter/ftcl/edits/ftcl_eco_connect.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/reports/post.h"
+#include "platform/core/sprintf.h"
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/port_map.h"
@@ -116,9 +118,10 @@ CDB_ATOM_ITERM* FTCL_ECO_BASIC::find_iterm(const std::string& node, const std::s
     if (!atom)
         return nullptr;
     if (const std::optional<INPUT_PORT> type = is_unplaced_cell(atom) ? port_made_on_demand(port) : std::nullopt) {
-        // A cell that cannot carry the port is refused by the caller, in its own words.
-        if (!CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(*type))
+        if (!CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(*type)) {
+            ftcl_eco_note_refusal(stl_sprintf("Node %s has no input %s", node, port));
             return nullptr;
+        }
         return atom->create_input_term(*type);
     }
     if (CDB_ATOM_ITERM* iterm = find_existing_input(node, port))

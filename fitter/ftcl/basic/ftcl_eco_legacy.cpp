@@ -124,7 +124,8 @@ bool process_legacy_command(ATCL_ARGS& args)
         ftcl_debug_print("Unsupported command: %s %s", name, ftcl_eco_arg(args, 1));
     else if (handler->second(args))
         return true;
-    return ftcl_eco_refuse("process_legacy_command failed: %s", name);
+    ftcl_debug_print("process_legacy_command failed: %s", name);
+    return false;
 }
 
 const FTCL_ECO_SUBCOMMANDS l_subcommands{{"__legacy_", FTCL_ECO_KIND::EDIT, process_legacy_command}};

@@ -18,31 +18,38 @@
 
 namespace {
 
-void report_script_error(Tcl_Interp* interp, const std::string& path)
+/// Answers the reason, which is left out of the trace that is posted: it becomes the result of process_script, which
+/// its caller shows, and the failing command has often posted it already.
+std::string report_script_error(Tcl_Interp* interp, const std::string& path)
 {
     // Taken first, since posting evaluates Tcl.
+    const std::string reason = atcl_get_result(interp);
     const int line = Tcl_GetErrorLine(interp);
     const char* error_info = Tcl_GetVar2(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);
-    const std::string trace = error_info ? error_info : "";
+    std::string trace = error_info ? error_info : "";
     ftcl_debug_print("Result: %s", atcl_get_result(interp));
     ftcl_debug_print("ERROR in %s (line %d)", path, line);
     ftcl_debug_print("%s", trace);
 
+    if (trace.starts_with(reason + "\n"))
+        trace.erase(0, reason.size() + 1);
     for (const std::string& trace_line : ftcl_eco_split(trace, '\n'))
         ftcl_eco_post_line("error", trace_line);
     ftcl_eco_post_msg(ftcl_msg_eco_script_fail(line, path));
+    return reason;
 }
 
 /// What the script changed before an error stays. Where Tcl refused to go deeper, as in a script that runs itself, its
-/// error goes on up unreported: every level would report the trace of all the levels below it.
-bool evaluate_script(Tcl_Interp* interp, const std::string& path)
+/// error goes on up unreported: every level would report the trace of all the levels below it. An error leaves its
+/// reason in `failure`.
+bool evaluate_script(Tcl_Interp* interp, const std::string& path, std::string& failure)
 {
     eval_words(interp, {"load_package", "::vormlin::eco"});
     const FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT script;
     const int code = atcl_eval_file(interp, path);
     if (code == TCL_ERROR) {
         atcl_pass_on_limit_error(interp, code);
-        report_script_error(interp, path);
+        failure = report_script_error(interp, path);
     }
     script.finish();
     return code != TCL_ERROR;
@@ -56,7 +63,7 @@ void dump_design_if_asked(const std::string& base_name)
     ftcl_eco_dump_routing(base_name + ".routing.dump");
 }
 
-bool run_script(Tcl_Interp* interp, const std::string& path)
+bool run_script(Tcl_Interp* interp, const std::string& path, std::string& failure)
 {
     GEN_PROFILE_SCOPE scope("FTCL", "FTCL_ECO_BASIC::process_script");
     ftcl_debug_print("process_script(%s)", path);
@@ -71,7 +78,7 @@ bool run_script(Tcl_Interp* interp, const std::string& path)
         return ftcl_eco_refuse("%s", refusal.what());
     }
     dump_design_if_asked("rr_pre_eco");
-    const bool ok = evaluate_script(interp, path);
+    const bool ok = evaluate_script(interp, path, failure);
     dump_design_if_asked("rr_post_eco");
     return ok;
 }
@@ -94,19 +101,24 @@ int process_script(ATCL_ARGS& args)
             ftcl_eco_end_batch_mode();
     });
 
-    bool ok = run_script(args.interp(), path);
+    std::string failure;
+    bool ok = run_script(args.interp(), path, failure);
+    // The script's error came first, and may be why the checks below fail.
+    const auto refuse = [&] { return failure.empty() ? ftcl_eco_set_bool_result(args, false) : args.error(failure); };
     end_batch_mode.dismiss();
     if (is_batch) {
         if (!ftcl_eco_check_modified_nodes(false))
-            return ftcl_eco_set_bool_result(args, false);
+            return refuse();
         ftcl_eco_end_batch_mode();
     }
     if (!FITCC_ENV::get_env()) {
         ftcl_eco_post_error("ECO: Design is unloaded during ECO processing. Remove commands that unload the project, "
                             "and try again.");
-        return ftcl_eco_set_bool_result(args, false);
+        return refuse();
     }
 
+    if (!failure.empty())
+        return refuse();
     if (ok && mimics_legacy)
         ok = ftcl_eco_legacy_legalize();
     else if (ok)

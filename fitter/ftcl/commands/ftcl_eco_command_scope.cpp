@@ -15,7 +15,7 @@ std::map<std::string_view, ATCL_HANDLER>& handlers()
 
 int in_command_scope(ATCL_ARGS& args)
 {
-    const FTCL_ECO_COMMAND_SCOPE command;
+    const FTCL_ECO_COMMAND_SCOPE command(true);
     return handlers().at(args.command().name)(args);
 }
 

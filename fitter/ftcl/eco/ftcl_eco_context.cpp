@@ -127,10 +127,12 @@ void FTCL_ECO_CONTEXT::undo_to(size_t count)
     ftcl_eco_report_restore_checkpoint(get_checkpoint_number());
 }
 
-FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE()
+FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE(bool is_front_end)
 {
-    if (s_depth++ == 0)
-        adopt_outside_changes();
+    if (s_depth++ != 0)
+        return;
+    s_is_front_end = is_front_end;
+    adopt_outside_changes();
 }
 
 // Without an editor there is no history to end, and one is made for a change that can be taken back.
@@ -166,7 +168,8 @@ void FTCL_ECO_COMMAND_SCOPE::settle()
     l_eco_state.settled = CDB_JOURNAL::get().get_checkpoint();
 }
 
-FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT::USER_SCRIPT() : m_depth(std::exchange(s_depth, 0))
+FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT::USER_SCRIPT()
+    : m_depth(std::exchange(s_depth, 0)), m_is_front_end(std::exchange(s_is_front_end, false))
 {
     settle();
 }

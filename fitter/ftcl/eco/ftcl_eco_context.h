@@ -82,16 +82,26 @@ private:
 /// where the journal has forgotten it. Each records where it ended.
 class FTCL_ECO_COMMAND_SCOPE {
 public:
-    FTCL_ECO_COMMAND_SCOPE();
+    /// A front end is a command of ::vormlin::eco, whose subcommands run for the user.
+    explicit FTCL_ECO_COMMAND_SCOPE(bool is_front_end = false);
     ~FTCL_ECO_COMMAND_SCOPE();
     FTCL_ECO_COMMAND_SCOPE(const FTCL_ECO_COMMAND_SCOPE&) = delete;
     FTCL_ECO_COMMAND_SCOPE& operator=(const FTCL_ECO_COMMAND_SCOPE&) = delete;
+
+    /// Whether the subcommand that runs now was called by the user, typed, in a script or through a command of
+    /// ::vormlin::eco, who must be told why it failed. The flows and commands that evaluate subcommands of their own
+    /// try some that may fail, and say what failed themselves.
+    static bool runs_for_user() { return s_depth == 1 || (s_depth == 2 && s_is_front_end); }
 
     /// For a script of the user's that an ECO command runs: its commands count as typed, each the outermost.
     class USER_SCRIPT {
     public:
         USER_SCRIPT();
-        ~USER_SCRIPT() { s_depth = m_depth; }
+        ~USER_SCRIPT()
+        {
+            s_depth = m_depth;
+            s_is_front_end = m_is_front_end;
+        }
         USER_SCRIPT(const USER_SCRIPT&) = delete;
         USER_SCRIPT& operator=(const USER_SCRIPT&) = delete;
 
@@ -100,6 +110,7 @@ public:
 
     private:
         const int m_depth;
+        const bool m_is_front_end;
     };
 
 private:
@@ -107,6 +118,8 @@ private:
     static void settle();
 
     static inline int s_depth = 0;
+    /// Whether the outermost command is a front end.
+    static inline bool s_is_front_end = false;
 };
 
 /// Switches incremental timing, and answers the present checkpoint.

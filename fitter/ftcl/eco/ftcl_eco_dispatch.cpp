@@ -8,6 +8,9 @@
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
+#include "platform/core/text.h"
+
+#include <fmt/ranges.h>
 
 #include <unordered_map>
 
@@ -31,11 +34,85 @@ void declare(std::initializer_list<SUBCOMMAND> subcommands)
     }
 }
 
+std::string unknown_subcommand_text(const std::string& name)
+{
+    std::vector<std::string> names;
+    for (const auto& [known, subcommand] : table_of<FTCL_ECO_FLOW_SUBCOMMAND>())
+        names.emplace_back(known);
+    for (const auto& [known, subcommand] : table_of<FTCL_ECO_SUBCOMMAND>())
+        if (known != LEGACY_PREFIX)
+            names.emplace_back(known);
+    const std::vector<std::string> closest = gen_closest_words(name, names);
+    return closest.empty() ? "No such subcommand"
+                           : fmt::format("No such subcommand; the closest are {}", fmt::join(closest, ", "));
+}
+
 bool refuse_unsupported(ATCL_ARGS& args)
 {
     ftcl_debug_print("Unsupported command: %s %s", ftcl_eco_subcommand(args), ftcl_eco_arg(args, 1));
+    ftcl_eco_note_refusal(unknown_subcommand_text(ftcl_eco_subcommand(args)));
     return false;
 }
+
+bool is_bare_number(const std::string& result)
+{
+    return gen_parse_number<double>(result).has_value();
+}
+
+/// Gathers why the subcommand that it watches failed: what it posted, else the first refusal that it, or a
+/// subcommand that it ran, traced. Most refusals are only debug lines, and many failures post nothing.
+class REFUSAL_WATCH {
+public:
+    REFUSAL_WATCH() : m_outer(std::exchange(s_innermost, this)) {}
+    ~REFUSAL_WATCH() { s_innermost = m_outer; }
+    REFUSAL_WATCH(const REFUSAL_WATCH&) = delete;
+    REFUSAL_WATCH& operator=(const REFUSAL_WATCH&) = delete;
+
+    static void note(const std::string& reason)
+    {
+        if (s_innermost && s_innermost->m_first_refusal.empty())
+            s_innermost->m_first_refusal = reason;
+    }
+
+    /// The user is told why, or else the subcommand that ran this one is. In batch mode the reason is the result,
+    /// for the error; outside it the result stays the 0 that callers test.
+    void explain(const ATCL_ARGS& args) const
+    {
+        const std::string result = atcl_get_result(args.interp());
+        std::string reason = m_messages.reason();
+        if (reason.empty()) {
+            reason = stated_reason(args, result);
+            if (reason.empty())
+                return;
+            if (FTCL_ECO_COMMAND_SCOPE::runs_for_user())
+                ftcl_eco_post_error_text(reason);
+            else if (m_outer)
+                m_outer->note(reason);
+        }
+        atcl_set_result(args.interp(), l_eco_state.batch && is_bare_number(result) ? reason : result);
+    }
+
+private:
+    /// Empty for a primitive of a ::vormlin::eco command that gave no reason, for which the dispatcher posts that the
+    /// command failed.
+    std::string stated_reason(const ATCL_ARGS& args, const std::string& result) const
+    {
+        const std::string& name = ftcl_eco_subcommand(args);
+        const bool is_legacy = name.starts_with(LEGACY_PREFIX);
+        const std::string command =
+            is_legacy ? name.substr(LEGACY_PREFIX.size()) : fmt::format("eco {}", gen_quoted_word(name));
+        if (!result.empty() && !is_bare_number(result))
+            return result;
+        if (!m_first_refusal.empty())
+            return fmt::format("ECO: {}: {}", command, m_first_refusal);
+        return is_legacy ? "" : fmt::format("ECO: {} failed", command);
+    }
+
+    MSG_ERROR_WATCH m_messages;
+    std::string m_first_refusal;
+    REFUSAL_WATCH* m_outer;
+    static inline REFUSAL_WATCH* s_innermost = nullptr;
+};
 
 FTCL_ECO_SUBCOMMAND find_subcommand(std::string_view name)
 {
@@ -120,15 +197,23 @@ int ftcl_eco_dispatch(ATCL_ARGS& args)
 {
     if (!ftcl_eco_require_design())
         return TCL_ERROR;
+    const REFUSAL_WATCH refusals;
     if (ftcl_eco_process_command(args))
         return TCL_OK;
 
     const std::string& name = ftcl_eco_subcommand(args);
     ftcl_debug_print("ECO command failed: %s", name);
+    refusals.explain(args);
     // Each of these stands for the command of ::vormlin::eco that the user called, named as it is without the prefix.
     if (name.starts_with(LEGACY_PREFIX))
         ftcl_eco_post_msg(ftcl_msg_eco_command_failed(std::string_view(name).substr(LEGACY_PREFIX.size())));
     return l_eco_state.batch ? TCL_ERROR : TCL_OK;
+}
+
+void ftcl_eco_note_refusal(const std::string& reason)
+{
+    ftcl_debug_print("%s", reason);
+    REFUSAL_WATCH::note(reason);
 }
 
 int ftcl_eco_command(ATCL_ARGS& args)
@@ -138,6 +223,12 @@ int ftcl_eco_command(ATCL_ARGS& args)
     ftcl_debug_print("ECO_COMMAND: %s", ftcl_eco_subcommand(args));
     ftcl_debug_print("ECO_COMMAND_ARG: %s", ftcl_eco_arg(args, 1));
     const auto& flows = table_of<FTCL_ECO_FLOW_SUBCOMMAND>();
-    const auto flow = flows.find(ftcl_eco_subcommand(args));
-    return flow != flows.end() ? flow->second.handler(args) : ftcl_eco_dispatch(args);
+    const std::string& name = ftcl_eco_subcommand(args);
+    if (const auto flow = flows.find(name); flow != flows.end())
+        return flow->second.handler(args);
+    // Without a design an unknown one would be told to load one, which would not help.
+    if (!name.starts_with(LEGACY_PREFIX) && !table_of<FTCL_ECO_SUBCOMMAND>().contains(name) &&
+        !ftcl_eco_is_design_loaded())
+        return args.error(fmt::format("ECO: eco {}: {}", gen_quoted_word(name), unknown_subcommand_text(name)));
+    return ftcl_eco_dispatch(args);
 }

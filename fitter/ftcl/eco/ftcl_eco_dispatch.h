@@ -46,3 +46,6 @@ struct FTCL_ECO_FLOW_SUBCOMMANDS {
 bool ftcl_eco_process_command(ATCL_ARGS& args);
 /// The same with the Tcl code of `eco`: an error without a design, and for a failure in batch mode.
 int ftcl_eco_dispatch(ATCL_ARGS& args);
+/// Traces why a subcommand refuses, as a debug line. One that fails without posting a message of its own is refused
+/// with the first of these.
+void ftcl_eco_note_refusal(const std::string& reason);

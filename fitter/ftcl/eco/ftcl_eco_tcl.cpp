@@ -145,16 +145,20 @@ int unload_design(ATCL_ARGS& args)
     return args.ok();
 }
 
+// Their error is the answer no, which says what it means rather than 0.
 int check_design_loaded(ATCL_ARGS& args)
 {
-    return ftcl_eco_set_bool_result(args, ftcl_eco_is_design_loaded());
+    if (!ftcl_eco_is_design_loaded())
+        return args.error("No design is loaded for ECO editing");
+    return args.ok(1);
 }
 
 int check_design_committed(ATCL_ARGS& args)
 {
-    if (!l_eco_state.design_committed)
-        ftcl_debug_print("check_design_committed: 0");
-    return ftcl_eco_set_bool_result(args, l_eco_state.design_committed);
+    if (l_eco_state.design_committed)
+        return args.ok(1);
+    ftcl_debug_print("check_design_committed: 0");
+    return args.error("The loaded design has not been committed since it was loaded");
 }
 
 int set_snapshot(ATCL_ARGS& args)

@@ -1,5 +1,6 @@
 #include "fitter/ftcl/eco/ftcl_eco_translator.h"
 
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_state.h"
 #include "fitter/ftcl/eco/ftcl_eco_words.h"
 #include "fitter/ftcl/frame/debug_print.h"
@@ -214,14 +215,14 @@ CDB_ATOM_ITERM* ftcl_eco_get_iterm_of_node(std::string_view node_text, std::stri
 {
     const CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(node_text);
     if (!node) {
-        ftcl_debug_print("Failed to find node: %s", node_text);
+        ftcl_eco_note_refusal(stl_sprintf("Failed to find node: %s", node_text));
         return nullptr;
     }
     CDB_ATOM_ITERM* iterm = find_iterm(node, port_text);
     if (!iterm)
         iterm = find_iterm(ftcl_eco_get_pin_or_node_by_name(node_text), port_text);
     if (!iterm)
-        ftcl_debug_print("Cannot find port \"%s\" in node %s", port_text, node_text);
+        ftcl_eco_note_refusal(stl_sprintf("Cannot find port \"%s\" in node %s", port_text, node_text));
     return iterm;
 }
 

@@ -53,6 +53,8 @@ bool ftcl_eco_vcm_connect(ATCL_ARGS& args)
         iterm = ftcl_eco_get_port_iterm(iterm);
     if (oterm && oterm->get_my_node()->is_port())
         oterm = ftcl_eco_get_port_oterm(oterm);
+    if (!oterm)
+        ftcl_eco_note_refusal(stl_sprintf("Failed to find the output %s", source_name));
     if (!iterm || !oterm)
         return ftcl_eco_refuse("Failed to find oterm or iterm! %p %p", static_cast<const void*>(oterm),
                                static_cast<const void*>(iterm));

@@ -8,7 +8,7 @@ CDB_ATOM_NODE* ftcl_eco_node_operand(const std::string& name)
 {
     CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(name);
     if (!node)
-        ftcl_debug_print("Failed to find node: %s", name);
+        ftcl_eco_note_refusal("Failed to find node: " + name);
     return node;
 }
 
@@ -17,7 +17,7 @@ CDB_ATOM_NODE* ftcl_eco_modifiable_node_operand(const std::string& name)
     CDB_ATOM_NODE* node = ftcl_eco_node_operand(name);
     if (!node || node->is_modifiable())
         return node;
-    ftcl_debug_print("Node %s is read-only", name);
+    ftcl_eco_note_refusal(stl_sprintf("Node %s is read-only", name));
     return nullptr;
 }
 
@@ -25,7 +25,7 @@ CDB_ATOM_ITERM* ftcl_eco_iterm_operand(const std::string& name)
 {
     CDB_ATOM_ITERM* iterm = ftcl_eco_find_iterm(name, false);
     if (!iterm)
-        ftcl_debug_print("Failed to find iterm: %s", name);
+        ftcl_eco_note_refusal("Failed to find iterm: " + name);
     return iterm;
 }
 

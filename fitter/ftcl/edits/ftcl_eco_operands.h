@@ -4,15 +4,16 @@
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_translator.h"
 #include "fitter/ftcl/frame/debug_print.h"
+#include "platform/core/sprintf.h"
 #include "platform/routing/cdb_re_routing.h"
 
 // How an edit finds what it works on. A refusal is a debug line.
 
-/// Traces the reason and answers false: `return ftcl_eco_refuse("No driver...");`.
+/// Notes the reason (ftcl_eco_note_refusal) and answers false: `return ftcl_eco_refuse("No driver...");`.
 template <class... ARGS>
 bool ftcl_eco_refuse(std::string_view format, const ARGS&... arguments)
 {
-    ftcl_debug_print(format, arguments...);
+    ftcl_eco_note_refusal(stl_sprintf(format, arguments...));
     return false;
 }
 

@@ -111,7 +111,7 @@ bool at_location_name(const ATCL_ARGS& args)
         return refuse_location(location);
     const CDB_ATOM_NODE* atom = find_atom_or_post_error(site);
     if (!atom)
-        return true;
+        return false;
     ftcl_eco_post_message("info", "%s is placed at %s", atom->get_string_hpath(), location);
     return ftcl_eco_answer(args, atom->get_string_hpath());
 }
@@ -125,7 +125,7 @@ bool at_xyz(const ATCL_ARGS& args)
     if (site == GID::NONE)
         return refuse_tile(tile);
     const CDB_ATOM_NODE* atom = find_atom_or_post_error(site);
-    return !atom || ftcl_eco_answer(args, atom->get_string_hpath());
+    return atom && ftcl_eco_answer(args, atom->get_string_hpath());
 }
 
 constexpr FTCL_ECO_INFO_KEY MODES[] = {

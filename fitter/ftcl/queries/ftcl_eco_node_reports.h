@@ -8,7 +8,7 @@
 
 // What the connection reports and the port report have in common.
 
-/// Posts an error when there is none.
+/// Posts an error when there is none, and the report then fails: a report of nothing is no answer.
 const CDB_ATOM_NODE* ftcl_eco_find_reported_node(const std::string& name);
 
 /// Implements the pending edits, so that their slacks are real. A failure only leaves them pending.

@@ -133,7 +133,7 @@ bool ftcl_eco_vcm_report_connections_src(ATCL_ARGS& args)
     const std::string& name = ftcl_eco_arg(args, 1);
     const CDB_ATOM_NODE* node = ftcl_eco_find_reported_node(name);
     if (!node)
-        return true;
+        return false;
     CONNECTION_REPORT report(args, 3);
     if (!report.prepare_timing())
         return false;
@@ -150,7 +150,7 @@ bool ftcl_eco_vcm_report_connections_src_port(ATCL_ARGS& args)
     const std::string& port = ftcl_eco_arg(args, 2);
     const CDB_ATOM_NODE* node = ftcl_eco_find_reported_node(name);
     if (!node)
-        return true;
+        return false;
     const CDB_ATOM_OTERM* oterm = find_port(node->oterms(), port);
     if (!oterm)
         ftcl_eco_post_msg(ftcl_msg_eco_output_port_not_found(port, name));
@@ -166,7 +166,7 @@ bool ftcl_eco_vcm_report_connections_dest(ATCL_ARGS& args)
     const std::string& name = ftcl_eco_arg(args, 1);
     const CDB_ATOM_NODE* node = ftcl_eco_find_reported_node(name);
     if (!node)
-        return true;
+        return false;
     CONNECTION_REPORT report(args, 2);
     if (!report.prepare_timing())
         return false;
@@ -182,7 +182,7 @@ bool ftcl_eco_vcm_report_connections_dest_port(ATCL_ARGS& args)
     const std::string& port = ftcl_eco_arg(args, 2);
     const CDB_ATOM_NODE* node = ftcl_eco_find_reported_node(name);
     if (!node)
-        return true;
+        return false;
     const CDB_ATOM_ITERM* iterm = find_port(node->iterms(), port);
     if (!iterm)
         ftcl_eco_post_msg(ftcl_msg_eco_input_port_not_found(port, name));

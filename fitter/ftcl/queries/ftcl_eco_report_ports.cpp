@@ -74,7 +74,7 @@ bool ftcl_eco_vcm_report_ports(ATCL_ARGS& args)
                      timing ? "true" : "false");
     const CDB_ATOM_NODE* node = ftcl_eco_find_reported_node(name);
     if (!node)
-        return true;
+        return false;
     if (timing && !can_time(node, name))
         return false;
     if (timing)
