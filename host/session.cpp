@@ -99,7 +99,7 @@ bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)
 {
     switch (options.mode) {
     case HOST_OPTIONS::MODE::FIT: fit_design(interp, options); break;
-    case HOST_OPTIONS::MODE::SCRIPT: host_run_script(interp, options.script, options.words); break;
+    case HOST_OPTIONS::MODE::SCRIPT: return host_run_script(interp, options.script, options.words);
     case HOST_OPTIONS::MODE::ECO: apply_eco(interp, options.script, options.words.front()); break;
     case HOST_OPTIONS::MODE::SHELL: return host_run_shell(interp);
     }

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -380,9 +381,31 @@ int evaluate(Tcl_Interp* interp, const std::string& command, bool is_typed)
     return code;
 }
 
+// The line of the script, and where an error inside a procedure or a file that the script sourced was raised.
+void report_script_error(Tcl_Interp* interp, const std::string& script)
+{
+    const char* info = Tcl_GetVar2(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);
+    const std::string trace = info ? info : "";
+    if (Tcl_GetErrorLine(interp) == 0) // the file could not be read
+        msg_error("{}", error_text(interp));
+    else
+        msg_error("{}:{}: {}", script, Tcl_GetErrorLine(interp), error_text(interp));
+    const bool is_deeper = trace.find("\n    (procedure ") != std::string::npos ||
+                           trace.find("\n    (file ") != trace.rfind("\n    (file ");
+    if (!is_deeper)
+        return;
+    // The first lines are the reason, which is shown above.
+    std::istringstream lines(trace);
+    std::string line;
+    for (long reason_lines = std::ranges::count(atcl_get_result(interp), '\n') + 1; reason_lines > 0; --reason_lines)
+        std::getline(lines, line);
+    while (std::getline(lines, line))
+        msg_error("{}", line);
+}
+
 } // namespace
 
-void host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments)
+bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments)
 {
     eval_words(interp, {"set", "argv0", script});
     eval_words(interp, {"set", "argv", atcl_join_list(arguments)});
@@ -392,15 +415,12 @@ void host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
     Tcl_SetErrorLine(interp, 0);
     const int code = atcl_eval_file(interp, script);
     const std::optional<USER_ERROR> dropped = dropped_changes();
-    if (code == TCL_OK && dropped)
-        throw *dropped;
-    if (code == TCL_OK)
-        return;
+    if (code != TCL_OK)
+        report_script_error(interp, script);
+    // After the error, which may be why the changes were left.
     if (dropped)
         msg_error("{}", dropped->what());
-    if (Tcl_GetErrorLine(interp) == 0) // the file could not be read
-        throw USER_ERROR(error_text(interp));
-    throw USER_ERROR("{}:{}: {}", script, Tcl_GetErrorLine(interp), error_text(interp));
+    return code == TCL_OK && !dropped;
 }
 
 void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run)

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-// Runs a script with its arguments in $argv. A Tcl error becomes a USER_ERROR that names the file and the line. A
-// script that ends, or calls `exit`, while the loaded design has changes that are not committed says how many it drops,
-// and fails.
-void host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments);
+// Runs a script with its arguments in $argv, and answers whether it succeeded. A Tcl error is posted with the file and
+// the line, and with its trace where it was raised deeper. A script that ends, or calls `exit`, while the loaded design
+// has changes that are not committed says how many it drops, and fails.
+bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments);
 
 // Runs what evaluates a script of the user's through atcl_eval_file, where `exit` with status 0 ends the script as its
 // end does, so that what `run` does after it follows. Another status says what it drops and fails as host_run_script.

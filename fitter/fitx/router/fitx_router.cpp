@@ -90,8 +90,10 @@ void fitx_route_netlist(CDB_CHIP_DB_ENTRY& chip)
 {
     const GEN_PROFILE_SCOPE scope("FITX", "FITX::route_auto");
     const std::vector<FITX_NET> nets = fitx_create_nets(*chip.get_atom_netlist(), chip.get_device());
+    // Only a connection whose ends are both placed is routed.
     if (nets.empty())
-        return;
+        fitx_fail("No connection has both of its ends placed, so there is nothing to route: fitx_place_unplaced_auto "
+                  "places the design");
     check_can_store_routing(chip);
 
     const DYGR_ROUTE_INFO& graph = chip.get_device().get_route_info();

@@ -8,10 +8,13 @@
 #include "fitter/fitx/stage/fitx_stage_util.h"
 #include "fitter/fitx/stage/fitx_util.h"
 #include "fitter/fitx/stage/fitx_virtual_io.h"
+#include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/a2c_interface.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/qhd_design.h"
 #include "platform/tcl/args.h"
 
 namespace {
@@ -35,9 +38,15 @@ void announce_fitx_flow()
 int load_stage(ATCL_ARGS& args)
 {
     const auto scope = profile("fitx_load_stage");
-    const int code = fitx_create_fitter_netlist(args.interp(), args.get_one_arg_option("stage"));
-    if (code == TCL_OK)
-        fitx_enable_fitx_flow();
+    const std::string& stage = args.get_one_arg_option("stage");
+    const int code = fitx_create_fitter_netlist(args.interp(), stage);
+    if (code != TCL_OK)
+        return code;
+    fitx_enable_fitx_flow();
+    // The latest snapshot up to the stage's own is loaded, which may be from long before it.
+    const SNAPSHOT loaded = QHD_DESIGN::current().get_base_snapshot();
+    msg_info("The {} stage starts from the {} snapshot{}", stage, qhd_snapshot_name(loaded),
+             loaded < SNAPSHOT::PLACED ? ", in which nothing is placed" : "");
     return code;
 }
 
@@ -150,7 +159,9 @@ std::vector<ATCL_CMD> fitx_commands()
          .handler = load_stage,
          .help = "Loads the design of a stage. Until then the commands that need one fail with \"env\". From now on "
                  "this process cannot run the ordinary fit.",
-         .options = {atcl_text("stage", "plan, place, route, retime or finalize").required()},
+         .options = {atcl_text("stage", "plan, place, route, retime or finalize")
+                         .required()
+                         .one_of({"plan", "place", "route", "retime", "finalize"})},
          .before_parsing = announce_fitx_flow},
         {"fitx_commit_stage",
          commit_stage,
