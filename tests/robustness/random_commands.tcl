@@ -303,9 +303,9 @@ proc try_call {words} {
     if {$::was_evaluated && ![regexp $::RUNS_SCRIPTS $words]} {
         error "a word was evaluated: $words"
     }
-    # So the binding reports an exception that was not meant for the user.
-    if {$is_refused && [regexp {^\w+ failed(: |$)} $answer]} {
-        error "$words: $answer"
+    # So the binding reports an exception that was not meant for the user. A refusal says why, in words.
+    if {$is_refused && ([regexp {^\w+ failed(: |$)} $answer] || [string is double [string trim $answer]])} {
+        error "$words: [string range $answer 0 200]"
     }
     expr {$is_refused || $answer eq "0"}
 }

@@ -1,5 +1,6 @@
 #include "fitter/ftcl/eco/ftcl_eco_context.h"
 
+#include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/reports/failure_texts.h"
 #include "fitter/ftcl/reports/post.h"
@@ -188,10 +189,14 @@ VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)
     l_eco_state.last_result = vcm.implement(&implement_args);
     const VCM_IMPLEMENT_STATUS status = l_eco_state.last_result.status;
     ftcl_debug_print("VCM implement result: %s", ftcl_eco_vcm_status_text(status));
-    if (interp && status != VCM_IMPLEMENT_STATUS::OK)
-        atcl_set_result(interp, gen_debug_is_customer_build()
+    if (status == VCM_IMPLEMENT_STATUS::OK)
+        return status;
+    const std::string failure = gen_debug_is_customer_build()
                                     ? "eco legalize: failed"
-                                    : stl_sprintf("eco legalize: failed (%s)", ftcl_eco_vcm_status_text(status)));
+                                    : stl_sprintf("eco legalize: failed (%s)", ftcl_eco_vcm_status_text(status));
+    ftcl_eco_note_refusal(failure);
+    if (interp)
+        atcl_set_result(interp, failure);
     return status;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fitter/ftcl/eco/ftcl_eco_words.h"
+#include "platform/core/sprintf.h"
 
 #include <initializer_list>
 
@@ -49,3 +50,11 @@ int ftcl_eco_dispatch(ATCL_ARGS& args);
 /// Traces why a subcommand refuses, as a debug line. One that fails without posting a message of its own is refused
 /// with the first of these.
 void ftcl_eco_note_refusal(const std::string& reason);
+
+/// Notes the reason and answers false: `return ftcl_eco_refuse("No driver...");`.
+template <class... ARGS>
+bool ftcl_eco_refuse(std::string_view format, const ARGS&... arguments)
+{
+    ftcl_eco_note_refusal(stl_sprintf(format, arguments...));
+    return false;
+}

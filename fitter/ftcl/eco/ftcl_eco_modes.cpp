@@ -26,10 +26,8 @@ void undo_idat_switch(const FTCL_ECO_CONTEXT& context, size_t count)
 bool undo_to_checkpoint(FTCL_ECO_CONTEXT& context, const std::string& word)
 {
     const std::optional<uint32_t> count = ftcl_eco_read_uint(word);
-    if (!count) {
-        ftcl_debug_print("Invalid undo checkpoint %s", word);
-        return false;
-    }
+    if (!count)
+        return ftcl_eco_refuse("Invalid undo checkpoint %s", word);
     if (*count > context.checkpoints.size()) {
         ftcl_eco_post_msg(ftcl_msg_eco_invalid_checkpoint(static_cast<int>(*count)));
         return false;
@@ -49,7 +47,7 @@ bool undo(ATCL_ARGS& args)
     if (const std::string& word = ftcl_eco_arg(args, 1); !word.empty())
         return undo_to_checkpoint(context, word);
     if (context.checkpoints.empty())
-        return false;
+        return ftcl_eco_refuse("There is no change to undo");
     context.undo_to(context.checkpoints.size() - 1);
     return true;
 }

@@ -4,18 +4,9 @@
 #include "fitter/ftcl/eco/ftcl_eco_dispatch.h"
 #include "fitter/ftcl/eco/ftcl_eco_translator.h"
 #include "fitter/ftcl/frame/debug_print.h"
-#include "platform/core/sprintf.h"
 #include "platform/routing/cdb_re_routing.h"
 
 // How an edit finds what it works on. A refusal is a debug line.
-
-/// Notes the reason (ftcl_eco_note_refusal) and answers false: `return ftcl_eco_refuse("No driver...");`.
-template <class... ARGS>
-bool ftcl_eco_refuse(std::string_view format, const ARGS&... arguments)
-{
-    ftcl_eco_note_refusal(stl_sprintf(format, arguments...));
-    return false;
-}
 
 CDB_ATOM_NODE* ftcl_eco_node_operand(const std::string& name);
 /// Null for a read-only node too.
