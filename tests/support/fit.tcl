@@ -19,15 +19,19 @@ proc fit_blif {text args} {
     return $posted
 }
 
-# Fits the project p, left open, whose fabric register `late` ends a path that is 110 ps too long, which takes more
-# than the narrowest pulse: the final snapshot borrows time for it.
-proc fit_late_register {} {
+# A design whose fabric register `late` ends a path that is 110 ps too long at the clock that fit_late_register gives,
+# which takes more than the narrowest pulse. `late` drives z through a LUT of the given row.
+proc late_register {{row "0 1"}} {
     set blif ".model top\n.inputs clk a\n.outputs y\n.latch a n0 re clk 0\n"
     for {set level 0} {$level < 8} {incr level} {
         append blif ".names n$level n[expr {$level + 1}]\n0 1\n"
     }
-    append blif ".subckt dff D=n8 CLK=clk Q=late\n.param PHYS_IMPL 401\n.names late z\n0 1\n.latch z y re clk 0\n.end\n"
-    fit_blif $blif -to retime
+    append blif ".subckt dff D=n8 CLK=clk Q=late\n.param PHYS_IMPL 401\n.names late z\n$row\n.latch z y re clk 0\n.end\n"
+}
+
+# Fits the project p, left open, of late_register: the final snapshot borrows time for `late`.
+proc fit_late_register {} {
+    fit_blif [late_register] -to retime
     project_close
     project_open p
     create_clock -period [expr {(10000 - [worst_slack setup] - 110) / 1000.0}] clk

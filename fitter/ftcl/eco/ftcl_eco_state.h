@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_journal.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 /// The last switch of incremental timing, so that an undo past it can switch back.
@@ -39,6 +40,11 @@ struct FTCL_ECO_ENGINE_STATE {
     /// since that still stands came from a command of another package.
     CHECKPOINT_ID settled = 0;
     FTCL_ECO_ESSENTIALS loaded_essentials;
+    /// The fabric registers that borrowed time in the design as it was stored. The load takes borrowing back, so a
+    /// session's slacks are without it, and a commit that does not borrow again stores the design without it.
+    int borrowing_registers = 0;
+    /// The corner that the user was last told the slack queries answer for, in this loaded design.
+    std::string noted_slack_corner;
 };
 
 extern FTCL_ECO_ENGINE_STATE l_eco_state;

@@ -24,6 +24,7 @@
 #include "platform/reports/fit_messages.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/tdb_manager.h"
 
 #include <optional>
 #include <sstream>
@@ -67,6 +68,8 @@ void ftcl_eco_create_load_token()
     l_eco_state.design_committed = false;
     l_eco_state.last_iterm = {};
     l_eco_state.loaded_essentials = env ? ftcl_eco_find_essentials(*env->get_atom_netlist()) : FTCL_ECO_ESSENTIALS();
+    l_eco_state.borrowing_registers = 0;
+    l_eco_state.noted_slack_corner.clear();
     if (!env)
         return;
     if (!l_history)
@@ -99,6 +102,14 @@ void protect_imported_partitions(const QHD_DESIGN& design)
     }
 }
 
+int count_borrowing_registers()
+{
+    const TDB_BORROW_DB& borrow = TDB_MANAGER::get()->get_borrow_db();
+    return static_cast<int>(std::ranges::count_if(borrow, [](const auto& entry) {
+        return std::ranges::any_of(entry.second, [](PICOSECONDS time) { return time != 0; });
+    }));
+}
+
 void prepare_for_editing(FITCC_ENV& env)
 {
     const QHD_DESIGN& design = QHD_DESIGN::current();
@@ -106,8 +117,10 @@ void prepare_for_editing(FITCC_ENV& env)
         ftcl_eco_load_timing_from_disk();
     if (cfg_is_on("ftcl_fixup_pr_read_only", true))
         protect_imported_partitions(design);
-    if (design.get_current_snapshot() >= SNAPSHOT::ROUTED && cfg_is_on("eco_clear_tbff_on_load", true))
+    if (design.get_current_snapshot() >= SNAPSHOT::ROUTED && cfg_is_on("eco_clear_tbff_on_load", true)) {
+        l_eco_state.borrowing_registers = count_borrowing_registers();
         fdrgn_revert_tbff(&env);
+    }
     if (design.get_current_snapshot() == SNAPSHOT::FINAL && cfg_is_on("ftcl_eco_load_design_full_u2b2", true)) {
         ftcl_debug_print("ECO: load design calling full U2B2 with routing to clear postfit U2B2 bits");
         env.enable_u2b2_routing(true);

@@ -1,6 +1,8 @@
 #include "fitter/ftcl/placement/ftcl_eco_slacks.h"
 
+#include "fitter/ftcl/eco/ftcl_eco_state.h"
 #include "fitter/ftcl/frame/debug_print.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -29,6 +31,23 @@ PICOSECONDS hold_slack(const TDB_NODE* node)
 }
 
 } // namespace
+
+std::string ftcl_eco_slack_corner_name()
+{
+    return std::string(TDB_TIMING_MODEL(TDB_MANAGER::get()->get_current_corner()).get_debug_string());
+}
+
+void ftcl_eco_note_slack_corner()
+{
+    std::string corner = ftcl_eco_slack_corner_name();
+    if (corner == l_eco_state.noted_slack_corner)
+        return;
+    ftcl_eco_post_message("info",
+                          "ECO: The slack queries answer for corner %s alone, the current one; eco set_corner chooses "
+                          "another, and report_timing and worst_slack look at every corner",
+                          corner);
+    l_eco_state.noted_slack_corner = std::move(corner);
+}
 
 bool ftcl_eco_require_tdb_netlist()
 {

@@ -2,6 +2,8 @@
 
 #include "platform/core/picoseconds.h"
 
+#include <string>
+
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 class TDB_NODE;
@@ -10,6 +12,12 @@ class TDB_NODE;
 
 /// The answer for null, for what is not constrained, and while there is no timing netlist.
 constexpr PICOSECONDS FTCL_ECO_NO_SLACK = TIME_NO_REQUIREMENT;
+
+/// The name of the corner that these answer for.
+std::string ftcl_eco_slack_corner_name();
+/// Tells the user which corner the slack queries answer for, once for each corner in a loaded design, since a script
+/// may ask thousands of them.
+void ftcl_eco_note_slack_corner();
 
 /// Whether there is a timing netlist. Traces it when there is none.
 bool ftcl_eco_require_tdb_netlist();

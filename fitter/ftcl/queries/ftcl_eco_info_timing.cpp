@@ -133,12 +133,14 @@ bool get_slack(const ATCL_ARGS& args)
     const std::string& name = ftcl_eco_arg(args, 3);
     if (check != "setup" && check != "hold")
         return ftcl_eco_refuse("Error: must specify setup or hold");
+    ftcl_eco_note_slack_corner();
     const bool is_input = key == "input_slack" || (key == "slack" && ftcl_eco_find_iterm(name, true));
     return (is_input ? answer_input_slack : answer_output_slack)(args, name, check == "setup");
 }
 
 bool get_wns_cost(const ATCL_ARGS& args)
 {
+    ftcl_eco_note_slack_corner();
     return ftcl_eco_answer(args, ftcl_eco_get_wns_cost());
 }
 

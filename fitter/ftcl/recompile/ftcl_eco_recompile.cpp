@@ -384,7 +384,9 @@ private:
             MSG_ASSERT(ok);
             m_after = measure_cost();
         }
-        ftcl_debug_print("RAPID_RECOMPILE_TIMING: %s post_wns=%d, pre_wns=%d", label, post_wns(), pre_wns());
+        // Both are of the current corner and without borrowed time, so they can differ from what worst_slack says.
+        ftcl_debug_print("RAPID_RECOMPILE_TIMING: %s post_wns=%d, pre_wns=%d, corner=%s", label, post_wns(), pre_wns(),
+                         ftcl_eco_slack_corner_name());
     }
 
     static TIMING_COST measure_cost() { return {ftcl_eco_rr_analyzer_cost(), ftcl_eco_get_design_wns()}; }

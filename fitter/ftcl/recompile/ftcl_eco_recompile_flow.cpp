@@ -100,7 +100,14 @@ bool reconnect_taps(Tcl_Interp* interp)
 bool commit(Tcl_Interp* interp)
 {
     GEN_PROFILE_SCOPE scope("FTCL", "rr_commit");
-    const char* options = cfg_is_on("eco_rr_skip_tbff", true) ? "include_fit_rpt,skip_tbff" : "include_fit_rpt";
+    const bool skips_borrowing = cfg_is_on("eco_rr_skip_tbff", true);
+    if (skips_borrowing && l_eco_state.borrowing_registers > 0)
+        ftcl_eco_post_message("warning",
+                              "ECO: The recompile stores the design without the time that %d fabric register(s) "
+                              "borrowed in the fit, so its slacks are those of the ECO session. set_setting "
+                              "eco_rr_skip_tbff off before the recompile keeps borrowing",
+                              l_eco_state.borrowing_registers);
+    const char* options = skips_borrowing ? "include_fit_rpt,skip_tbff" : "include_fit_rpt";
     if (eval_words(interp, {"eco", "commit_design", options}) == TCL_OK)
         return true;
     if (!atcl_get_int_result(interp) && !atcl_get_result(interp).empty())

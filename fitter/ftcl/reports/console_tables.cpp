@@ -1,5 +1,7 @@
 #include "fitter/ftcl/reports/console_tables.h"
 
+#include "fitter/ftcl/placement/ftcl_eco_slacks.h"
+#include "fitter/ftcl/reports/columns.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 
@@ -41,6 +43,13 @@ void print_table(const RDB_ROW& header, const std::vector<RDB_ROW>& rows, const 
         ftcl_eco_post_line("info", ftcl_eco_report_format_line(row, widths));
 }
 
+// The slacks of a table are those of one corner, which can differ from the worst of the design.
+void post_corner_line(bool with_timing)
+{
+    if (with_timing)
+        ftcl_eco_post_line("info", "Slacks at corner " + ftcl_eco_slack_corner_name());
+}
+
 RDB_ROW labelled(const char* label, RDB_ROW row)
 {
     row.insert(row.begin(), label);
@@ -78,6 +87,7 @@ void ftcl_eco_report_print_connection_table(const FTCL_ECO_REPORT_ROW& table)
     print_table(table.m_columns, table.m_rows,
                 {at_least(11), at_least(11), at_least(15), at_least(9), at_least(9), at_least(13), fixed(15), fixed(12),
                  fixed(10)});
+    post_corner_line(table.m_columns.size() > FTCL_ECO_CONNECTION_COLUMNS.plain.size());
 }
 
 void ftcl_eco_report_print_port_tables(const FTCL_ECO_REPORT_ROW& inputs, const FTCL_ECO_REPORT_ROW& outputs)
@@ -92,6 +102,7 @@ void ftcl_eco_report_print_port_tables(const FTCL_ECO_REPORT_ROW& inputs, const 
     print_table(labelled("Type", inputs.m_columns), rows,
                 with_timing ? std::vector{fixed(6), at_least(4), SLACK, SLACK, at_least(11)}
                             : std::vector{fixed(6), at_least(4), at_least(11)});
+    post_corner_line(with_timing);
 }
 
 void ftcl_eco_report_print_legal_location_table(const FTCL_ECO_REPORT_ROW& table)
@@ -100,6 +111,7 @@ void ftcl_eco_report_print_legal_location_table(const FTCL_ECO_REPORT_ROW& table
     for (const RDB_ROW& row : table.m_rows)
         rows.push_back(without_first(row));
     print_table(without_first(table.m_columns), rows, {at_least(8), SLACK, SLACK, SLACK, SLACK});
+    post_corner_line(table.m_columns.size() > FTCL_ECO_LEGAL_LOCATION_COLUMNS.plain.size());
 }
 
 void ftcl_eco_report_print_illegal_location_table(const FTCL_ECO_REPORT_ROW& table)

@@ -43,7 +43,8 @@ TEST_F(QUERY_TABLES, ports_print_as_one_aligned_table)
     EXPECT_EQ(m_shown.text(), "Info:   Type     Port    Setup Slack     Hold Slack       Signal Name\n"
                               "Info:  Input    DATAA         -0.125        Invalid  a_long_signal[3]\n"
                               "Info:  Input    DATAC             --             --     Not connected\n"
-                              "Info: Output  COMBOUT          2.000          0.000                $g\n");
+                              "Info: Output  COMBOUT          2.000          0.000                $g\n"
+                              "Info: Slacks at corner 1_slow_900mv_100c\n");
 }
 
 TEST_F(QUERY_TABLES, a_long_header_shifts_only_its_own_line)
