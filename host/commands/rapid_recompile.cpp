@@ -4,6 +4,7 @@
 #include "platform/fitter/cut_atom_dumper.h"
 #include "platform/fitter/recompile/rr_run.h"
 #include "platform/project/qhd_project.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
@@ -45,8 +46,10 @@ std::string describe_as_graph(const RR_NETLIST_DIFF& diff)
     return text + "}\n";
 }
 
+// A run takes the loaded design to the project's source, which would drop the changes that are not committed.
 int pre_check(ATCL_ARGS& args)
 {
+    qhd_require_no_uncommitted_changes();
     return args.ok(!RR_RUN::start().is_skipped());
 }
 

@@ -18,7 +18,7 @@ set EVALUATED {load_package eco post_message create_fitter_netlist commit_fitter
 set PACKAGES {eco eco_advanced}
 # Every command that replaces the loaded design, or the project.
 set REPLACING {project_close {project_open p} {project_new q -blif crc8.blif} run_fit {create_fitter_netlist -stage place}
-    {fitx_load_stage -stage plan} {eco recompile_flow} {eco rapid_recompile_fitter_flow}}
+    {fitx_load_stage -stage plan} {eco recompile_flow} {eco rapid_recompile_fitter_flow} {rr pre_check}}
 
 proc typed {keys} {
     puts $::record "# typed: [string map {\r \\r \x03 ^C} $keys]"
@@ -103,7 +103,9 @@ proc hooks_round {} {
 proc switch_round {} {
     fresh_project
     call load_package eco
+    call load_package eco_advanced
     call load_package fitx
+    call load_package rapid_recompile
     call eco_load_design
     edit
     set edited [call design_checksum]
@@ -124,8 +126,8 @@ proc switch_round {} {
         }
     }
     call delete_fitter_netlist
-    # Stagebench would take the fitter's engines away for the rest of the run.
-    if {![string match fitx_* $switch]} {
+    # Stagebench would take the fitter's engines away for the rest of the run, and a step of a recompile needs a design.
+    if {![string match fitx_* $switch] && ![string match rr* $switch]} {
         call {*}$switch
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/fitter/a2c_interface.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/args.h"
 
 namespace {
@@ -29,9 +30,11 @@ const CDB_ATOM_NETLIST& netlist()
     return *fitx_env().get_atom_netlist();
 }
 
-// The host reads the setting as it starts the fit.
+// The host reads the setting as it starts the fit. A load that would drop changes is refused before, so that the
+// process stays as it was.
 void announce_fitx_flow()
 {
+    qhd_require_no_uncommitted_changes();
     cfg_set_on("use_fitx_flow");
 }
 
