@@ -46,6 +46,8 @@ public:
     PICOSECONDS get_pin_latency(const CDB_ATOM_NODE& atom) const;
     /// Adds the heads of an input port, or the tails of an output port.
     void add_port_times(const CDB_ATOM_NODE& port, STA_TIMES_MERGER& times);
+    /// Whether an output delay names the port, which makes it an endpoint whatever reaches it.
+    bool has_output_delay(const CDB_ATOM_NODE& port) const { return !m_output_delays.find(port).empty(); }
 
     // Sets of exceptions, for STA_TAG::marks
 

@@ -137,14 +137,16 @@ STA_SUMMARY STA_SLACK_CALCULATOR::get_summary(STA_SCOPE scope) const
 {
     STA_SUMMARY summary;
     for (const TDB_NODE* keeper : netlist().endpoints()) {
-        const bool is_register = register_clock_edge(*keeper) != nullptr;
+        const bool is_endpoint = register_clock_edge(*keeper) != nullptr ||
+                                 (keeper->get_atom()->is_output_port() &&
+                                  netlist().get_analysis().get_rules().has_output_delay(*keeper->get_atom()));
         const bool is_unclocked = is_unclocked_register(netlist().get_analysis(), *keeper);
         for (const TDB_EDGE* check : keeper->fanin()) {
             if (const auto slack = get_worst_slack(check, scope))
                 summary.add_endpoint(*slack);
             else if (is_unclocked)
                 ++summary.unclocked_endpoints;
-            else if (is_register && check->is_check())
+            else if (is_endpoint && check->is_check())
                 ++summary.pathless_endpoints;
         }
     }

@@ -23,8 +23,8 @@ struct STA_SUMMARY {
     int failing_endpoints = 0;
     int endpoints = 0;
     int unclocked_endpoints = 0; ///< Those of registers that no clock reaches, which have no slack.
-    /// Those of clocked registers that no timed path reaches, such as one fed only by an input without a delay or by
-    /// a register without a clock. Only a register is an endpoint whatever reaches it: a port needs a delay.
+    /// Those that no timed path reaches, such as a register fed only by an input without a delay or by a register
+    /// without a clock. A clocked register is an endpoint whatever reaches it, and an output port with an output delay.
     int pathless_endpoints = 0;
 
     void add_endpoint(PICOSECONDS slack);
