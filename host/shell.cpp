@@ -139,16 +139,33 @@ private:
     struct sigaction m_previous = {};
 };
 
-// Where the history of typed commands is kept between sessions; none without a home directory.
-std::string history_file()
+std::filesystem::path history_path()
 {
     const char* home = std::getenv("HOME");
-    return home && *home ? (std::filesystem::path(home) / ".vormlin_history").string() : std::string();
+    return home && *home ? std::filesystem::path(home) / ".vormlin_history" : std::filesystem::path();
+}
+
+// A pipe or a device in the place of the file would keep the shell waiting, as a reader or a writer of any file would.
+bool is_kept_in_file(const std::filesystem::path& path)
+{
+    std::error_code unknown;
+    const std::filesystem::file_status status = std::filesystem::status(path, unknown);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
+// Where the history of typed commands is kept between sessions; none without a home directory, or without a file
+// there to keep it in.
+std::string history_file()
+{
+    const std::filesystem::path path = history_path();
+    return !path.empty() && is_kept_in_file(path) ? path.string() : std::string();
 }
 
 void load_history()
 {
     stifle_history(HISTORY_SIZE);
+    if (const std::filesystem::path path = history_path(); !path.empty() && !is_kept_in_file(path))
+        msg_warning("No history of commands is kept: {} is no regular file", path.string());
     if (const std::string file = history_file(); !file.empty())
         read_history(file.c_str());
 }
