@@ -168,8 +168,9 @@ std::vector<ATCL_CMD> fitx_commands()
          .before_parsing = announce_fitx_flow},
         {"fitx_commit_stage",
          commit_stage,
-         "Stores the design as the loaded stage and as every later one, up to finalize. Answers 1. A design that is "
-         "not legal as a final snapshot is refused, and nothing is stored.",
+         "Stores the design as the loaded stage and as every later one, up to finalize; a stage loaded before "
+         "routing as the routed one, since the design is routed by then. Answers 1. A design that is not legal as a "
+         "final snapshot is refused, and nothing is stored.",
          {atcl_text("stage", "Any stage that is not before the loaded one").required()}},
         {"fitx_apply_atom_settings", apply_atom_settings,
          "Copies the REGISTER_BYPASS assignments onto their registers."},
