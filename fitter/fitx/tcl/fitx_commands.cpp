@@ -30,11 +30,12 @@ const CDB_ATOM_NETLIST& netlist()
     return *fitx_env().get_atom_netlist();
 }
 
-// The host reads the setting as it starts the fit. A load that would drop changes is refused before, so that the
-// process stays as it was.
+// The host reads the setting as it starts the fit. Not while the loaded design has changes, whose load is refused, so
+// that the process stays as it was.
 void announce_fitx_flow()
 {
-    qhd_require_no_uncommitted_changes();
+    if (qhd_uncommitted_changes() > 0)
+        return;
     cfg_set_on("use_fitx_flow");
 }
 
