@@ -1,4 +1,5 @@
 #include "host/design_guard.h"
+#include "host/device_options.h"
 #include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
@@ -13,12 +14,6 @@ namespace {
 FAMILY parse_family(const std::string& text)
 {
     return *enum_from_number<FAMILY>(*gen_parse_number<int>(text));
-}
-
-void parse_size(std::string_view text, DEV_PARAMETERS& device)
-{
-    if (!dev_parse_size(text, device))
-        throw USER_ERROR("-size takes a width and a height such as 20x16, not \"{}\"", text);
 }
 
 void parse_trait(const std::string& text, DEV_PARAMETERS& device)
@@ -42,12 +37,9 @@ DEV_PARAMETERS parse_device(const ATCL_ARGS& args)
     if (args.is_option_given("family"))
         device.family = parse_family(args.get_one_arg_option("family"));
     if (args.is_option_given("size"))
-        parse_size(args.get_one_arg_option("size"), device);
-    if (const std::optional<int> tracks = args.get_int_arg_option("tracks")) {
-        if (*tracks <= 0)
-            throw USER_ERROR("-tracks takes a positive number, not {}", *tracks);
-        device.tracks = *tracks;
-    }
+        host_read_size("-size", args.get_one_arg_option("size"), device);
+    if (args.is_option_given("tracks"))
+        host_read_tracks("-tracks", args.get_one_arg_option("tracks"), device);
     for (const std::string& trait : args.get_mult_arg_option("trait"))
         parse_trait(trait, device);
     return device;

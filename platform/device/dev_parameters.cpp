@@ -11,8 +11,6 @@ namespace {
 
 constexpr int MAX_SIDE = 1000;
 constexpr int MAX_TILES = 200 * 200;
-constexpr int MIN_TRACKS = 2;
-constexpr int MAX_TRACKS = 128;
 
 /// Leaves room for later edits even to the smallest design.
 constexpr int MIN_DEFAULT_SIDE = 10;
@@ -78,8 +76,9 @@ void dev_check_parameters(const DEV_PARAMETERS& parameters)
     if (family != FAMILY::KR && family != FAMILY::QZ && family != FAMILY::VH_15 && family != FAMILY::VH_50)
         throw USER_ERROR("there is no device family {}: choose 48, 28, 15 or 50", enum_number(family));
     check_size(parameters.width, parameters.height);
-    if (parameters.tracks < MIN_TRACKS || parameters.tracks > MAX_TRACKS)
-        throw USER_ERROR("a device cannot have {} tracks: choose {} to {}", parameters.tracks, MIN_TRACKS, MAX_TRACKS);
+    if (parameters.tracks < DEV_MIN_TRACKS || parameters.tracks > DEV_MAX_TRACKS)
+        throw USER_ERROR("a device cannot have {} tracks: choose {} to {}", parameters.tracks, DEV_MIN_TRACKS,
+                         DEV_MAX_TRACKS);
 }
 
 DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand)

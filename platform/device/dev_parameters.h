@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+constexpr int DEV_MIN_TRACKS = 2;
+constexpr int DEV_MAX_TRACKS = 128;
+
 enum class TRAIT_KIND { FAMILY, PART, DEVICE };
 
 /// All that it takes to generate a device. Equal parameters give the same device, gid for gid.

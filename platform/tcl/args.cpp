@@ -25,6 +25,19 @@ std::optional<NUMBER> parse_number(std::string_view text)
     }
 }
 
+constexpr std::string_view expected_number(int /*kind*/)
+{
+    return "an integer";
+}
+constexpr std::string_view expected_number(unsigned /*kind*/)
+{
+    return "an unsigned integer";
+}
+constexpr std::string_view expected_number(double /*kind*/)
+{
+    return "a number";
+}
+
 bool looks_like_option(std::string_view word)
 {
     return word.size() > 1 && word.front() == '-' && !parse_number<double>(word);
@@ -159,27 +172,26 @@ const std::string& ATCL_ARGS::get_one_arg_option(std::string_view name) const
 }
 
 template <typename NUMBER>
-std::optional<NUMBER> ATCL_ARGS::strict_number(std::string_view name, std::string_view expected) const
+std::optional<NUMBER> ATCL_ARGS::strict_number(std::string_view name) const
 {
-    const std::optional<NUMBER> number = parse_number<NUMBER>(get_one_arg_option(name));
-    if (!number && is_option_given(name))
-        throw USER_ERROR("{} needs {}, not \"{}\"", atcl_spell(declared(name)), expected, get_one_arg_option(name));
-    return number;
+    if (!is_option_given(name))
+        return std::nullopt;
+    return atcl_parse_number<NUMBER>(atcl_spell(declared(name)), get_one_arg_option(name));
 }
 
 std::optional<int> ATCL_ARGS::get_int_arg_option(std::string_view name) const
 {
-    return strict_number<int>(name, "an integer");
+    return strict_number<int>(name);
 }
 
 std::optional<unsigned> ATCL_ARGS::get_uint_arg_option(std::string_view name) const
 {
-    return strict_number<unsigned>(name, "an unsigned integer");
+    return strict_number<unsigned>(name);
 }
 
 std::optional<double> ATCL_ARGS::get_double_arg_option(std::string_view name) const
 {
-    return strict_number<double>(name, "a number");
+    return strict_number<double>(name);
 }
 
 std::optional<int> ATCL_ARGS::get_int_arg_pos_option(std::string_view name) const
@@ -217,3 +229,16 @@ int ATCL_ARGS::error(std::string_view text) const
     atcl_set_result(m_interp, text);
     return TCL_ERROR;
 }
+
+template <typename NUMBER>
+NUMBER atcl_parse_number(std::string_view option, std::string_view text)
+{
+    const std::optional<NUMBER> number = parse_number<NUMBER>(text);
+    if (!number)
+        throw USER_ERROR("{} needs {}, not \"{}\"", option, expected_number(NUMBER{}), text);
+    return *number;
+}
+
+template int atcl_parse_number<int>(std::string_view option, std::string_view text);
+template unsigned atcl_parse_number<unsigned>(std::string_view option, std::string_view text);
+template double atcl_parse_number<double>(std::string_view option, std::string_view text);

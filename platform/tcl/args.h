@@ -55,7 +55,7 @@ private:
     void add_value(const ATCL_OPTION& option, const std::string& word);
     void check_presence() const;
     template <typename NUMBER>
-    std::optional<NUMBER> strict_number(std::string_view name, std::string_view expected) const;
+    std::optional<NUMBER> strict_number(std::string_view name) const;
 
     const ATCL_CMD& m_command;
     Tcl_Interp* m_interp;
@@ -64,3 +64,9 @@ private:
     Tcl_Obj* const* m_objects = nullptr;
     std::string_view m_help_option;
 };
+
+// A word read as every command reads the value of a number option; a USER_ERROR that names `option`, as the user
+// spelled it, when the word is no such number. For words that reach a command by another way, as the command line.
+// Defined for int, unsigned and double.
+template <typename NUMBER>
+NUMBER atcl_parse_number(std::string_view option, std::string_view text);
