@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -17,7 +19,9 @@ using KIND = SDC_OBJECT::KIND;
 constexpr double MAX_NANOSECONDS = 100'000;
 
 /// While a file is read, its commands change only the timer's constraints. The project takes them all, or none.
-int l_files_being_read = 0;
+/// A file that reads itself, directly or by way of others, is refused at once, so that its error does not hold a
+/// prefix for each of a thousand levels.
+std::vector<std::filesystem::path> l_files_being_read;
 
 PICOSECONDS to_picoseconds(const ATCL_ARGS& args, double nanoseconds)
 {
@@ -57,7 +61,7 @@ int edit_constraints(ATCL_ARGS& args)
     const QHD_DESIGN_SCOPE design;
     SDC_CONSTRAINTS constraints = TDB_MANAGER::get()->get_constraints();
     EDIT(args, constraints);
-    if (l_files_being_read > 0)
+    if (!l_files_being_read.empty())
         TDB_MANAGER::get()->set_constraints(std::move(constraints));
     else
         QHD_PROJECT::current().set_timing_constraints(std::move(constraints));
@@ -181,9 +185,13 @@ void set_min_delay(const ATCL_ARGS& args, SDC_CONSTRAINTS& constraints)
 
 int source_file(Tcl_Interp* interp, const std::string& path)
 {
-    ++l_files_being_read;
+    std::error_code unknown;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, unknown);
+    if (std::ranges::find(l_files_being_read, file) != l_files_being_read.end())
+        throw USER_ERROR("read_sdc: {} is being read already, and would read itself without end", path);
+    l_files_being_read.push_back(file);
     const int code = Tcl_EvalFile(interp, path.c_str());
-    --l_files_being_read;
+    l_files_being_read.pop_back();
     return code;
 }
 
@@ -208,7 +216,7 @@ int read_sdc(ATCL_ARGS& args)
             throw USER_ERROR("read_sdc: {}", fault);
         throw USER_ERROR("{}:{}: {}", path, Tcl_GetErrorLine(args.interp()), fault);
     }
-    if (l_files_being_read == 0)
+    if (l_files_being_read.empty())
         QHD_PROJECT::current().set_timing_constraints(TDB_MANAGER::get()->get_constraints());
     return args.ok();
 }

@@ -72,13 +72,49 @@ void erase_routes_of_moved_cells()
             modifier.erase_leaf(leaf);
 }
 
-/// A line for each pass of the router, as the user waits for a route that may not be found.
-auto show_routing_passes()
+std::string counted(int count, std::string_view one, std::string_view many)
 {
-    return [pass = 0, stopwatch = GEN_STOPWATCH()](int overused) mutable {
-        msg_info("    Routing pass {}: {} overused element{}, {:.2f} s", ++pass, overused, overused == 1 ? "" : "s",
-                 stopwatch.seconds());
+    return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
+std::string why_negotiation_stopped(const VODAZ::IR_NEGOTIATION_END& end)
+{
+    return fmt::format("negotiation stopped after {}, {}, with {} still used by more than one net",
+                       counted(end.passes, "pass", "passes"),
+                       end.reached_pass_limit ? "the most it makes" : "as overuse no longer fell",
+                       counted(end.overused_elements, "element", "elements"));
+}
+
+/// A line for each pass of the router, as the user waits for a route that may not be found. The last pass after a
+/// failed negotiation can take long, so its line comes first.
+void show_routing_passes(VODAZ::IR_PARAMS& params)
+{
+    struct PASSES {
+        int count = 0;
+        GEN_STOPWATCH stopwatch;
     };
+    const auto passes = std::make_shared<PASSES>();
+    params.on_pass = [passes](int overused) {
+        msg_info("    Routing pass {}: {} overused element{}, {:.2f} s", ++passes->count, overused,
+                 overused == 1 ? "" : "s", passes->stopwatch.seconds());
+    };
+    params.on_negotiation_end = [passes](const VODAZ::IR_NEGOTIATION_END& end) {
+        msg_info("    Routing pass {}: {}; routing their {} anew where nothing is shared, {:.2f} s", ++passes->count,
+                 why_negotiation_stopped(end), counted(end.connections_to_reroute, "connection", "connections"),
+                 passes->stopwatch.seconds());
+    };
+}
+
+std::string why_routing_failed(const VODAZ::IR_RESULT& result)
+{
+    switch (result.failure) {
+    case VODAZ::IR_FAILURE::CLOCK_OVERUSE: return "the clock network has no free way left to them";
+    case VODAZ::IR_FAILURE::NO_REGISTER_SITE: return "a fabric register on their way found no site";
+    default:
+        return result.negotiation_end ? why_negotiation_stopped(*result.negotiation_end) +
+                                            ", and routing without sharing found no way for these"
+                                      : "no way leads to them";
+    }
 }
 
 /// The placer's progress as that of the fit, in quarters.
@@ -97,20 +133,23 @@ bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_re
         return true;
     // The engine's runs obey the constraints that periphery planning keeps for them.
     const RCF_CURRENT_WRAPPER_SCOPE constraints(PFLOW_ENV::get()->get_dynamic_router_constraints());
-    VODAZ::INCREMENTAL_ROUTER router(chip(), {.timing_driven = env().tdc_is_on(),
-                                              .place_fabric_registers = place_fabric_registers,
-                                              .aggressive_routability = true,
-                                              .on_pass = show_routing_passes()});
+    VODAZ::IR_PARAMS params{.timing_driven = env().tdc_is_on(),
+                            .place_fabric_registers = place_fabric_registers,
+                            .aggressive_routability = true};
+    show_routing_passes(params);
+    VODAZ::INCREMENTAL_ROUTER router(chip(), params);
     for (CDB_ATOM_ITERM* sink : sinks)
         router.add_connection(sink);
     const VODAZ::IR_RESULT result = router.route_all_new_connections();
     router.commit();
     if (!result.routing_succeeded())
-        msg_error("Cannot route {} of {} connections{}. The device needs more tracks or a larger size.",
-                  result.unrouted.size(), sinks.size(),
+        msg_error("Cannot route {} of {} connections with {} tracks{}: {}. Give the device more tracks (--tracks, or "
+                  "project_new -tracks) or more tiles (--size, or project_new -size).",
+                  result.unrouted.size(), sinks.size(), chip().get_device().get_parameters().tracks,
                   result.unrouted.empty()
                       ? ""
-                      : ", among them one to " + result.unrouted[0]->get_my_node()->get_string_hpath());
+                      : ", among them one to " + result.unrouted[0]->get_my_node()->get_string_hpath(),
+                  why_routing_failed(result));
     return result.routing_succeeded();
 }
 

@@ -139,14 +139,15 @@ ROUTE_NEGOTIATION::ROUTE_NEGOTIATION(CDB_CHIP_DB_ENTRY& chip, std::span<const RO
       m_workspace(chip, obstacles),
       m_router(m_workspace),
       m_nets(route_make_nets(m_workspace, jobs, params)),
-      m_on_pass(params.on_pass)
+      m_on_pass(params.on_pass),
+      m_on_end(params.on_negotiation_end)
 {
 }
 
 VODAZ::IR_FAILURE ROUTE_NEGOTIATION::run()
 {
-    if (!negotiate())
-        legalize();
+    if (const std::optional<VODAZ::IR_NEGOTIATION_END> end = negotiate())
+        legalize(*end);
     for (const ROUTE_NET& net : m_nets) {
         for (const ROUTE_CONNECTION& connection : net.connections) {
             if (!connection.is_routed)
@@ -156,7 +157,7 @@ VODAZ::IR_FAILURE ROUTE_NEGOTIATION::run()
     return VODAZ::IR_FAILURE::NONE;
 }
 
-bool ROUTE_NEGOTIATION::negotiate()
+std::optional<VODAZ::IR_NEGOTIATION_END> ROUTE_NEGOTIATION::negotiate()
 {
     std::optional<ROUTE_CRITICALITIES> criticalities;
     if (m_is_timing_driven)
@@ -175,15 +176,15 @@ bool ROUTE_NEGOTIATION::negotiate()
 
         const int overuse = count_overuse_and_add_history();
         if (overuse == 0 && std::none_of(m_nets.begin(), m_nets.end(), [](const ROUTE_NET& net) { return net.is_due; }))
-            return true;
+            return std::nullopt;
         if (progress.has_stalled(overuse)) {
             if (!give_up_congested_windows())
-                break;
+                return VODAZ::IR_NEGOTIATION_END{.passes = m_pass + 1, .overused_elements = m_overuse};
             progress = PROGRESS(m_nets);
         }
         pressure = std::min(pressure * PRESSURE_GROWTH, HIGHEST_PRESSURE);
     }
-    return false;
+    return VODAZ::IR_NEGOTIATION_END{.passes = m_pass, .reached_pass_limit = true, .overused_elements = m_overuse};
 }
 
 void ROUTE_NEGOTIATION::improve(ROUTE_NET& net)
@@ -255,15 +256,14 @@ int ROUTE_NEGOTIATION::count_overuse_and_add_history()
             if (node.is_new() && m_workspace[node.element].users > 1) {
                 m_workspace[node.element].history += HISTORY_STEP;
                 ++overuse;
-                if (m_on_pass)
-                    shared.push_back(node.element);
+                shared.push_back(node.element);
             }
         }
     }
-    if (m_on_pass) {
-        std::ranges::sort(shared);
-        m_on_pass(static_cast<int>(std::unique(shared.begin(), shared.end()) - shared.begin()));
-    }
+    std::ranges::sort(shared);
+    m_overuse = static_cast<int>(std::unique(shared.begin(), shared.end()) - shared.begin());
+    if (m_on_pass)
+        m_on_pass(m_overuse);
     return overuse;
 }
 
@@ -296,16 +296,21 @@ bool ROUTE_NEGOTIATION::give_up_congested_windows()
 }
 
 /// Negotiation has failed. The nets of least precedence give way, and get what is still free.
-void ROUTE_NEGOTIATION::legalize()
+void ROUTE_NEGOTIATION::legalize(VODAZ::IR_NEGOTIATION_END end)
 {
     for (auto net = m_nets.rbegin(); net != m_nets.rend(); ++net) {
         net->tree.activate();
         mark_congested_connections(*net);
         for (ROUTE_CONNECTION& connection : net->connections) {
-            if (connection.is_due)
+            if (connection.is_due) {
                 m_router.rip_up(*net, connection);
+                ++end.connections_to_reroute;
+            }
         }
     }
+    m_end = end;
+    if (m_on_end)
+        m_on_end(end);
     m_workspace.forbid_sharing();
     for (ROUTE_NET& net : m_nets) {
         net.tree.activate();

@@ -14,13 +14,16 @@ public:
     /// Ends with no element shared. Returns why the first connection failed that did.
     VODAZ::IR_FAILURE run();
     void write();
+    /// Set once `run` has failed to settle the sharing.
+    const std::optional<VODAZ::IR_NEGOTIATION_END>& get_end() const { return m_end; }
 
     /// In place of `run`, with movable obstacles: the few elements of other routes that stand in the jobs' way. It
     /// avoids the routes of `rivals`, which have been negotiated with in vain.
     std::vector<GID> find_obstacles(std::span<const ROUTE_JOB> rivals);
 
 private:
-    bool negotiate();
+    /// False, with what is left, where the sharing is not settled.
+    std::optional<VODAZ::IR_NEGOTIATION_END> negotiate();
     void improve(ROUTE_NET& net);
     bool is_congested(const ROUTE_NET& net);
     bool is_congested(const ROUTE_NET& net, const ROUTE_CONNECTION& connection);
@@ -31,7 +34,7 @@ private:
     int count_overuse_and_add_history();
     void revisit_newly_critical();
     bool give_up_congested_windows();
-    void legalize();
+    void legalize(VODAZ::IR_NEGOTIATION_END end);
 
     CDB_CHIP_DB_ENTRY& m_chip;
     bool m_is_timing_driven;
@@ -39,5 +42,8 @@ private:
     ROUTE_CONNECTION_ROUTER m_router;
     std::vector<ROUTE_NET> m_nets;
     std::function<void(int)> m_on_pass;
+    std::function<void(const VODAZ::IR_NEGOTIATION_END&)> m_on_end;
+    std::optional<VODAZ::IR_NEGOTIATION_END> m_end;
+    int m_overuse = 0;
     int m_pass = 0;
 };

@@ -29,6 +29,8 @@ public:
             m_sinks.push_back(request.sink);
         while (!requests.empty()) {
             const ROUND round = route_round(requests);
+            if (round.negotiation_end)
+                m_negotiation_end = round.negotiation_end;
             for (const ROUTE_JOB& job : round.jobs) {
                 m_sinks.push_back(job.sink);
                 m_reasons[job.sink] = round.failure;
@@ -44,6 +46,7 @@ private:
         std::vector<ROUTE_JOB> jobs;
         std::vector<CDB_ATOM_ITERM*> clocks;
         VODAZ::IR_FAILURE failure = VODAZ::IR_FAILURE::NONE;
+        std::optional<VODAZ::IR_NEGOTIATION_END> negotiation_end;
     };
 
     /// Other routes are moved only if that makes everything fit.
@@ -77,6 +80,7 @@ private:
         if (!round.jobs.empty()) {
             ROUTE_NEGOTIATION negotiation(m_chip, round.jobs, m_params);
             round.failure = negotiation.run();
+            round.negotiation_end = negotiation.get_end();
             negotiation.write();
         }
         round.clocks = worklist.clocks_of_moved_registers();
@@ -140,6 +144,8 @@ private:
                 result.failure =
                     reason.mapped() == VODAZ::IR_FAILURE::NONE ? VODAZ::IR_FAILURE::NO_ROUTE : reason.mapped();
         }
+        if (!result.routing_succeeded())
+            result.negotiation_end = m_negotiation_end;
         return result;
     }
 
@@ -149,6 +155,7 @@ private:
     std::vector<CDB_ATOM_ITERM*> m_sinks;
     /// For each sink that became a job: what failed in its round, if anything did.
     std::unordered_map<const CDB_ATOM_ITERM*, VODAZ::IR_FAILURE> m_reasons;
+    std::optional<VODAZ::IR_NEGOTIATION_END> m_negotiation_end;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDB_ATOM_NODE;
@@ -12,6 +13,14 @@ class CDB_CHIP_DB_ENTRY;
 
 /// The router. A full route is the same work as an incremental one, with every unrouted connection added.
 namespace VODAZ {
+
+/// Why a negotiation failed, as it ends: what the last pass, which routes without any sharing, is left to do.
+struct IR_NEGOTIATION_END {
+    int passes = 0;
+    bool reached_pass_limit = false; ///< Otherwise the overuse had stopped falling.
+    int overused_elements = 0;       ///< After the last pass of negotiation.
+    int connections_to_reroute = 0;  ///< Those on the overused elements, which the last pass routes anew.
+};
 
 struct IR_PARAMS {
     /// Analyse setup while negotiating and favour critical connections. It costs an analysis of the whole design.
@@ -26,6 +35,8 @@ struct IR_PARAMS {
     const ROUTER_PRIORITIES* router_priority = nullptr;
     /// Hears, after each pass of negotiation, how many elements more than one net uses.
     std::function<void(int overused_elements)> on_pass;
+    /// Hears why a negotiation failed, before the last pass.
+    std::function<void(const IR_NEGOTIATION_END&)> on_negotiation_end;
 };
 
 enum class IR_FAILURE {
@@ -42,6 +53,8 @@ struct IR_RESULT {
     std::vector<CDB_ATOM_ITERM*> rerouted;
     /// What each rerouted connection reached.
     DELAY_BUDGETS delays;
+    /// Of the last negotiation that failed, where one did.
+    std::optional<IR_NEGOTIATION_END> negotiation_end;
 
     bool routing_succeeded() const { return failure == IR_FAILURE::NONE; }
     /// Empty for a sink that was not rerouted.

@@ -107,9 +107,25 @@ TEST(Router, TooFewTracksLeaveLegalRoutesAndServePriorityFirst)
 {
     TEST_CHIP design(random_blif(CIRCUIT), {.tracks = 3});
     design.place();
-    const VODAZ::IR_RESULT result = design.route();
+    std::vector<int> overuse;
+    std::vector<VODAZ::IR_NEGOTIATION_END> heard;
+    const VODAZ::IR_RESULT result =
+        design.route({.timing_driven = true,
+                      .place_fabric_registers = true,
+                      .on_pass = [&](int overused) { overuse.push_back(overused); },
+                      .on_negotiation_end = [&](const VODAZ::IR_NEGOTIATION_END& end) { heard.push_back(end); }});
     ASSERT_EQ(result.failure, IR_FAILURE::NO_ROUTE);
     expect_only_listed_sinks_open(design, result);
+
+    // Why negotiation gave up is told before the last pass, and again with the result.
+    ASSERT_EQ(heard.size(), 1U);
+    ASSERT_TRUE(result.negotiation_end);
+    EXPECT_EQ(result.negotiation_end->passes, std::ssize(overuse));
+    EXPECT_EQ(result.negotiation_end->overused_elements, overuse.back());
+    EXPECT_GT(overuse.back(), 0);
+    EXPECT_FALSE(result.negotiation_end->reached_pass_limit);
+    EXPECT_GE(result.negotiation_end->connections_to_reroute, std::ssize(result.unrouted));
+    EXPECT_EQ(heard[0].connections_to_reroute, result.negotiation_end->connections_to_reroute);
 
     const VODAZ::ROUTER_PRIORITIES priorities{{result.unrouted.front(), 1}, {result.unrouted.back(), 1}};
     design.routing().clear();
@@ -214,7 +230,9 @@ TEST(Router, MovesOtherRoutesOnlyWhenAggressive)
     design.chip().get_place_db().set_reserved(free_lines);
 
     EXPECT_THAT(design.route({}).unrouted, testing::Contains(sink));
-    EXPECT_THAT(design.route({.aggressive_routability = true}).unrouted, IsEmpty());
+    const VODAZ::IR_RESULT aggressive = design.route({.aggressive_routability = true});
+    EXPECT_THAT(aggressive.unrouted, IsEmpty());
+    EXPECT_FALSE(aggressive.negotiation_end);
     EXPECT_LEGAL(design);
 }
 
