@@ -7,6 +7,7 @@
 #include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
+#include "platform/tcl/unknown_command.h"
 
 #include <editline/readline.h>
 #include <fcntl.h>
@@ -224,40 +225,11 @@ std::optional<std::string> read_command(bool is_typed)
     }
 }
 
-// The commands that a mistyped name may have meant, of the interpreter and of every package.
-std::vector<std::string> command_names(Tcl_Interp* interp)
-{
-    std::vector<std::string> names;
-    if (eval_words(interp, {"info", "commands"}) == TCL_OK)
-        names = atcl_split_list(atcl_get_result(interp)).value_or(names);
-    for (const ATCL_COMMAND_GROUP& group : atcl_declared_commands(interp))
-        for (const ATCL_CMD* command : group.commands)
-            names.emplace_back(command->name);
-    return names;
-}
-
-// A command of a package that is not loaded yet is named with the package that has it, and a mistyped one with those
-// that it may have meant.
-std::string unknown_command_hint(Tcl_Interp* interp)
-{
-    const char* code = Tcl_GetVar2(interp, "errorCode", nullptr, TCL_GLOBAL_ONLY);
-    const auto words = atcl_split_list(code ? code : "");
-    if (!words || words->size() != 4 || (*words)[0] != "TCL" || (*words)[1] != "LOOKUP" || (*words)[2] != "COMMAND")
-        return {};
-    const std::string name = (*words)[3];
-    if (const std::optional<std::string> package = ATCL_PACKAGE::package_of(name))
-        return fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package);
-    const std::string result = atcl_get_result(interp);
-    const std::vector<std::string> closest = gen_closest_words(name, command_names(interp));
-    atcl_set_result(interp, result);
-    return closest.empty() ? std::string() : fmt::format(". The closest commands are {}", fmt::join(closest, ", "));
-}
-
 // Some commands fail without a result, having posted a message of their own.
 std::string error_text(Tcl_Interp* interp)
 {
     const std::string result = atcl_get_result(interp);
-    return result.empty() ? "the command failed" : result + unknown_command_hint(interp);
+    return result.empty() ? "the command failed" : result;
 }
 
 Tcl_Interp* l_completing_interp = nullptr;
@@ -270,7 +242,7 @@ char* next_command_name(const char* text, int state)
     if (state == 0) {
         matches.clear();
         next = 0;
-        for (std::string& name : command_names(l_completing_interp))
+        for (std::string& name : atcl_command_names(l_completing_interp))
             if (name.starts_with(text) && !name.starts_with("::"))
                 matches.push_back(std::move(name));
         std::ranges::sort(matches);

@@ -22,9 +22,9 @@ int eco_commit_design_internal(ATCL_ARGS& args)
     return run_eco(args, "commit_design", "Cannot commit the changed design");
 }
 
-const ATCL_GLOBAL_COMMANDS l_commands({
-    {"eco_load_design_internal", eco_load_design_internal, "Does the work of eco_load_design."},
-    {"eco_commit_design_internal", eco_commit_design_internal, "Does the work of eco_commit_design."},
-});
+const ATCL_GLOBAL_COMMANDS
+    l_commands({{"eco_load_design_internal", eco_load_design_internal, "Does the work of eco_load_design."},
+                {"eco_commit_design_internal", eco_commit_design_internal, "Does the work of eco_commit_design."}},
+               ATCL_AUDIENCE::LIBRARIES);
 
 } // namespace

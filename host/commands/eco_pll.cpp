@@ -64,23 +64,23 @@ const ATCL_OPTION PLL = atcl_text("pll", "The PLL").positional();
 const ATCL_OPTION IP = atcl_text("ip", "Not used: a PLL's own name is enough to find it").positional();
 const ATCL_OPTION VALUE = atcl_int("value", "The new value").positional();
 
-const ATCL_GLOBAL_COMMANDS l_commands({
-    {"eco_adjust_pll_internal",
-     adjust_refclk,
-     "Does the work of adjust_pll_refclk.",
-     {atcl_text("refclk", "Frequency in MHz").positional(), PLL}},
-    {"eco_modify_pll_division_internal",
-     modify_division,
-     "Does the work of eco_modify_pll_division.",
-     {COUNTER, PLL, IP, VALUE}},
-    {"eco_modify_pll_phase_internal",
-     modify_phase,
-     "Does the work of eco_modify_pll_phase.",
-     {COUNTER, PLL, IP, VALUE}},
-    {"eco_modify_pll_bandwidth_internal",
-     modify_bandwidth,
-     "Does the work of eco_modify_pll_bandwidth.",
-     {PLL, IP, atcl_text("level", "The new bandwidth").positional().one_of({"high", "medium", "low"})}},
-});
+const ATCL_GLOBAL_COMMANDS
+    l_commands({{"eco_adjust_pll_internal",
+                 adjust_refclk,
+                 "Does the work of adjust_pll_refclk.",
+                 {atcl_text("refclk", "Frequency in MHz").positional(), PLL}},
+                {"eco_modify_pll_division_internal",
+                 modify_division,
+                 "Does the work of eco_modify_pll_division.",
+                 {COUNTER, PLL, IP, VALUE}},
+                {"eco_modify_pll_phase_internal",
+                 modify_phase,
+                 "Does the work of eco_modify_pll_phase.",
+                 {COUNTER, PLL, IP, VALUE}},
+                {"eco_modify_pll_bandwidth_internal",
+                 modify_bandwidth,
+                 "Does the work of eco_modify_pll_bandwidth.",
+                 {PLL, IP, atcl_text("level", "The new bandwidth").positional().one_of({"high", "medium", "low"})}}},
+               ATCL_AUDIENCE::LIBRARIES);
 
 } // namespace

@@ -153,6 +153,7 @@ const ATCL_PACKAGE l_package(
                          "commit_partition, commit, legalize or finalize")
            .positional(),
        atcl_text("argument", "The partition, key, check or name that the step takes").positional().optional(),
-       atcl_text("file", "The file that get_info writes").positional().optional()}}});
+       atcl_text("file", "The file that get_info writes").positional().optional()}}},
+    nullptr, ATCL_AUDIENCE::LIBRARIES);
 
 } // namespace

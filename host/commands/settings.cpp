@@ -40,16 +40,21 @@ void host_give_setting(std::string_view key, std::string_view value)
     given_keys().emplace(key);
 }
 
-// Only at the end is it known that nothing reads a setting: many are read as a stage or a command begins.
+// Only at the end is it known that nothing reads a setting: many are read as a stage or a command begins. A key that
+// exists, but that this run had no use for, is no typing error.
 void host_warn_of_unread_settings()
 {
-    const std::vector<std::string> read = cfg_read_keys();
+    std::set<std::string, std::less<>> known(cfg_source_keys().begin(), cfg_source_keys().end());
+    for (std::string& key : cfg_read_keys())
+        known.insert(std::move(key));
+    const std::vector<std::string> keys(known.begin(), known.end());
     for (const std::string& key : given_keys()) {
         if (cfg_was_read(key))
             continue;
-        const std::vector<std::string> closest = gen_closest_words(key, read, 1);
+        const std::vector<std::string> closest =
+            known.contains(key) ? std::vector<std::string>{} : gen_closest_words(key, keys, 1);
         msg_warning("Nothing read the setting {}{}", gen_printable(key),
-                    closest.empty() ? "" : fmt::format(": the closest that was read is {}", closest.front()));
+                    closest.empty() ? "" : fmt::format(": the closest setting is {}", closest.front()));
     }
     given_keys().clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ int cfg_get_int_value(std::string_view key, int default_value = 0);
 float cfg_get_float_value(std::string_view key, float default_value = 0);
 
 void cfg_set_value(std::string_view key, std::string_view value);
+
+// The keys that the sources of the platform, the libraries and the host name, in order. A few keys are made as a run
+// goes, and only cfg_read_keys has those.
+std::span<const std::string_view> cfg_source_keys();
 
 // Whether anything has asked for the setting's value yet, and the keys of all that were asked for, in order.
 bool cfg_was_read(std::string_view key);

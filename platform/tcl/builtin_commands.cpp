@@ -42,14 +42,11 @@ std::string wrapped(const std::vector<std::string>& words, std::string_view inde
 std::string command_list(Tcl_Interp* interp)
 {
     std::string text;
-    std::vector<std::string> others;
+    std::vector<std::string> others = ATCL_PACKAGE::names_for_users();
     for (const ATCL_COMMAND_GROUP& group : atcl_declared_commands(interp)) {
-        if (group.commands.empty())
+        if (group.commands.empty() || group.audience == ATCL_AUDIENCE::LIBRARIES || !group.is_loaded)
             continue;
-        if (!group.is_loaded) {
-            others.push_back(group.package);
-            continue;
-        }
+        std::erase(others, group.package);
         text += group.package.empty() ? "Commands:\n" : fmt::format("Package {}:\n", group.package);
         text += wrapped(names_of(group.commands), "    ");
     }
@@ -90,7 +87,7 @@ const ATCL_GLOBAL_COMMANDS l_commands({
     {"load_package",
      load_package,
      "Loads a package of commands, and answers its version.",
-     {atcl_text("name", "eco, eco_advanced, eco_fitter, fdrgn, fitter_utilities, fitx or host").positional()}},
+     {atcl_text("name", "The package; a name that none has is answered with the names there are").positional()}},
     {"help",
      help,
      "Lists the commands of the loaded packages, or shows the options of one.",

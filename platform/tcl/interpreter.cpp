@@ -7,6 +7,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 #include "platform/tcl/package.h"
+#include "platform/tcl/unknown_command.h"
 
 // Exported by Tcl 8.6, whose public header leaves it to its internal one.
 extern "C" int TclResetCancellation(Tcl_Interp* interp, int force);
@@ -65,6 +66,7 @@ ATCL_INTERPRETER::ATCL_INTERPRETER() : m_interp(create_interpreter())
     atcl_adopt_interpreter(m_interp);
     Tcl_GetCommandInfo(m_interp, "source", &l_tcl_source);
     Tcl_CreateObjCommand(m_interp, "source", checked_source, nullptr, nullptr);
+    atcl_hint_unknown_commands(m_interp);
     eval_words(m_interp, {"lappend", "auto_path", thr_drl_path("netforge").parent_path()}); // holds pkgIndex.tcl
     Tcl_ResetResult(m_interp);
 }

@@ -176,7 +176,8 @@ int invoke_declared(Tcl_Interp* interp, const ATCL_CMD& command, const std::vect
 
 } // namespace
 
-ATCL_GLOBAL_COMMANDS::ATCL_GLOBAL_COMMANDS(std::vector<ATCL_CMD> commands) : m_commands(std::move(commands))
+ATCL_GLOBAL_COMMANDS::ATCL_GLOBAL_COMMANDS(std::vector<ATCL_CMD> commands, ATCL_AUDIENCE audience)
+    : m_commands(std::move(commands)), m_audience(audience)
 {
     global_tables().push_back(this);
     if (Tcl_Interp* interp = atcl_get_interpreter())
@@ -194,8 +195,9 @@ void ATCL_GLOBAL_COMMANDS::create_all(Tcl_Interp* interp)
         create_commands(interp, "", table->m_commands);
 }
 
-ATCL_PACKAGE::ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl_PackageInitProc* init)
-    : m_name(std::move(name)), m_commands(std::move(commands)), m_init(init)
+ATCL_PACKAGE::ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl_PackageInitProc* init,
+                           ATCL_AUDIENCE audience)
+    : m_name(std::move(name)), m_commands(std::move(commands)), m_init(init), m_audience(audience)
 {
     const bool is_new = packages().emplace(full_name(m_name), this).second;
     MSG_ASSERT_TEXT(is_new, fmt::format("Package {} is declared twice", full_name(m_name)));
@@ -221,13 +223,19 @@ int ATCL_PACKAGE::load(Tcl_Interp* interp, std::string_view name)
         return TCL_OK;
     // Where the libraries were loaded by Tcl's own `load`, Tcl knows more packages than they declared.
     if (found == packages().end() && !packages().empty()) {
-        std::vector<std::string> names;
-        for (const auto& [full, package] : packages())
-            names.push_back(package->m_name);
         atcl_set_result(interp, fmt::format("There is no package {}: the packages are {}", gen_printable(name),
-                                            fmt::join(names, ", ")));
+                                            fmt::join(names_for_users(), ", ")));
     }
     return TCL_ERROR;
+}
+
+std::vector<std::string> ATCL_PACKAGE::names_for_users()
+{
+    std::vector<std::string> names;
+    for (const auto& [full, package] : packages())
+        if (package->m_audience == ATCL_AUDIENCE::USERS && !package->m_commands.empty())
+            names.push_back(package->m_name);
+    return names;
 }
 
 std::optional<std::string> ATCL_PACKAGE::package_of(std::string_view command)
@@ -297,13 +305,14 @@ std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std:
 
 std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp)
 {
-    std::vector<ATCL_COMMAND_GROUP> groups(1);
+    std::vector<ATCL_COMMAND_GROUP> groups(2);
+    groups[1].audience = ATCL_AUDIENCE::LIBRARIES;
     for (const ATCL_GLOBAL_COMMANDS* table : global_tables())
         for (const ATCL_CMD& command : table->commands())
-            groups.front().commands.push_back(&command);
+            groups[table->audience() == ATCL_AUDIENCE::USERS ? 0 : 1].commands.push_back(&command);
     for (const auto& [name, package] : packages()) {
-        ATCL_COMMAND_GROUP& group =
-            groups.emplace_back(ATCL_COMMAND_GROUP{.package = package->name(), .is_loaded = is_provided(interp, name)});
+        ATCL_COMMAND_GROUP& group = groups.emplace_back(ATCL_COMMAND_GROUP{
+            .package = package->name(), .is_loaded = is_provided(interp, name), .audience = package->audience()});
         for (const ATCL_CMD& command : package->commands())
             group.commands.push_back(&command);
     }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Who calls the commands of a table or a package. Those that only the libraries call, as the host's half of a library
+// command, are left out of `help` and of the packages that `load_package` lists.
+enum class ATCL_AUDIENCE { USERS, LIBRARIES };
+
 // Commands that every interpreter has. A file declares its own, and needs nothing else:
 //
 //     const ATCL_GLOBAL_COMMANDS l_commands({
@@ -16,7 +20,7 @@
 //     });
 class ATCL_GLOBAL_COMMANDS {
 public:
-    explicit ATCL_GLOBAL_COMMANDS(std::vector<ATCL_CMD> commands);
+    explicit ATCL_GLOBAL_COMMANDS(std::vector<ATCL_CMD> commands, ATCL_AUDIENCE audience = ATCL_AUDIENCE::USERS);
     ~ATCL_GLOBAL_COMMANDS();
     ATCL_GLOBAL_COMMANDS(const ATCL_GLOBAL_COMMANDS&) = delete;
     ATCL_GLOBAL_COMMANDS& operator=(const ATCL_GLOBAL_COMMANDS&) = delete;
@@ -24,9 +28,11 @@ public:
     static void create_all(Tcl_Interp* interp);
 
     const std::vector<ATCL_CMD>& commands() const { return m_commands; }
+    ATCL_AUDIENCE audience() const { return m_audience; }
 
 private:
     std::vector<ATCL_CMD> m_commands;
+    ATCL_AUDIENCE m_audience;
 };
 
 // The Tcl package ::vormlin::<name>, version 1.0, which `load_package` finds for as long as the object lives.
@@ -34,7 +40,8 @@ private:
 class ATCL_PACKAGE {
 public:
     // With an Init procedure, it is also declared as a static package, unless packages are loading dynamically.
-    ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl_PackageInitProc* init = nullptr);
+    ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl_PackageInitProc* init = nullptr,
+                 ATCL_AUDIENCE audience = ATCL_AUDIENCE::USERS);
     ~ATCL_PACKAGE();
     ATCL_PACKAGE(const ATCL_PACKAGE&) = delete;
     ATCL_PACKAGE& operator=(const ATCL_PACKAGE&) = delete;
@@ -44,9 +51,13 @@ public:
 
     const std::string& name() const { return m_name; }
     const std::vector<ATCL_CMD>& commands() const { return m_commands; }
+    ATCL_AUDIENCE audience() const { return m_audience; }
 
     // The short name of the package, of those declared, that has a command of this name.
     static std::optional<std::string> package_of(std::string_view command);
+    // The short names, in order, of the packages that a user loads: those for users that have commands of their own.
+    // The host's package has none, since it is what gives `load_package`.
+    static std::vector<std::string> names_for_users();
 
     // Lets `load {} Name` find the package.
     void declare_static() const;
@@ -58,6 +69,7 @@ private:
     std::string m_name;
     std::vector<ATCL_CMD> m_commands;
     Tcl_PackageInitProc* m_init;
+    ATCL_AUDIENCE m_audience;
 };
 
 // A program that loads the libraries itself holds one of these meanwhile. At any other time a library must assume
@@ -79,11 +91,12 @@ bool atcl_is_dynamically_loading();
 // command, or one of a package that is not loaded.
 std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words);
 
-// The commands that the platform and the libraries declared: first the global ones, with no package name, then those
-// of each package, by its short name.
+// The commands that the platform and the libraries declared: first the global ones, with no package name, those for
+// users and then those for the libraries, then those of each package, by its short name.
 struct ATCL_COMMAND_GROUP {
     std::string package;
     bool is_loaded = true;
     std::vector<const ATCL_CMD*> commands;
+    ATCL_AUDIENCE audience = ATCL_AUDIENCE::USERS;
 };
 std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp);
