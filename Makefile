@@ -68,6 +68,7 @@ clean: ## Remove everything that was built
 
 help: ## List the targets
 	@sed -n 's/^\([a-z]*\):.*## /\1\t/p' Makefile | expand -t 12
+	@echo "Each target builds and tests on every core; JOBS=N makes it use N."
 
 packages:
 ifeq ($(INSTALL_PACKAGES),yes)

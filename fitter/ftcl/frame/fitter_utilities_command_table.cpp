@@ -31,9 +31,11 @@ std::vector<ATCL_CMD> ftcl_fitter_utilities_commands()
           atcl_text("z", "Position inside the tile")}},
         {"fit_find_node_loc",
          fit_find_node_loc,
-         "Prints the location of a node.",
+         "Answers the column and row of the mux of a routing element.",
          {atcl_flag("hipi_clk_mux", "Show the clock mux of a fabric register"),
-          atcl_text("name", "The node").required()}},
+          atcl_text("name", "A routing element, not a node: R4_X3_Y4_N0_I5 for a row wire of length 4, C4_... for a "
+                            "column wire, LAB_RE_... for a LAB line; at column X, row Y, position N, index I")
+              .required()}},
         {"fit_rpt_block", fit_rpt_block, "Describes a placement block.", {atcl_text("gid", "Gid").required()}},
         {"fit_rpt_blocks",
          fit_rpt_blocks,
