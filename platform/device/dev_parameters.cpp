@@ -100,3 +100,24 @@ DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand)
     dev_check_parameters(parameters);
     return parameters;
 }
+
+std::optional<int> dev_square_side_with_room(DEV_PARAMETERS parameters, std::span<const DEV_TILE_NEED> needs)
+{
+    for (int side = std::max(parameters.width, parameters.height);; ++side) {
+        parameters.width = parameters.height = side;
+        try {
+            dev_check_parameters(parameters);
+        } catch (const USER_ERROR&) {
+            return std::nullopt;
+        }
+        const std::array<int64_t, TILE_TYPES> tiles = DEV_FLOORPLAN(side, side).count_tiles();
+        const auto has_room = [&](const DEV_TILE_NEED& need) {
+            int64_t available = 0;
+            for (const TILE_TYPE type : need.types)
+                available += tiles[static_cast<size_t>(type)];
+            return need.count <= available;
+        };
+        if (std::ranges::all_of(needs, has_room))
+            return side;
+    }
+}

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/core/enums/family.h"
+#include "platform/device/generator/floorplan.h"
 
 #include <map>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 constexpr int DEV_MIN_TRACKS = 2;
 constexpr int DEV_MAX_TRACKS = 128;
@@ -36,10 +40,20 @@ struct DEV_DEMAND {
     int longest_chain_labs = 0;
 };
 
+/// What a design needs of some types of tile: this many of them, of any of the types.
+struct DEV_TILE_NEED {
+    std::vector<TILE_TYPE> types;
+    int64_t count = 0;
+};
+
 /// Throws USER_ERROR unless a device can be made from them.
 void dev_check_parameters(const DEV_PARAMETERS& parameters);
 /// Sets the width and height that a text such as "20x16" gives; false, changing nothing, for any other text.
 bool dev_parse_size(std::string_view text, DEV_PARAMETERS& parameters);
+
+/// The side of the smallest square device like `parameters`, and no smaller than it, that has the tiles of every need;
+/// none where the family has no such device.
+std::optional<int> dev_square_side_with_room(DEV_PARAMETERS parameters, std::span<const DEV_TILE_NEED> needs);
 
 /// Fills in the size and track count that are still 0, with room to spare for `demand`.
 DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand);

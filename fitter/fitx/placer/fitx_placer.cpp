@@ -81,19 +81,10 @@ bool is_of_type(GID block, FITX_BLOCK_TYPE type, const DYGR_PLACE_INFO& places)
 /// The smallest square device of the family with room for every need, if any.
 std::optional<int> side_with_room(const std::vector<BLOCK_NEED>& needs, const DEV_DEVICE& device)
 {
-    DEV_PARAMETERS parameters = device.get_parameters();
-    for (int side = std::max(parameters.width, parameters.height);; ++side) {
-        parameters.width = parameters.height = side;
-        try {
-            dev_check_parameters(parameters);
-        } catch (const USER_ERROR&) {
-            return std::nullopt;
-        }
-        const std::array<int64_t, TILE_TYPES> tiles = DEV_FLOORPLAN(side, side).count_tiles();
-        if (std::ranges::all_of(
-                needs, [&](const BLOCK_NEED& need) { return need.needed <= tiles[static_cast<size_t>(need.tile)]; }))
-            return side;
-    }
+    std::vector<DEV_TILE_NEED> tiles;
+    for (const BLOCK_NEED& need : needs)
+        tiles.push_back({{need.tile}, need.needed});
+    return dev_square_side_with_room(device.get_parameters(), tiles);
 }
 
 /// Tells what a design needs of the device whose free blocks of a type are too few for a pass: the blocks in use, and

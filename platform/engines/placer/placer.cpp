@@ -4,6 +4,7 @@
 #include "platform/core/user_error.h"
 #include "platform/device/block_layout.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_parameters.h"
 #include "platform/engines/placer/annealer.h"
 #include "platform/engines/placer/bound_chains.h"
 #include "platform/engines/placer/hard_groups.h"
@@ -11,6 +12,7 @@
 #include "platform/engines/placer/place_connections.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/register_marks.h"
+#include "platform/placement/block_legality.h"
 #include "platform/placement/chains.h"
 #include "platform/placement/logic_element.h"
 #include "platform/placement/place_db.h"
@@ -98,6 +100,7 @@ private:
     bool must_stay(const CDB_ATOM_NODE* atom) const;
     GID exact_site_of(const CDB_ATOM_NODE* atom) const;
     [[noreturn]] void fail_for_room(const CDB_ATOM_NODE* atom) const;
+    std::string describe_labs_needed() const;
     void put_on_required_site(CDB_ATOM_NODE* atom, GID site);
     void check_required_sites();
     void commit(const PLACE_GROUP& group, const PLACE_SLOTS& slots);
@@ -156,10 +159,33 @@ void PLACEMENT::fail_for_room(const CDB_ATOM_NODE* atom) const
 {
     if (m_constraints.get(atom->get_id()).has_constraint())
         throw USER_ERROR("There is no room for {} where its location constraints allow it", atom->get_string_hpath());
-    throw USER_ERROR("The device of {}x{} tiles is too small: there is no free {} location for {}",
+    const bool lacks_lab = is_lab_cell(atom) && !atom->is_lutram();
+    throw USER_ERROR("The device of {}x{} tiles is too small: there is no free {} location for {}{}",
                      m_device.get_parameters().width, m_device.get_parameters().height,
-                     is_lab_cell(atom) && !atom->is_lutram() ? "LAB" : enum_name(place_site_kind(atom)),
-                     atom->get_string_hpath());
+                     lacks_lab ? "LAB" : enum_name(place_site_kind(atom)), atom->get_string_hpath(),
+                     lacks_lab ? describe_labs_needed() : "");
+}
+
+/// The estimate of the design's LABs errs on the high side, but when they have run out the design needs more than
+/// there are whatever it says.
+std::string PLACEMENT::describe_labs_needed() const
+{
+    const DEV_PARAMETERS& device = m_device.get_parameters();
+    const std::array<int64_t, TILE_TYPES> tiles = DEV_FLOORPLAN(device.width, device.height).count_tiles();
+    const auto count = [&tiles](TILE_TYPE type) { return tiles[static_cast<size_t>(type)]; };
+    const int64_t labs = count(TILE_TYPE::LAB) + count(TILE_TYPE::MLAB);
+    const DEV_DEMAND demand = place_estimate_demand(*CDB_CHIP_DB_ENTRY::get()->get_atom_netlist());
+    const int64_t needed = std::max<int64_t>(demand.labs, labs + 1);
+    const std::vector<DEV_TILE_NEED> needs = {{{TILE_TYPE::LAB, TILE_TYPE::MLAB}, needed},
+                                              {{TILE_TYPE::MLAB}, demand.lutram_labs},
+                                              {{TILE_TYPE::RAM}, demand.ram_blocks},
+                                              {{TILE_TYPE::DSP}, demand.dsp_blocks}};
+    const std::optional<int> side = dev_square_side_with_room(device, needs);
+    return fmt::format(". The design needs about {} LABs, and the device has {}. {}", needed, labs,
+                       side ? fmt::format("A device of {0}x{0} tiles has room for them: --size {0}x{0}, or "
+                                          "project_new -size {0}x{0}",
+                                          *side)
+                            : std::string("No device of the family has room for them"));
 }
 
 void PLACEMENT::put_on_required_site(CDB_ATOM_NODE* atom, GID site)

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <regex>
+
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -163,14 +165,26 @@ TEST(PLACER, LeavesRoomWhenItCanAndPacksTightlyWhenItMust)
                       VCM_FIND_LOC_STATUS::SUCCESS);
     }
 
-    // Down to the size at which it fails, it places legally; a failure says why and moves nothing.
+    // Down to the size at which it fails, it places legally; a failure says why and moves nothing. It says how many
+    // LABs the design needs, and a size that has room for them.
     double fullest = 0;
+    int roomy_side = 0;
     for (int height = 16;; --height) {
         TEST_CHIP design(blif, {.width = 6, .height = height});
         const std::string unplaced = design.checksum();
         if (const PLACE_RESULT result = place_design(); !result.ok()) {
             EXPECT_THAT(result.failure, HasSubstr("too small"));
             EXPECT_EQ(design.checksum(), unplaced);
+            std::smatch figures;
+            ASSERT_TRUE(std::regex_search(
+                result.failure, figures,
+                std::regex(
+                    R"(needs about (\d+) LABs, and the device has (\d+)\. A device of (\d+)x\3 tiles has room)")))
+                << result.failure;
+            EXPECT_GT(std::stoi(figures[1]), std::stoi(figures[2]));
+            EXPECT_EQ(std::stoul(figures[2]),
+                      design.chip().get_device().get_place_info().get_locations(DEVICE_ELEMENT::LAB).size());
+            roomy_side = std::stoi(figures[3]);
             break;
         }
         EXPECT_THAT(placement_faults(design), IsEmpty());
@@ -178,6 +192,8 @@ TEST(PLACER, LeavesRoomWhenItCanAndPacksTightlyWhenItMust)
                               design.chip().get_device().get_place_info().get_locations(DEVICE_ELEMENT::LAB).size());
     }
     EXPECT_GT(fullest, 12);
+    TEST_CHIP roomy(blif, {.width = roomy_side, .height = roomy_side});
+    EXPECT_TRUE(place_design().ok());
 }
 
 TEST(PLACER, NeedsNoMoreLabsThanWereEstimated)
