@@ -125,8 +125,7 @@ void put_back(QHD_DESIGN& design, PRESERVED contents)
 
     const std::string* digest = design.find_model(qhd_source_model_of(*partition));
     if (digest && *digest != contents.source_digest)
-        msg_warning("The logic of {} has changed, but the partition is preserved and keeps its earlier logic",
-                    contents.name);
+        qhd_warn_of_changed_preserved_source(contents.name);
     design.set_model(qhd_source_model_of(*partition), contents.source_digest);
 
     QDB_STATE& state = partition->get_state();
@@ -244,4 +243,9 @@ void qhd_replace_unpreserved_partitions(QHD_DESIGN& design, const QHD_PROJECT& p
     settle_stranded_registers(design.get_chip());
     mend_preserved_routes(design);
     forget_replaced_data(design);
+}
+
+void qhd_warn_of_changed_preserved_source(std::string_view partition)
+{
+    msg_warning("The logic of {} has changed, but the partition is preserved and keeps its earlier logic", partition);
 }

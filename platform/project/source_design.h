@@ -14,3 +14,7 @@ std::unique_ptr<QHD_DESIGN> qhd_read_source_design(const QHD_PROJECT& project);
 /// Turns a finished design into the start of the next fit. The project's preserved partitions become read-only and keep
 /// their placement and routing; all others are replaced by the logic of the source.
 void qhd_replace_unpreserved_partitions(QHD_DESIGN& design, const QHD_PROJECT& project);
+
+/// Says that a preserved partition keeps the logic of the earlier fit although the source of it has changed, as
+/// preserving means. Every flow that preserves says it.
+void qhd_warn_of_changed_preserved_source(std::string_view partition);

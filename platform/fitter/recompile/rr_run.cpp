@@ -92,6 +92,14 @@ RR_RUN::RR_RUN()
     for (const std::unique_ptr<CDB_ATOM_NETLIST>& netlist : m_source.partitions)
         list(*netlist);
     cdb_insert_io_atoms(*m_source.top);
+
+    for (const std::string& name : QHD_PROJECT::current().get_preserved_partitions()) {
+        const QHD_PARTITION* partition = QHD_DESIGN::current().find_partition(name);
+        const auto source =
+            partition ? m_source_by_instance.find(partition->get_instance_name()) : m_source_by_instance.end();
+        if (source != m_source_by_instance.end() && fitted_digest_of(*partition) != source->second.digest.get_text())
+            qhd_warn_of_changed_preserved_source(name);
+    }
 }
 
 bool RR_RUN::keeps_logic(const QHD_PARTITION& partition) const
