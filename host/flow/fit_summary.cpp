@@ -4,12 +4,14 @@
 #include "platform/core/profiler.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dygr_place_info.h"
+#include "platform/device/fdi_timing_model.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/assignments.h"
 #include "platform/project/qhd_design.h"
 #include "platform/project/qhd_project.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/timing/sta_quick_timer.h"
 #include "platform/timing/sta_reports.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
@@ -111,10 +113,19 @@ std::string describe_slack(const STA_SUMMARY& summary)
 
 ROWS describe_slacks(std::string_view moment)
 {
-    return {{fmt::format("Worst setup slack{}", moment),
-             describe_slack(STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::setup()))},
-            {fmt::format("Worst hold slack{}", moment),
-             describe_slack(STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::hold()))}};
+    const STA_SUMMARY setup = STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::setup());
+    ROWS rows{{fmt::format("Worst setup slack{}", moment), describe_slack(setup)}};
+    // Where nothing constrains setup, as in a design without registers, the longest path tells how fast it is.
+    if (!setup.worst_slack) {
+        const PICOSECONDS delay = std::max(STA_QUICK_TIMER(TDB_CORNER::SLOW_HOT).get_critical_path_delay(),
+                                           STA_QUICK_TIMER(TDB_CORNER::SLOW_COLD).get_critical_path_delay());
+        if (delay > 0)
+            rows.push_back(
+                {fmt::format("Longest path{}", moment), fmt::format("{} ns, unconstrained", sta_format_time(delay))});
+    }
+    rows.push_back({fmt::format("Worst hold slack{}", moment),
+                    describe_slack(STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::hold()))});
+    return rows;
 }
 
 /// Empty when every constrained endpoint meets timing.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr TDB_CORNER CORNER = TDB_CORNER::SLOW_HOT;
 /// No path. Far enough from the end of the range that delays can be added to it without a test.
 constexpr PICOSECONDS NEVER = -1'000'000'000;
 
@@ -42,6 +41,8 @@ struct PASS {
 } // namespace
 
 struct STA_QUICK_TIMER::MODEL {
+    explicit MODEL(TDB_CORNER timed) : corner(timed) {}
+
     void number_inputs(TDB_GRAPH& graph);
     void add_hops(TDB_GRAPH& graph);
     void add_passes(STA_ANALYSIS& analysis);
@@ -79,6 +80,7 @@ struct STA_QUICK_TIMER::MODEL {
 
     PICOSECONDS worst_slack = TIME_UNSET;
     PICOSECONDS critical_path_delay = 0;
+    const TDB_CORNER corner;
 };
 
 void STA_QUICK_TIMER::MODEL::number_inputs(TDB_GRAPH& graph)
@@ -105,7 +107,7 @@ void STA_QUICK_TIMER::MODEL::number_inputs(TDB_GRAPH& graph)
                 static_cast<int>(iterms.size());
             iterms.push_back(iterm);
             source_net.push_back(net_of(edge->get_src_node()));
-            delays.push_back(edge->get_delay(CORNER));
+            delays.push_back(edge->get_delay(corner));
         }
     }
 }
@@ -123,7 +125,7 @@ void STA_QUICK_TIMER::MODEL::add_hops(TDB_GRAPH& graph)
             for (const TDB_EDGE* wire : arc->get_src_node()->fanin())
                 if (!wire->is_cut())
                     hops.push_back({net_of(wire->get_src_node()), net_of(output), index_of(wire->get_iterm()),
-                                    arc->get_delay(CORNER)});
+                                    arc->get_delay(corner)});
         }
     }
 }
@@ -139,8 +141,8 @@ void STA_QUICK_TIMER::MODEL::add_passes(STA_ANALYSIS& analysis)
         if (edge->get_kind() != TDB_EDGE::KIND::LAUNCH)
             continue;
         for (const STA_TIMES& head : analysis.get_heads(*edge->get_src_node())) {
-            const PICOSECONDS clock = head.late[::index_of(CORNER)];
-            by_tag[head.tag].starts.push_back({net_of(edge->get_dst_node()), clock + edge->get_delay(CORNER), clock});
+            const PICOSECONDS clock = head.late[::index_of(corner)];
+            by_tag[head.tag].starts.push_back({net_of(edge->get_dst_node()), clock + edge->get_delay(corner), clock});
         }
     }
     for (auto& [tag, pass] : by_tag) {
@@ -156,9 +158,9 @@ void STA_QUICK_TIMER::MODEL::add_ends(STA_ANALYSIS& analysis, const std::vector<
     for (const TDB_EDGE* check : checks) {
         for (const STA_TIMES& tail : analysis.get_tails(*check->get_dst_node())) {
             if (const auto allowed = analysis.get_rules().relate(head, tail.tag).longest) {
-                const PICOSECONDS clock = tail.late[::index_of(CORNER)] - *allowed;
+                const PICOSECONDS clock = tail.late[::index_of(corner)] - *allowed;
                 pass.ends.push_back(
-                    {index_of(check->get_src_node()->get_iterm()), clock + check->get_delay(CORNER), clock});
+                    {index_of(check->get_src_node()->get_iterm()), clock + check->get_delay(corner), clock});
             }
         }
     }
@@ -170,9 +172,9 @@ void STA_QUICK_TIMER::MODEL::add_unconstrained_pass(TDB_GRAPH& graph)
     passes.assign(1, {});
     for (const TDB_EDGE* edge : graph.edges()) {
         if (edge->get_kind() == TDB_EDGE::KIND::LAUNCH)
-            passes[0].starts.push_back({net_of(edge->get_dst_node()), edge->get_delay(CORNER), 0});
+            passes[0].starts.push_back({net_of(edge->get_dst_node()), edge->get_delay(corner), 0});
         else if (edge->is_check())
-            passes[0].ends.push_back({index_of(edge->get_src_node()->get_iterm()), edge->get_delay(CORNER), 0});
+            passes[0].ends.push_back({index_of(edge->get_src_node()->get_iterm()), edge->get_delay(corner), 0});
     }
 }
 
@@ -233,7 +235,9 @@ PICOSECONDS STA_QUICK_TIMER::MODEL::launch_clock_of(const PASS& pass, int net) c
     return 0;
 }
 
-STA_QUICK_TIMER::STA_QUICK_TIMER() : m_model(std::make_unique<MODEL>())
+STA_QUICK_TIMER::STA_QUICK_TIMER() : STA_QUICK_TIMER(TDB_CORNER::SLOW_HOT) {}
+
+STA_QUICK_TIMER::STA_QUICK_TIMER(TDB_CORNER corner) : m_model(std::make_unique<MODEL>(corner))
 {
     const TDB_MANAGER& manager = *TDB_MANAGER::get();
     const std::unique_ptr<TDB_NETLIST> own = manager.get_tdb_netlist() ? nullptr : manager.analyze_from_scratch();

@@ -2,13 +2,16 @@
 
 #include "platform/core/picoseconds.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
 class CDB_ATOM_ITERM;
+enum class TDB_CORNER : uint8_t;
 
-/// The timer of the placer and the router: setup only, at the slow hot corner, over flat arrays, with wire delays that
-/// the caller supplies. It is a picture of the current design and its constraints as they were when it was made.
+/// The timer of the placer and the router: setup only, at one corner, the slow hot one unless asked, over flat arrays,
+/// with wire delays that the caller supplies. It is a picture of the current design and its constraints as they were
+/// when it was made.
 ///
 /// Making one costs as much as a full timing analysis, so an edit of a few cells asks TDB_NETLIST instead.
 class STA_QUICK_TIMER {
@@ -16,6 +19,7 @@ public:
     static constexpr int NO_INDEX = -1;
 
     STA_QUICK_TIMER();
+    explicit STA_QUICK_TIMER(TDB_CORNER corner);
     ~STA_QUICK_TIMER();
 
     /// Every driven input of the flattened design, those of fabric registers and ports too. Its position here is its
