@@ -40,10 +40,3 @@ set_false_path -from [get_ports b] -to [get_ports y]
 project_close
 file copy -force p.vormlin/project project
 file delete -force {*}[glob -nocomplain p.* p_*]
-
-# A snapshot of a device as large as those of real circuits.
-project_new q -blif blif/crc8.blif -size 41x41 -tracks 32
-run_fit
-file copy -force q.vormlin/final.snapshot snapshot/large.snapshot
-project_close
-file delete -force {*}[glob -nocomplain q.* q_*]
