@@ -19,7 +19,9 @@ std::string shortened(std::string text)
     constexpr size_t MAX_LENGTH = 16384;
     constexpr size_t KEPT_HEAD = 12288;
     constexpr size_t KEPT_TAIL = 2048;
-    return text.size() <= MAX_LENGTH ? text : gen_excerpt(text, MAX_LENGTH, KEPT_HEAD, KEPT_TAIL);
+    if (text.size() <= MAX_LENGTH)
+        return text;
+    return gen_excerpt(text, MAX_LENGTH, KEPT_HEAD, KEPT_TAIL);
 }
 
 // Flushed at once, since Tcl writes to the same streams through buffers of its own.
