@@ -76,6 +76,10 @@ CDB_ATOM_NETLIST* CDB_ATOM_BLACKBOX::get_child_netlist() const
 
 void CDB_ATOM_BLACKBOX::set_child_netlist(CDB_ATOM_NETLIST* child)
 {
+    // The child that the box already has and parents replaces nothing, so the observers keep what they hold of the
+    // design, such as the edits that wait for their legalization.
+    if (child == m_ports->child && (!child || child->m_parent_box == get_node()))
+        return;
     const bool changes_design = get_node()->get_parent_netlist()->is_in_design() || (child && child->is_in_design());
     unlink_child();
     m_ports->child = child;

@@ -10,6 +10,8 @@
 #include "platform/project/qhd_design.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
+#include <unordered_set>
+
 /// Switches the design over, and remembers how to switch it back.
 class FDRGN_BBIC_REPORT::FDRGN_BBIC_REPORT_DETAILS {
 public:
@@ -19,10 +21,16 @@ public:
         for (QHD_PARTITION* partition : design.partitions())
             save(*partition);
 
-        for (const auto& [box, child] : m_saved_child_netlists)
-            box->set_child_netlist(nullptr);
         for (QHD_PARTITION* partition : design.partitions())
             partition->set_active_state(PARTITION_STATE::DEFAULT);
+        // A box of an active netlist that keeps its child is not unlinked: a design that is linked again as it was is
+        // no new design to the observers, and the edits of an ECO session that wait for their legalization stay.
+        std::unordered_set<const CDB_ATOM_NETLIST*> active;
+        for (const QHD_PARTITION* partition : design.partitions())
+            active.insert(partition->get_netlist());
+        for (const auto& [box, child] : m_saved_child_netlists)
+            if (!active.contains(child) || !active.contains(box->get_node()->get_parent_netlist()))
+                box->set_child_netlist(nullptr);
         bbic_link_active_netlists(design);
         for (const auto& [state, was_read_only] : m_saved_read_only)
             state->set_read_only(true);
