@@ -12,10 +12,16 @@ namespace {
 
 constexpr size_t INDENT = 4;
 
+// Only long names, copied, since a command's word may change as it runs: a text with blanks, such as that of
+// post_message, is no name, and may be the very text of a message. Messages are also made by other threads.
+std::mutex l_quoted_words_mutex;
+std::vector<std::string> l_quoted_words;
+
 /// A message is read by a person, and may echo a word that a command was given: one of a megabyte would fill the
 /// terminal, and every report that files the message. Such a text loses its middle, and says how long it was.
 std::string shortened(std::string text)
 {
+    text = msg_shorten_quoted_words(std::move(text));
     constexpr size_t MAX_LENGTH = 16384;
     constexpr size_t KEPT_HEAD = 12288;
     constexpr size_t KEPT_TAIL = 2048;
@@ -32,6 +38,33 @@ bool write_now(std::FILE* stream, const std::string& lines)
 }
 
 } // namespace
+
+MSG_QUOTED_WORDS::MSG_QUOTED_WORDS(std::span<const std::string_view> words)
+{
+    const std::lock_guard lock(l_quoted_words_mutex);
+    for (const std::string_view word : words) {
+        if (gen_quoted_word(word).size() < word.size() && word.find_first_of(" \t\n") == std::string_view::npos) {
+            l_quoted_words.emplace_back(word);
+            ++m_count;
+        }
+    }
+}
+
+MSG_QUOTED_WORDS::~MSG_QUOTED_WORDS()
+{
+    const std::lock_guard lock(l_quoted_words_mutex);
+    l_quoted_words.resize(l_quoted_words.size() - m_count);
+}
+
+std::string msg_shorten_quoted_words(std::string text)
+{
+    const std::lock_guard lock(l_quoted_words_mutex);
+    // A message that is nothing but one of the words is one that a command was given to post.
+    if (std::ranges::find(l_quoted_words, text) != l_quoted_words.end())
+        return gen_shorten_quoted_words(std::move(text));
+    const std::vector<std::string_view> words(l_quoted_words.begin(), l_quoted_words.end());
+    return gen_shorten_quoted_words(std::move(text), words);
+}
 
 std::string_view msg_severity_word(MSG_POST_TYPE type)
 {

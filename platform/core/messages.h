@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,21 @@ private:
     std::string m_first_error;
     std::string m_first_warning;
 };
+
+// The names that the commands under way were given, while it lives: every message, and every failure that a command
+// answers with, shortens them where it quotes them (gen_shorten_quoted_words). A word with blanks is no name.
+class MSG_QUOTED_WORDS {
+public:
+    explicit MSG_QUOTED_WORDS(std::span<const std::string_view> words);
+    ~MSG_QUOTED_WORDS();
+    MSG_QUOTED_WORDS(const MSG_QUOTED_WORDS&) = delete;
+    MSG_QUOTED_WORDS& operator=(const MSG_QUOTED_WORDS&) = delete;
+
+private:
+    size_t m_count = 0;
+};
+
+std::string msg_shorten_quoted_words(std::string text);
 
 // Messages outside the catalogs: msg_info("Routed {} nets", count).
 void msg_post(MSG_POST_TYPE type, std::string text);

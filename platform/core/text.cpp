@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t LONGEST_QUOTED_WORD = 100;
+
 std::string mapped(std::string_view text, int (*map)(int))
 {
     std::string result(text);
@@ -100,8 +102,37 @@ std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size
 
 std::string gen_quoted_word(std::string_view word)
 {
-    constexpr size_t LONGEST = 100;
-    return gen_excerpt(word, LONGEST, LONGEST);
+    return gen_excerpt(word, LONGEST_QUOTED_WORD, LONGEST_QUOTED_WORD);
+}
+
+std::string gen_shorten_quoted_words(std::string text, std::span<const std::string_view> words)
+{
+    // Past the longest line that a message of the libraries is meant to hold.
+    constexpr size_t LONGEST_NAME = 4096;
+    for (const std::string_view word : words) {
+        if (word.size() <= LONGEST_QUOTED_WORD)
+            continue;
+        const std::string_view probe = word.substr(0, LONGEST_QUOTED_WORD);
+        for (size_t at = text.find(probe); at != std::string::npos; at = text.find(probe, at)) {
+            const auto [word_end, text_end] = std::ranges::mismatch(word, std::string_view(text).substr(at));
+            const auto matched = static_cast<size_t>(word_end - word.begin());
+            const std::string excerpt = gen_quoted_word(word.substr(0, matched));
+            text.replace(at, matched, excerpt);
+            at += excerpt.size();
+        }
+    }
+    for (size_t start = text.find_first_not_of(" \t\n"); start != std::string::npos;
+         start = text.find_first_not_of(" \t\n", start)) {
+        const size_t end = std::min(text.find_first_of(" \t\n", start), text.size());
+        if (end - start <= LONGEST_NAME) {
+            start = end;
+            continue;
+        }
+        const std::string excerpt = gen_quoted_word(std::string_view(text).substr(start, end - start));
+        text.replace(start, end - start, excerpt);
+        start += excerpt.size();
+    }
+    return text;
 }
 
 std::string gen_tcl_quoted(std::string_view text)

@@ -17,6 +17,10 @@ std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size
 // A word that a message quotes, such as a name that a command was given: one of a megabyte would fill every line that
 // names it, so past 100 characters it keeps the first 100 and says how many it leaves out.
 std::string gen_quoted_word(std::string_view word);
+// The text with every word that it quotes shortened so: each piece that is one of `words`, or the beginning of one,
+// as a node's name is of the name of its port, and each run of more than 4,096 characters without a blank, which is
+// no name.
+std::string gen_shorten_quoted_words(std::string text, std::span<const std::string_view> words = {});
 // One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
 std::string gen_tcl_quoted(std::string_view text);
 // The words nearest to a mistyped one, nearest first and at most `count`; none where every word is far from it, as

@@ -63,19 +63,19 @@ ATCL_ARGS parse(const ATCL_CMD& command, Tcl_Interp* interp, int objc, Tcl_Obj* 
     }
 }
 
-// An argument that a failure quotes is shortened, since a word can be a whole file.
-std::string shorten_quoted_words(std::string failure, int objc, Tcl_Obj* const objv[])
+// An argument that a message or a failure quotes is shortened, since a word can be a whole file.
+std::vector<std::string_view> arguments_of(int objc, Tcl_Obj* const objv[])
 {
-    for (int at = 1; at < objc; ++at) {
-        const std::string_view word = Tcl_GetString(objv[at]);
-        const std::string excerpt = gen_quoted_word(word);
-        if (excerpt.size() >= word.size())
-            continue;
-        for (size_t found = failure.find(word); found != std::string::npos;
-             found = failure.find(word, found + excerpt.size()))
-            failure.replace(found, word.size(), excerpt);
-    }
-    return failure;
+    std::vector<std::string_view> words;
+    for (int at = 1; at < objc; ++at)
+        words.emplace_back(Tcl_GetString(objv[at]));
+    return words;
+}
+
+// Also an argument with blanks, such as a script.
+std::string shortened_failure(std::string failure, std::span<const std::string_view> arguments)
+{
+    return gen_shorten_quoted_words(msg_shorten_quoted_words(std::move(failure)), arguments);
 }
 
 // A failure whose result gives no reason, as an empty one or the 0 of an ECO command, answers with the first error
@@ -97,6 +97,8 @@ std::string reason_of_failure(const std::string& result, const MSG_ERROR_WATCH& 
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
 {
     const ATCL_CMD& command = *static_cast<const ATCL_CMD*>(data);
+    const std::vector<std::string_view> arguments = arguments_of(objc, objv);
+    const MSG_QUOTED_WORDS quoted(arguments);
     std::string failure;
     try {
         const MSG_ERROR_WATCH errors;
@@ -113,7 +115,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
         const std::string result = atcl_get_result(interp);
         failure = reason_of_failure(result, errors, objc, objv);
         // What a nested call began, with its trace.
-        if (failure == result && failure == shorten_quoted_words(failure, objc, objv))
+        if (failure == result && failure == shortened_failure(failure, arguments))
             return TCL_ERROR;
     } catch (const ATCL_LIMIT_ERROR&) {
         return TCL_ERROR;
@@ -126,7 +128,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     }
     // Also the trace of a failure that a nested call began, so that it begins with the reason.
     Tcl_ResetResult(interp);
-    atcl_set_result(interp, shorten_quoted_words(failure, objc, objv));
+    atcl_set_result(interp, shortened_failure(failure, arguments));
     return TCL_ERROR;
 }
 

@@ -1,6 +1,7 @@
 #include "fitter/ftcl/reports/post.h"
 
 #include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
 #include "platform/core/settings.h"
 #include "platform/tcl/interpreter.h"
 
@@ -45,5 +46,6 @@ void ftcl_eco_post_error_text(const std::string& text)
 void ftcl_eco_post_message_text(std::string_view type, const std::string& text)
 {
     ftcl_eco_read_suppress_errors(); // the first posting of any kind settles it
-    ftcl_eco_post_line(type, text.substr(0, LONGEST_TEXT));
+    // Shortened before it is cut, so that the rest of a message that quotes a long name stays.
+    ftcl_eco_post_line(type, msg_shorten_quoted_words(text).substr(0, LONGEST_TEXT));
 }

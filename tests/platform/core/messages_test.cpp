@@ -2,6 +2,7 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/message_catalog.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,24 @@ constexpr MSG_FACTORY<> SAMPLE_ERROR{{8, "ESAMPLE", "broken"}};
 TEST(MESSAGES, arguments_come_out_as_given)
 {
     EXPECT_EQ(SAMPLE_WARNING("%2!d!/W", -3).text(), "-3% of %2!d!/W, again %2!d!/Wfor 5%");
+}
+
+// Whole, as the start of a port's name, in a catalog message and in free text; the text that a command posts stays.
+TEST(MESSAGES, quoted_names_are_shortened_while_their_command_runs)
+{
+    const std::string name(2000, 'n');
+    const std::string head(100, 'n');
+    const std::string excerpt = fmt::format("{} [... 1900 of 2000 characters left out ...]", head);
+    const std::string port = name + ":DATAA";
+    const std::vector<std::string_view> words = {port, "short", name};
+    const MSG_QUOTED_WORDS quoted(words);
+    EXPECT_EQ(SAMPLE_WARNING(name, 2).text(), fmt::format("2% of {}, again {}for 5%", excerpt, excerpt));
+    EXPECT_EQ(MSG_POST(MSG_POST_TYPE::ERROR, "no node " + name + " for " + port).text(),
+              fmt::format("no node {} for {} [... 1906 of 2006 characters left out ...]", excerpt, head));
+    EXPECT_EQ(MSG_POST(MSG_POST_TYPE::INFO, name).text(), name);
+    EXPECT_EQ(MSG_POST(MSG_POST_TYPE::INFO, "n" + std::string(99, 'n')).text(), std::string(100, 'n'));
+    EXPECT_EQ(gen_shorten_quoted_words("a " + std::string(5000, 'w')),
+              fmt::format("a {} [... 4900 of 5000 characters left out ...]", std::string(100, 'w')));
 }
 
 TEST(MESSAGES, only_errors_survive_suppression)

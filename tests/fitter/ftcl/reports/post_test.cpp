@@ -14,8 +14,14 @@ TEST(ECO_POST, free_text_arrives_as_formatted)
     ftcl_eco_post_error("Failed to find iterm: \"%s\"", "d[3] $x \\ {");
     ftcl_eco_post_message("info", "-help");
     ftcl_eco_post_message("info", "%s", std::string(5000, 'x'));
+    std::string words;
+    for (int count = 0; count < 2500; ++count)
+        words += "x ";
+    ftcl_eco_post_message("info", "%s", words);
+    // A word that long is shortened, and a long text is cut.
     EXPECT_EQ(shown.text(),
-              "Error: Failed to find iterm: \"d[3] $x \\ {\"\nInfo: -help\nInfo: " + std::string(4095, 'x') + "\n");
+              "Error: Failed to find iterm: \"d[3] $x \\ {\"\nInfo: -help\nInfo: " + std::string(100, 'x') +
+                  " [... 4900 of 5000 characters left out ...]\nInfo: " + words.substr(0, 4095) + "\n");
 }
 
 [[noreturn]] void post_with_suppression_switched_off_too_late()
