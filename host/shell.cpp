@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/project/uncommitted_changes.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/tcl/package.h"
 #include "platform/tcl/unknown_command.h"
@@ -50,9 +51,9 @@ private:
     struct sigaction m_previous = {};
 };
 
-// Ctrl-C while a command runs cancels it. Tcl stops evaluating; the platform's commands and the stages of a fit stop
-// where they look (atcl_stop_if_cancelled), and their guards take back what they did. A second Ctrl-C before the first
-// has taken effect ends the process, saying what it drops.
+// Ctrl-C while a command runs cancels it. Tcl stops evaluating; the platform's commands stop where they look
+// (atcl_stop_if_cancelled), and their guards take back what they did, or else say that it came too late. A second
+// Ctrl-C before the first has taken effect ends the process, saying what it drops.
 class INTERRUPT_WHILE_RUNNING {
 public:
     // For the whole of a typed session, so that no Ctrl-C between the prompt and a command meets Tcl's default.
@@ -125,7 +126,7 @@ private:
     static int cancel(ClientData data, Tcl_Interp*, int code)
     {
         if (s_is_running && s_interrupted_command == s_command)
-            Tcl_CancelEval(static_cast<Tcl_Interp*>(data), atcl_new_string(INTERRUPTED), nullptr, TCL_CANCEL_UNWIND);
+            atcl_ask_to_stop(static_cast<Tcl_Interp*>(data), INTERRUPTED);
         return code;
     }
 

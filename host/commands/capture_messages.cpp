@@ -1,5 +1,6 @@
 #include "platform/core/debug_channel.h"
 #include "platform/core/messages.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 template <typename CAPTURE>
 int answer_captured(ATCL_ARGS& args, const CAPTURE& capture)
 {
+    const ATCL_USER_SCRIPT_SPAN script(args.interp());
     const int code = Tcl_EvalEx(args.interp(), args.get_one_arg_option("script").c_str(), -1, 0);
     return code == TCL_OK ? args.ok(capture.text()) : code;
 }

@@ -1,4 +1,6 @@
 // The host's side of eco_load_design and eco_commit_design.
+#include "platform/fitter/fitcc_env.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
 
 namespace {
@@ -14,7 +16,14 @@ int run_eco(const ATCL_ARGS& args, const std::string& subcommand, std::string_vi
 
 int eco_load_design_internal(ATCL_ARGS& args)
 {
-    return run_eco(args, "load_design", "Cannot load the fitted design");
+    // A load that a Ctrl-C stopped drops the design that it read.
+    const bool had_design = FITCC_ENV::get_env() != nullptr;
+    const int code = run_eco(args, "load_design", "Cannot load the fitted design");
+    if (!had_design && atcl_is_cancelled(args.interp())) {
+        const ATCL_CLEANUP_SPAN cleanup(args.interp());
+        eval_words(args.interp(), {"delete_fitter_netlist"});
+    }
+    return code;
 }
 
 int eco_commit_design_internal(ATCL_ARGS& args)

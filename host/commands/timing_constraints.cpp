@@ -3,6 +3,7 @@
 #include "platform/core/user_error.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -190,6 +191,7 @@ int source_file(Tcl_Interp* interp, const std::string& path)
     if (std::ranges::find(l_files_being_read, file) != l_files_being_read.end())
         throw USER_ERROR("read_sdc: {} is being read already, and would read itself without end", path);
     l_files_being_read.push_back(file);
+    const ATCL_USER_SCRIPT_SPAN script(interp);
     const int code = Tcl_EvalFile(interp, path.c_str());
     l_files_being_read.pop_back();
     return code;
@@ -263,6 +265,7 @@ int foreach_in_collection(ATCL_ARGS& args)
     const std::array words{atcl_new_string("foreach"), args.get_object("variable"), args.get_object("collection"),
                            args.get_object("body")};
     Tcl_IncrRefCount(words[0]);
+    const ATCL_USER_SCRIPT_SPAN body(args.interp());
     const int code = Tcl_EvalObjv(args.interp(), words.size(), words.data(), 0);
     Tcl_DecrRefCount(words[0]);
     return code;

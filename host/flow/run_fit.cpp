@@ -8,6 +8,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
+#include "platform/core/stop_request.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/cmp_facade.h"
@@ -28,6 +29,7 @@
 #include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/reports/rdb_report.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -221,7 +223,8 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     if (!host_run_stage(stage, request.steps)) {
         cmp.end_module(module_of(stage), false);
         fdrgn_check_and_report(false, true);
-        atcl_stop_if_cancelled(atcl_get_interpreter()); // a stage that a Ctrl-C stopped was not at fault
+        if (atcl_is_cancelled(atcl_get_interpreter())) // a stage that a Ctrl-C stopped was not at fault
+            throw ATCL_LIMIT_ERROR();
         throw USER_ERROR("The {} stage failed", name_of(stage));
     }
     cmp.end_module(module_of(stage), true);
@@ -248,6 +251,8 @@ void check_and_commit(HOST_FIT_SUMMARY& summary, const FIT_PROGRESS& progress)
     }
     fdrgn_bbic_shutdown();
     summary.add_time("checking", checking.seconds());
+    // Once storing has begun, the fit goes on to its end.
+    gen_stop_if_asked();
 
     progress.begin("storing the project");
     const GEN_STOPWATCH storing;
@@ -278,12 +283,13 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
     const GEN_STOPWATCH reading;
     begin(request);
     summary.add_time("reading", reading.seconds());
-    // Between the stages a Ctrl-C stops the fit: the guard unloads what it made, and the final snapshot stays.
+    // Between the stages, within them where their engines ask, and before it stores, a Ctrl-C stops the fit: the guard
+    // unloads what it made, and the final snapshot stays.
     for (const FIT_STAGE stage : FIT_STAGES)
         if (stage >= request.first && stage <= request.last) {
-            atcl_stop_if_cancelled(atcl_get_interpreter());
+            gen_stop_if_asked();
             run_stage(stage, request, summary, progress);
         }
-    atcl_stop_if_cancelled(atcl_get_interpreter());
+    gen_stop_if_asked();
     check_and_commit(summary, progress);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/core/stop_request.h"
 #include "platform/engines/bsyn/bsyn_passes.h"
 #include "platform/fitter/amm_atom_mod_utility.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
@@ -121,8 +122,10 @@ bool bsyn(BSYN_STRATEGY_TYPE strategy)
                                    ? pass.is_chosen(pass.name)
                                    : pass.run == remove_wireluts && pass.is_chosen(pass.name) &&
                                          !bsyn_find_critical_wireluts(read_guard("setup")).empty();
-        if (is_wanted)
+        if (is_wanted) {
+            gen_stop_if_asked();
             run_pass(pass);
+        }
     }
     return true;
 }

@@ -24,6 +24,26 @@ public:
         SESSION& operator=(const SESSION&) = delete;
     };
 
+    /// Takes back every change made in its scope unless it is dismissed, and keeps the journal recording meanwhile.
+    class ROLLBACK {
+    public:
+        ROLLBACK() : m_checkpoint(get().get_checkpoint()) {}
+        ~ROLLBACK()
+        {
+            if (m_is_armed)
+                get().restore(m_checkpoint);
+        }
+        ROLLBACK(const ROLLBACK&) = delete;
+        ROLLBACK& operator=(const ROLLBACK&) = delete;
+
+        void dismiss() { m_is_armed = false; }
+
+    private:
+        SESSION m_session;
+        CHECKPOINT_ID m_checkpoint;
+        bool m_is_armed = true;
+    };
+
     static CDB_JOURNAL& get();
 
     bool is_recording() const { return m_sessions > 0 && !m_restoring; }

@@ -5,12 +5,11 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
+#include "platform/core/stop_request.h"
 #include "platform/core/user_error.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
 #include "platform/tcl/unknown_command.h"
-
-// Exported by Tcl 8.6, whose public header leaves it to its internal one.
-extern "C" int TclResetCancellation(Tcl_Interp* interp, int force);
 
 namespace {
 
@@ -89,6 +88,7 @@ void atcl_adopt_interpreter(Tcl_Interp* interp)
     Tcl_CallWhenDeleted(
         interp, [](ClientData, Tcl_Interp*) { l_interp = nullptr; }, nullptr);
     ATCL_GLOBAL_COMMANDS::create_all(interp);
+    gen_set_stop_check([] { atcl_stop_if_cancelled(atcl_get_interpreter()); });
 }
 
 void atcl_check_script_file(const std::string& path)
@@ -110,7 +110,11 @@ int atcl_eval_file(Tcl_Interp* interp, const std::string& path)
         return TCL_ERROR;
     }
     ++l_scripts_running;
-    const int code = Tcl_EvalFile(interp, path.c_str());
+    int code = TCL_OK;
+    {
+        const ATCL_USER_SCRIPT_SPAN script(interp);
+        code = Tcl_EvalFile(interp, path.c_str());
+    }
     if (--l_scripts_running > 0 || !std::exchange(l_script_ends, false))
         return code;
     atcl_end_cancel(interp);
@@ -168,24 +172,6 @@ bool atcl_is_limit_error(Tcl_Interp* interp)
         return false;
     const std::optional<std::vector<std::string>> words = atcl_split_list(Tcl_GetString(error_code));
     return words && words->size() >= 2 && (*words)[0] == "TCL" && ((*words)[1] == "LIMIT" || (*words)[1] == "CANCEL");
-}
-
-bool atcl_is_cancelled(Tcl_Interp* interp)
-{
-    if (Tcl_AsyncReady())
-        Tcl_AsyncInvoke(interp, TCL_OK);
-    return Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR;
-}
-
-void atcl_end_cancel(Tcl_Interp* interp)
-{
-    TclResetCancellation(interp, 1);
-}
-
-void atcl_stop_if_cancelled(Tcl_Interp* interp)
-{
-    if (interp && atcl_is_cancelled(interp))
-        throw ATCL_LIMIT_ERROR();
 }
 
 void atcl_pass_on_limit_error(Tcl_Interp* interp, int code)

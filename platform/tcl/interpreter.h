@@ -71,18 +71,6 @@ public:
     const char* what() const noexcept override { return "Tcl refused to evaluate further"; }
 };
 
-// Whether the evaluation under way has been cancelled, as a Ctrl-C in the shell does; then the interpreter holds Tcl's
-// error for it. It first lets Tcl take a cancel that is waiting for it (Tcl_AsyncInvoke), which Tcl itself does only
-// between the commands of a script. Long commands ask where stopping is safe.
-bool atcl_is_cancelled(Tcl_Interp* interp);
-
-// Ends a cancel once the evaluation that it was meant for has returned. Tcl keeps one that a command swallowed, and
-// would refuse every later evaluation with it.
-void atcl_end_cancel(Tcl_Interp* interp);
-
-// Throws ATCL_LIMIT_ERROR when the evaluation under way has been cancelled. Nothing without an interpreter.
-void atcl_stop_if_cancelled(Tcl_Interp* interp);
-
 // Throws ATCL_LIMIT_ERROR when an evaluation that answered code ended in such an error.
 void atcl_pass_on_limit_error(Tcl_Interp* interp, int code);
 

@@ -6,6 +6,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/help.h"
 
 #include <fmt/ranges.h>
@@ -97,6 +98,7 @@ std::string reason_of_failure(const std::string& result, const MSG_ERROR_WATCH& 
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
 {
     const ATCL_CMD& command = *static_cast<const ATCL_CMD*>(data);
+    const ATCL_COMMAND_SPAN span(interp, command.name);
     const std::vector<std::string_view> arguments = arguments_of(objc, objv);
     const MSG_QUOTED_WORDS quoted(arguments);
     std::string failure;

@@ -182,15 +182,17 @@ proc interrupt_commands {} {
     }
 }
 
-# Moved without Tcl, the nodes are moved by a loop that does not look for a Ctrl-C.
+# Reading a source, project_update comes to no point where it may stop.
 proc interrupt_twice {} {
-    typed "eco __internal_test_plc without Tcl, Ctrl-C twice"
-    type "set_setting vcm_internal_test_use_tcl_api off\r"
-    puts -nonewline $::shell "eco __internal_test_plc 2000000000\r"
-    wait_for 2000000000
-    after [expr {100 + [below 1000]}]
+    typed "project_update of a large source, Ctrl-C twice"
+    if {![file exists large.blif]} {
+        write_file large.blif [tangle_design 60000]
+    }
+    puts -nonewline $::shell "project_update -blif large.blif\r"
+    wait_for large.blif
+    after [expr {50 + [below 300]}]
     puts -nonewline $::shell "\x03"
-    after [expr {100 + [below 500]}]
+    after [expr {50 + [below 200]}]
     puts -nonewline $::shell "\x03"
     fconfigure $::shell -blocking 1
     set rest [string map {\r ""} [refuse_sanitizer_report [read $::shell]]]

@@ -67,3 +67,13 @@ proc interrupt {command {milliseconds 500}} {
     after $milliseconds
     lindex [split [string trim [type "\x03"]] \n] end
 }
+
+# Cells whose inputs come from anywhere, so that routes cross the device, and reading a large one takes a while.
+proc tangle_design {cells} {
+    expr {srand(7)}
+    for {set cell 0} {$cell < $cells} {incr cell} {
+        set inputs [lmap _ {0 1 2 3} {string cat r [expr {int(rand() * $cells)}]}]
+        append text ".names $inputs g$cell\n1-1- 1\n-1-1 1\n.latch g$cell r$cell re clk 0\n"
+    }
+    return ".model top\n.inputs clk\n.outputs r0\n$text.end\n"
+}

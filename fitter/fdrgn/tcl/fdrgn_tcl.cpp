@@ -19,6 +19,7 @@
 #include "platform/inert/fitter_utilities.h"
 #include "platform/inert/netlist_passes.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/hdb_instance_name.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/args.h"
@@ -46,7 +47,10 @@ int run_engine(const ATCL_ARGS& args, std::string_view scope_name, const SETTING
     std::deque<CFG_OVERRIDE> overrides;
     for (const auto& [key, value] : settings)
         overrides.emplace_back(key, value);
+    // Stopped between its trials, it takes back those that it kept.
+    CDB_JOURNAL::ROLLBACK rollback;
     bsyn(BSYN_STRATEGY_TYPE::POST_ROUTE);
+    rollback.dismiss();
     return args.ok();
 }
 
@@ -171,7 +175,10 @@ int route_hold_fixup(ATCL_ARGS& args)
         throw USER_ERROR("Hold repair needs a placed design, and {} is not placed",
                          atom->get_instance_name()->get_short_hpath());
     const GEN_PROFILE_SCOPE scope("FDRGN", "ECO Route Hold Fixup (IRSPAR)");
+    // Stopped in a routing pass, it takes back the repairs before.
+    CDB_JOURNAL::ROLLBACK rollback;
     FDRGN_SPAR::create()->run();
+    rollback.dismiss();
     return args.ok();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
+#include "platform/core/stop_request.h"
 #include "platform/device/dev_parameters.h"
 #include "platform/device/generator/floorplan.h"
 #include "platform/fitter/fitcc_device.h"
@@ -203,8 +204,19 @@ void fitx_place_unplaced_atoms(const CDB_ATOM_NETLIST& netlist, const FITCC_DEVI
 {
     const GEN_PROFILE_SCOPE scope("FITX", "FIX::place_unplaced_auto");
     fitx_check_chains_placed_whole_or_not(netlist);
+    // Stopped between its passes, it takes back those before; a pass that fails keeps them.
+    CDB_JOURNAL::ROLLBACK rollback;
     const std::vector<CLUSTER_PASS> passes = cluster_passes(netlist, device, limit);
-    for (size_t pass = 0; pass < passes.size(); ++pass)
-        run_pass(std::span(passes).subspan(pass), netlist, device.get_dev_device());
+    for (size_t pass = 0; pass < passes.size(); ++pass) {
+        gen_stop_if_asked();
+        try {
+            run_pass(std::span(passes).subspan(pass), netlist, device.get_dev_device());
+        } catch (...) {
+            rollback.dismiss();
+            throw;
+        }
+    }
+    gen_stop_if_asked();
+    rollback.dismiss();
     commit_node_placement(place_nodes(netlist, device), device.get_dev_device());
 }

@@ -4,6 +4,7 @@
 #include "fitter/fitx/failure.h"
 #include "fitter/fitx/router/fitx_path_search.h"
 #include "platform/core/settings.h"
+#include "platform/core/stop_request.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -76,6 +77,7 @@ std::optional<CDB_BARE_ROUTES> FITX_NC_ROUTER::route(const DYGR_ROUTE_INFO& grap
     FITX_PATH_SEARCH search(graph, m_settings, state);
 
     for (unsigned iteration = 0; iteration < m_settings.iteration_limit; ++iteration) {
+        gen_stop_if_asked();
         start_iteration(state);
         fitx_debug_print("Starting routing iteration %u", iteration);
         const FITX_NC_ROUTER_ITERATION outcome = route_iteration(state, search, nets, iteration);

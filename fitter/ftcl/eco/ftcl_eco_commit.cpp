@@ -13,6 +13,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
+#include "platform/core/stop_request.h"
 #include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/fitter/fitcc_design.h"
@@ -142,6 +143,19 @@ public:
             m_refused_write.emplace();
     }
 
+    /// Before the write a Ctrl-C stops the commit, where what it did can be taken back.
+    void stop_if_asked()
+    {
+        if (!m_refused_write)
+            return;
+        try {
+            gen_stop_if_asked();
+        } catch (...) {
+            finish(false);
+            throw;
+        }
+    }
+
     void finish(bool committed)
     {
         if (committed && m_refused_write) {
@@ -236,6 +250,7 @@ int commit_design(ATCL_ARGS& args)
         return ftcl_eco_set_bool_result(args, false);
     }
 
+    gen_stop_if_asked();
     FTCL_ECO_CHANGE_FILING filing;
     COMMIT_HISTORY history(snapshot, skip_write);
     FITCC_ENV& env = *FITCC_ENV::get_env();
@@ -245,6 +260,7 @@ int commit_design(ATCL_ARGS& args)
     }
     if (snapshot == SNAPSHOT::FINAL)
         run_post_fit_steps(env);
+    history.stop_if_asked();
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);

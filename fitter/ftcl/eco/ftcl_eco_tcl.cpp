@@ -11,6 +11,7 @@
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/stop_request.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/a2c_interface.h"
 #include "platform/fitter/cut_atom_dumper.h"
@@ -139,6 +140,7 @@ int load_design(ATCL_ARGS& args)
     ftcl_eco_create_load_token();
     if (!ftcl_eco_is_design_loaded())
         return TCL_ERROR;
+    gen_stop_if_asked(); // eco_load_design drops what was read
     ftcl_eco_report_init_on_load();
     prepare_for_editing(*FITCC_ENV::get_env());
     if (is_as_stored)

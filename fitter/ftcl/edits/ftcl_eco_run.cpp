@@ -3,8 +3,10 @@
 #include "fitter/ftcl/eco/ftcl_eco_commit.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
+#include "platform/core/scope_guard.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/interpreter.h"
 
@@ -155,17 +157,23 @@ bool ftcl_eco_vcm_run(ATCL_ARGS& args)
     if (!are_known_algorithms(words))
         return false;
 
-    // The algorithms bring editors of their own, whose history need not be kept.
+    // The algorithms bring editors of their own, whose history need not be kept. A Ctrl-C between their trials takes
+    // back all that they did.
     end_context();
-    eval_words(args.interp(), {"load_package", "eco_fitter"});
+    CDB_JOURNAL::ROLLBACK rollback;
+    SCOPE_GUARD end_stopped_context([] { FTCL_ECO_CONTEXT::destroy(); });
+    Tcl_Interp* interp = args.interp();
+    atcl_pass_on_limit_error(interp, eval_words(interp, {"load_package", "eco_fitter"}));
     if (wants_pulse_widths_cleared(algorithms, ftcl_eco_arg(args, 2)))
-        eval_words(args.interp(), {"clear_tbff"});
+        atcl_pass_on_limit_error(interp, eval_words(interp, {"clear_tbff"}));
     for (const std::string& algorithm : words) {
         ftcl_debug_print("ALGORITHM: %s", algorithm);
-        eval_words(args.interp(), {command_by_algorithm().find(algorithm)->second});
+        atcl_pass_on_limit_error(interp, eval_words(interp, {command_by_algorithm().find(algorithm)->second}));
     }
     if (l_eco_state.run_sta != VCM_IMPLEMENT_STA_MODE::OFF)
         FTCL_ECO_CONTEXT::get().legalize();
+    rollback.dismiss();
+    end_stopped_context.dismiss();
     return true;
 }
 

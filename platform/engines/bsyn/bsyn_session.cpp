@@ -1,5 +1,6 @@
 #include "platform/engines/bsyn/bsyn_session.h"
 
+#include "platform/core/stop_request.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/timing/sta_slack_calculator.h"
@@ -71,6 +72,7 @@ bool BSYN_SESSION::keep_if(BSYN_DEMAND demand)
 
 bool BSYN_SESSION::try_edit(BSYN_DEMAND demand, const EDIT& edit, const std::function<bool()>& is_acceptable)
 {
+    gen_stop_if_asked(); // between trials, each of which is kept or taken back whole
     CHECKPOINT_GUARD rollback(m_editor);
     VCM_IMPLEMENT_ARGS args;
     args.aggressive_routability = true;
@@ -86,6 +88,7 @@ bool BSYN_SESSION::try_edit(BSYN_DEMAND demand, const EDIT& edit, const std::fun
 
 bool BSYN_SESSION::try_step(const std::function<bool()>& step)
 {
+    gen_stop_if_asked();
     CHECKPOINT_GUARD rollback(m_editor);
     if (!step() || !keep_if(BSYN_DEMAND::BETTER_SETUP))
         return false;

@@ -1,5 +1,6 @@
 #include "platform/engines/placer/annealer.h"
 
+#include "platform/core/stop_request.h"
 #include "platform/engines/placer/group_graph.h"
 
 #include <cmath>
@@ -83,6 +84,7 @@ void ANNEALER::run(const std::function<void(int percent)>& on_progress)
 
     float range = longest_range;
     for (int step = 0; step < STEPS; ++step) {
+        gen_stop_if_asked();
         const float progress = static_cast<float>(step) / (STEPS - 1);
         if (step % STEPS_PER_TIMING_UPDATE == 1)
             m_graph.reweigh(m_tiles, progress);

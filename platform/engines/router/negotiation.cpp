@@ -1,5 +1,6 @@
 #include "platform/engines/router/negotiation.h"
 
+#include "platform/core/stop_request.h"
 #include "platform/engines/router/criticalities.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
@@ -166,6 +167,7 @@ std::optional<VODAZ::IR_NEGOTIATION_END> ROUTE_NEGOTIATION::negotiate()
     PROGRESS progress(m_nets);
     float pressure = FIRST_PRESSURE;
     for (m_pass = 0; m_pass < MOST_PASSES; ++m_pass) {
+        gen_stop_if_asked();
         m_workspace.set_pressure(pressure);
         for (ROUTE_NET& net : m_nets)
             improve(net);
@@ -313,6 +315,7 @@ void ROUTE_NEGOTIATION::legalize(VODAZ::IR_NEGOTIATION_END end)
         m_on_end(end);
     m_workspace.forbid_sharing();
     for (ROUTE_NET& net : m_nets) {
+        gen_stop_if_asked(); // a blocked search can take long
         net.tree.activate();
         route_due_connections(net);
     }
