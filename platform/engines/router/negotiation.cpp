@@ -167,10 +167,13 @@ std::optional<VODAZ::IR_NEGOTIATION_END> ROUTE_NEGOTIATION::negotiate()
     PROGRESS progress(m_nets);
     float pressure = FIRST_PRESSURE;
     for (m_pass = 0; m_pass < MOST_PASSES; ++m_pass) {
-        gen_stop_if_asked();
         m_workspace.set_pressure(pressure);
-        for (ROUTE_NET& net : m_nets)
+        // A pass of a large design can take a minute. The routes are the workspace's until they are written, so a stop
+        // between two nets leaves the design as it was.
+        for (ROUTE_NET& net : m_nets) {
+            gen_stop_if_asked();
             improve(net);
+        }
         if (criticalities && m_pass < TIMED_PASSES) {
             criticalities->update();
             revisit_newly_critical();
@@ -315,7 +318,7 @@ void ROUTE_NEGOTIATION::legalize(VODAZ::IR_NEGOTIATION_END end)
         m_on_end(end);
     m_workspace.forbid_sharing();
     for (ROUTE_NET& net : m_nets) {
-        gen_stop_if_asked(); // a blocked search can take long
+        gen_stop_if_asked();
         net.tree.activate();
         route_due_connections(net);
     }
