@@ -51,8 +51,13 @@ bool defers_for(const std::vector<CDB_ATOM_NODE*>& unplaced)
     if (unplaced.empty())
         return false;
     ftcl_debug_print("Deferring legalization until the following nodes have been placed:");
-    for (const CDB_ATOM_NODE* node : unplaced)
+    std::string names;
+    for (const CDB_ATOM_NODE* node : unplaced) {
         ftcl_debug_print("\t%s", node->get_string_hpath());
+        names += (names.empty() ? "" : ", ") + node->get_string_hpath();
+    }
+    // Not yet a failure: an edit goes on, but a legalization that was asked for fails.
+    ftcl_eco_note_refusal("Legalization waits until these modified nodes are placed: " + names);
     return true;
 }
 

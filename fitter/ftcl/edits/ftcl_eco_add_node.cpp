@@ -96,7 +96,14 @@ bool ftcl_eco_vcm_add_node(ATCL_ARGS& args)
     const std::string& name = ftcl_eco_arg(args, 1);
     const std::string& word = ftcl_eco_arg(args, 2);
     const std::string& reference_name = ftcl_eco_arg(args, 3);
-    if (word.empty() || is_taken(name))
+    if (word.empty()) {
+        std::string kinds;
+        for (const NODE_KIND& kind : NODE_KINDS)
+            kinds += std::string(kind.word) + ", ";
+        return ftcl_eco_refuse("The kind of node is missing: %sclk_pulse, duplicate or the name of a node to copy",
+                               kinds);
+    }
+    if (is_taken(name))
         return false;
     CDB_ATOM_NETLIST* netlist = ftcl_eco_get_netlist_for_name(name);
     if (!netlist)

@@ -111,13 +111,19 @@ bool ftcl_eco_vcm_unplace_node(ATCL_ARGS& args)
     return ftcl_eco_vcm_move_node(args);
 }
 
+bool placed_all(const VCM_RESULT& result)
+{
+    return result.is_ok() ||
+           ftcl_eco_refuse("Not every node could be placed: %s", ftcl_eco_vcm_status_text(result.status));
+}
+
 bool ftcl_eco_vcm_place_all(ATCL_ARGS& args)
 {
     const std::string& list = ftcl_eco_arg(args, 1);
     ftcl_debug_print("place_all( %s )", list);
     VCM& vcm = FTCL_ECO_CONTEXT::get().vcm;
     if (list.empty())
-        return vcm.place_all().is_ok();
+        return placed_all(vcm.place_all());
     const std::optional<std::vector<std::string>> names = atcl_split_list(list);
     if (!names)
         return ftcl_eco_refuse("Error: incorrect arg passed to place_all: %s", list);
@@ -131,7 +137,7 @@ bool ftcl_eco_vcm_place_all(ATCL_ARGS& args)
             ftcl_debug_print("Warning: missing node %s", name);
         }
     }
-    return vcm.place_nodes(ids).is_ok();
+    return placed_all(vcm.place_nodes(ids));
 }
 
 /// The option "placer_mode" adds the atoms' location constraints to the block's rules. A port map follows from the
