@@ -95,6 +95,12 @@ proc hooks_round {} {
     foreach undo [lreverse $undos] {
         call {*}$undo
     }
+    # A command that was renamed and then lost with its namespace cannot be taken back: the packages load again whole.
+    foreach package $::PACKAGES {
+        catch {call namespace delete ::vormlin::$package}
+        call package forget ::vormlin::$package
+        call load_package $package
+    }
     if {[llength [call check_design]] != 0} {
         error "the design that was fitted and edited under hooks has faults"
     }
