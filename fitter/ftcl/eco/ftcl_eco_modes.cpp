@@ -41,6 +41,12 @@ bool undo_to_checkpoint(FTCL_ECO_CONTEXT& context, const std::string& word)
     return true;
 }
 
+// A connection makes the terminal that it needs.
+bool refuse_terminal(ATCL_ARGS&)
+{
+    return ftcl_eco_refuse("Terminals are not made on their own: a connection makes the one that it needs");
+}
+
 bool undo(ATCL_ARGS& args)
 {
     FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
@@ -164,8 +170,8 @@ const FTCL_ECO_SUBCOMMANDS l_subcommands{
     {"end_batch_mode", FTCL_ECO_KIND::MODE, end_batch_mode},
     // Kept for the scripts that call them. The editor keeps the netlist's structure sound and makes terminals itself.
     {"check_netlist_structure", FTCL_ECO_KIND::MODE, [](ATCL_ARGS&) { return true; }},
-    {"create_iterm", FTCL_ECO_KIND::OPERATION, [](ATCL_ARGS&) { return false; }},
-    {"create_oterm", FTCL_ECO_KIND::OPERATION, [](ATCL_ARGS&) { return false; }},
+    {"create_iterm", FTCL_ECO_KIND::OPERATION, refuse_terminal},
+    {"create_oterm", FTCL_ECO_KIND::OPERATION, refuse_terminal},
     {"__internal_test_u2b2", FTCL_ECO_KIND::EDIT, [](ATCL_ARGS&) { return FITCC_ENV::get_env()->run_u2b2_prefit(); }},
     {"__internal_test_u2b2_postfit", FTCL_ECO_KIND::EDIT,
      [](ATCL_ARGS&) { return FITCC_ENV::get_env()->run_u2b2_postfit(); }},

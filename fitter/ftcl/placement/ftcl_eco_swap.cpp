@@ -87,6 +87,9 @@ GID read_site(const std::string& text)
 
 bool ftcl_eco_vcm_swap_ales(ATCL_ARGS& args)
 {
+    for (const int at : {1, 2})
+        if (read_site(ftcl_eco_arg(args, at)) == GID::NONE)
+            return ftcl_eco_refuse("%s names no site and no placed node", ftcl_eco_arg(args, at));
     return ftcl_eco_swap_ales(read_site(ftcl_eco_arg(args, 1)), read_site(ftcl_eco_arg(args, 2)));
 }
 
@@ -114,7 +117,8 @@ std::vector<CDB_ATOM_NODE*> ftcl_eco_get_lab_hipi_drivers(const std::vector<CDB_
 bool ftcl_eco_swap_ales(GID a, GID b)
 {
     if (!can_swap(a) || !can_swap(b))
-        return false;
+        return ftcl_eco_refuse(
+            "Only the cells of a LAB swap, and neither a LUT RAM, a chained cell nor a fabric register");
     std::vector<MOVE> moves;
     plan_cell_moves(a, b, moves);
     plan_cell_moves(b, a, moves);
@@ -126,7 +130,7 @@ bool ftcl_eco_swap_ales(GID a, GID b)
     const auto lift = [&](const MOVE& move) { return vcm.set_location(move.atom, GID::NONE); };
     const auto put_down = [&](const MOVE& move) { return vcm.set_location(move.atom, move.site); };
     if (!std::ranges::all_of(moves, lift) || !std::ranges::all_of(moves, put_down))
-        return false;
+        return ftcl_eco_refuse("A cell of the swap cannot stand in the place of the other");
     rollback.dismiss();
     return true;
 }
