@@ -119,13 +119,13 @@ CDB_ATOM_OTERM* clock_operand(const std::string& name)
         return sink->get_my_node()->get_parent_netlist() != netlist;
     };
     if (!clock)
-        ftcl_debug_print("Could not find oterm %s", name);
+        ftcl_eco_note_refusal(stl_sprintf("Could not find oterm %s", name));
     else if (!netlist->is_modifiable())
-        ftcl_debug_print("Cannot create an atom in the partition containing %s", name);
+        ftcl_eco_note_refusal(stl_sprintf("Cannot create an atom in the partition containing %s", name));
     else if (std::ranges::any_of(clock->fanout(), is_elsewhere))
-        ftcl_debug_print("Oterm %s has cross-partition fanout", name);
+        ftcl_eco_note_refusal(stl_sprintf("Oterm %s has cross-partition fanout", name));
     else if (ftcl_eco_get_routing().find(clock) == RECORD_ID::NONE)
-        ftcl_debug_print("oterm %s has no routing", name);
+        ftcl_eco_note_refusal(stl_sprintf("oterm %s has no routing", name));
     else
         return clock;
     return nullptr;

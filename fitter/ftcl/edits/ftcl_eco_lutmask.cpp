@@ -80,13 +80,13 @@ CDB_ATOM_ITERM* rotation_operand(const std::string& name, ATOM_TYPE kind, std::s
 {
     CDB_ATOM_ITERM* iterm = ftcl_eco_find_iterm(name, false);
     if (!iterm || !iterm->is_connected())
-        ftcl_debug_print("Failed to find connected iterm: %s", name);
+        ftcl_eco_note_refusal(stl_sprintf("Failed to find connected iterm: %s", name));
     else if (!iterm->get_my_node()->is(kind))
-        ftcl_debug_print("%s", wrong_kind);
+        ftcl_eco_note_refusal(std::string(wrong_kind));
     else if (!iterm->get_my_node()->is_modifiable())
-        ftcl_debug_print("Node is read-only");
+        ftcl_eco_note_refusal("Node is read-only");
     else if (!ftcl_eco_is_routing_modifiable(iterm))
-        ftcl_debug_print("Routing is read-only");
+        ftcl_eco_note_refusal("Routing is read-only");
     else
         return iterm;
     return nullptr;
