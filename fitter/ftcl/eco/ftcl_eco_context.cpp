@@ -196,12 +196,10 @@ VCM_IMPLEMENT_STATUS FTCL_ECO_CONTEXT::legalize(Tcl_Interp* interp)
     ftcl_debug_print("VCM implement result: %s", ftcl_eco_vcm_status_text(status));
     if (status == VCM_IMPLEMENT_STATUS::OK)
         return status;
-    const std::string failure = gen_debug_is_customer_build()
-                                    ? "eco legalize: failed"
-                                    : stl_sprintf("eco legalize: failed (%s)", ftcl_eco_vcm_status_text(status));
-    ftcl_eco_note_refusal(failure);
+    const std::string why = gen_debug_is_customer_build() ? "" : stl_sprintf(" (%s)", ftcl_eco_vcm_status_text(status));
+    ftcl_eco_note_refusal("Legalization failed" + why);
     if (interp)
-        atcl_set_result(interp, failure);
+        atcl_set_result(interp, "eco legalize: failed" + why);
     return status;
 }
 
