@@ -23,7 +23,7 @@ namespace {
 std::string report_script_error(Tcl_Interp* interp, const std::string& path)
 {
     // Taken first, since posting evaluates Tcl.
-    const std::string reason = atcl_get_result(interp);
+    std::string reason = atcl_get_result(interp);
     const int line = Tcl_GetErrorLine(interp);
     const char* error_info = Tcl_GetVar2(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);
     std::string trace = error_info ? error_info : "";
