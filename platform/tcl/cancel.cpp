@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 // Exported by Tcl 8.6, whose public header leaves it to its internal one.
 extern "C" int TclResetCancellation(Tcl_Interp* interp, int force);
