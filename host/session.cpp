@@ -112,7 +112,15 @@ int host_run(const HOST_OPTIONS& options)
 {
     msg_get_default_report().set_quiet(options.is_quiet);
     // Also when a script ends the process with `exit`.
-    Tcl_CreateExitHandler([](ClientData) { host_warn_of_unread_settings(); }, nullptr);
+    Tcl_CreateExitHandler(
+        [](ClientData) {
+            try {
+                host_warn_of_unread_settings();
+            } catch (const std::exception&) {
+                // Nothing may pass through Tcl's C frames; the warnings are all that is lost.
+            }
+        },
+        nullptr);
     FIO_OUTPUT_FILE log(nullptr, std::fclose);
     const SCOPE_GUARD no_log([] { msg_get_default_report().set_log(nullptr); });
     try {
@@ -125,7 +133,11 @@ int host_run(const HOST_OPTIONS& options)
         host_warn_of_unread_settings();
         return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
-        msg_error("{}", error.what());
+        try {
+            msg_error("{}", gen_describe_failure(error));
+        } catch (const std::exception&) {
+            std::fputs("Error: Out of memory\n", stderr);
+        }
         return EXIT_FAILURE;
     }
 }

@@ -44,6 +44,8 @@ void host_give_setting(std::string_view key, std::string_view value)
 // exists, but that this run had no use for, is no typing error.
 void host_warn_of_unread_settings()
 {
+    if (given_keys().empty())
+        return;
     std::set<std::string, std::less<>> known(cfg_source_keys().begin(), cfg_source_keys().end());
     for (std::string& key : cfg_read_keys())
         known.insert(std::move(key));

@@ -3,6 +3,7 @@
 #include "platform/core/scope_guard.h"
 #include "platform/core/user_error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -134,13 +135,36 @@ bool is_gone(pid_t pid)
     return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// Adds what a folder holds and, if `is_recursive`, all below it, not through links. The iterators of std::filesystem
+// end the process when an allocation fails inside them; this throws.
+void list_folder(const fs::path& folder, bool is_recursive, std::vector<fs::path>& entries)
+{
+    DIR* const listing = opendir(folder.c_str());
+    if (!listing)
+        return;
+    const SCOPE_GUARD close_listing([listing] { closedir(listing); });
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const fs::path path = folder / name;
+        entries.push_back(path);
+        struct stat status {};
+        if (is_recursive && lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            list_folder(path, true, entries);
+    }
+}
+
 void remove_strays(const std::vector<fs::path>& paths, std::string_view stem)
 {
-    std::error_code ignored;
     for (const fs::path& path : paths)
         if (const std::optional<pid_t> owner = temporary_owner(path.filename().native(), stem);
             owner && is_gone(*owner))
-            fs::remove_all(path, ignored);
+            try {
+                fs::remove_all(path);
+            } catch (const fs::filesystem_error&) {
+                // Left for the next time; the others go on.
+            }
 }
 
 } // namespace
@@ -229,17 +253,17 @@ FIO_PATH fio_temporary_path(const FIO_PATH& path)
     return fmt::format("{}.{}.tmp", path.string(), getpid());
 }
 
+// Memory that runs short leaves the strays to the next commit or opening.
 void fio_remove_stray_temporaries(const FIO_PATH& path)
 {
-    std::error_code ignored;
-    std::vector<fs::path> beside;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path(), ignored))
-        beside.push_back(entry.path());
-    remove_strays(beside, path.filename().native());
+    try {
+        std::vector<fs::path> beside;
+        list_folder(path.parent_path(), false, beside);
+        remove_strays(beside, path.filename().native());
 
-    std::vector<fs::path> below;
-    for (auto entry = fs::recursive_directory_iterator(path, ignored); entry != fs::recursive_directory_iterator();
-         entry.increment(ignored))
-        below.push_back(entry->path());
-    remove_strays(below, "");
+        std::vector<fs::path> below;
+        list_folder(path, true, below);
+        remove_strays(below, "");
+    } catch (const std::bad_alloc&) {
+    }
 }

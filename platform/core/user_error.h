@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 // Bad input: a file, an option, or a command given at the wrong time. The text is one line for the user.
 // The Tcl binding turns it into a Tcl error, and the host into an error line and exit status 1.
@@ -17,3 +20,13 @@ public:
     {
     }
 };
+
+// The reason of a failure that is no USER_ERROR, for the one line that reports it: memory that ran short says so in
+// words, and names what was running if `running` does.
+inline std::string gen_describe_failure(const std::exception& error, std::string_view running = {})
+{
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return fmt::format("Out of memory{}{}: the system refused more memory",
+                           running.empty() ? "" : " while running ", running);
+    return running.empty() ? error.what() : fmt::format("{} failed: {}", running, error.what());
+}

@@ -5,10 +5,12 @@
 
 namespace {
 
+using SLOTS = std::map<std::string, std::shared_ptr<void>, std::less<>>;
+
 // Never destroyed: an object's destructor may lie in a library that is gone when the process exits in mid-fit.
-std::map<std::string, std::shared_ptr<void>, std::less<>>& filled_slots()
+SLOTS& filled_slots()
 {
-    static auto* slots = new std::map<std::string, std::shared_ptr<void>, std::less<>>;
+    static auto* slots = new SLOTS;
     return *slots;
 }
 
@@ -27,8 +29,11 @@ void* FMAIN_ENV::find(std::string_view slot)
 
 void FMAIN_ENV::store(std::string_view slot, std::shared_ptr<void> object)
 {
-    // The old object dies last, when the registry is whole again.
-    const auto replaced = filled_slots().extract(std::string(slot));
+    // The old object dies last, when the registry is whole again. Emptying a slot allocates nothing: the guards of a
+    // fit that ran out of memory empty theirs.
+    SLOTS::node_type replaced;
+    if (const auto found = filled_slots().find(slot); found != filled_slots().end())
+        replaced = filled_slots().extract(found);
     if (object)
         filled_slots().emplace(slot, std::move(object));
 }

@@ -64,7 +64,11 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
         CDB_JOURNAL::get().clear();
     while (!m_linked_boxes.empty())
         m_linked_boxes.back()->unlink_child();
-    m_storage = std::make_unique<STORAGE>(); // Observers that look at once find it empty.
+    {
+        // Observers that look at once find it empty. Emptied in place: a destructor must not allocate.
+        STORAGE held;
+        std::swap(held, *m_storage);
+    }
     if (was_in_design)
         CDB_OBSERVER::notify(&CDB_OBSERVER::on_design_replaced);
 }

@@ -31,6 +31,13 @@ std::optional<std::vector<std::string>> plain_words(const Tcl_Parse& parse)
     return words;
 }
 
+// Also when memory ran short while the file was checked, since the caller may be Tcl's C code.
+int refuse_script(Tcl_Interp* interp, const std::exception& refusal)
+{
+    atcl_set_result(interp, dynamic_cast<const std::bad_alloc*>(&refusal) ? "Out of memory" : refusal.what());
+    return TCL_ERROR;
+}
+
 /// Tcl's own `source`, which checked_source calls once the file has passed.
 Tcl_CmdInfo l_tcl_source = {};
 
@@ -40,9 +47,8 @@ int checked_source(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
         // The file is the last word: source ?-encoding name? fileName.
         if (objc >= 2)
             atcl_check_script_file(Tcl_GetString(objv[objc - 1]));
-    } catch (const USER_ERROR& refusal) {
-        atcl_set_result(interp, refusal.what());
-        return TCL_ERROR;
+    } catch (const std::exception& refusal) {
+        return refuse_script(interp, refusal);
     }
     return l_tcl_source.objProc(l_tcl_source.objClientData, interp, objc, objv);
 }
@@ -105,9 +111,8 @@ int atcl_eval_file(Tcl_Interp* interp, const std::string& path)
 {
     try {
         atcl_check_script_file(path);
-    } catch (const USER_ERROR& refusal) {
-        atcl_set_result(interp, refusal.what());
-        return TCL_ERROR;
+    } catch (const std::exception& refusal) {
+        return refuse_script(interp, refusal);
     }
     ++l_scripts_running;
     int code = TCL_OK;

@@ -93,9 +93,7 @@ std::string reason_of_failure(const std::string& result, const MSG_ERROR_WATCH& 
     return fmt::format("{} failed", fmt::join(words, " "));
 }
 
-// Every command passes through here, so that no exception reaches Tcl's C frames, and so that every failure holds its
-// reason.
-int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
+int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const ATCL_CMD& command = *static_cast<const ATCL_CMD*>(data);
     const ATCL_COMMAND_SPAN span(interp, command.name);
@@ -124,7 +122,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     } catch (const USER_ERROR& error) {
         failure = error.what();
     } catch (const std::exception& error) {
-        failure = fmt::format("{} failed: {}", command.name, error.what());
+        failure = gen_describe_failure(error, command.name);
     } catch (...) {
         failure = fmt::format("{} failed", command.name);
     }
@@ -132,6 +130,19 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     Tcl_ResetResult(interp);
     atcl_set_result(interp, shortened_failure(failure, arguments));
     return TCL_ERROR;
+}
+
+// Every command passes through here, so that no exception reaches Tcl's C frames, and so that every failure holds its
+// reason.
+int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
+{
+    try {
+        return run_declared_command(data, interp, objc, objv);
+    } catch (...) {
+        // Not even the words of the failure could be made. Tcl allocates this with its own allocator.
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("Out of memory", -1));
+        return TCL_ERROR;
+    }
 }
 
 void create_commands(Tcl_Interp* interp, std::string_view tcl_namespace, const std::vector<ATCL_CMD>& commands)
@@ -211,7 +222,8 @@ ATCL_PACKAGE::ATCL_PACKAGE(std::string name, std::vector<ATCL_CMD> commands, Tcl
 
 ATCL_PACKAGE::~ATCL_PACKAGE()
 {
-    packages().erase(full_name(m_name));
+    // Found by itself, since a destructor must not allocate the name.
+    std::erase_if(packages(), [this](const auto& entry) { return entry.second == this; });
 }
 
 int ATCL_PACKAGE::load(Tcl_Interp* interp, std::string_view name)

@@ -14,7 +14,7 @@
 #include "platform/inert/periphery.h"
 #include "platform/netlist/cut_atom_util.h"
 
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -106,6 +106,6 @@ void FDRGN_EXPERT::fitter_post_check(bool run_checks) const
         check_lutram_legality(m_env);
     if (check_macs && in_parallel) {
         fdrgn_debug_print("FDRGN Parallel checks running\n");
-        std::thread(fdrgn_postfit_mac_check, m_env).join();
+        std::async(std::launch::async, fdrgn_postfit_mac_check, m_env).get(); // its failure is this one's
     }
 }
