@@ -181,13 +181,18 @@ int set_snapshot(ATCL_ARGS& args)
     if (!ftcl_eco_require_design())
         return TCL_ERROR;
     const std::string& name = ftcl_eco_arg(args, 1);
-    if (const LOADABLE_SNAPSHOT* snapshot = find_snapshot(name == "finalized" ? "final" : name)) {
-        QHD_DESIGN::current().set_current_snapshot(snapshot->snapshot);
-        FTCL_ECO_CONTEXT::restart();
-        FTCL_ECO_CONTEXT::get();
-    } else {
+    const LOADABLE_SNAPSHOT* snapshot = find_snapshot(name == "finalized" ? "final" : name);
+    if (!snapshot) {
+        // A mistyped name would leave the snapshot that a commit stores as it was, without a word.
         ftcl_debug_print("Unsupported set_current_snapshot arg: %s", name);
+        std::string names;
+        for (const LOADABLE_SNAPSHOT& known : LOADABLE_SNAPSHOTS)
+            names += std::string(names.empty() ? "" : ", ").append(known.name);
+        return args.error(stl_sprintf("eco set_snapshot takes one of %s, not \"%s\"", names, name));
     }
+    QHD_DESIGN::current().set_current_snapshot(snapshot->snapshot);
+    FTCL_ECO_CONTEXT::restart();
+    FTCL_ECO_CONTEXT::get();
     return TCL_OK;
 }
 
