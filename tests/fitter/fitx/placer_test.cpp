@@ -2,6 +2,7 @@
 #include "platform/netlist/cut_ram_util.h"
 #include "platform/placement/place_db.h"
 #include "tests/fitter/fitx/bench_fixture.h"
+#include "tests/support/test_stop.h"
 
 namespace {
 
@@ -203,6 +204,23 @@ TEST(PLACER, AFailingPassKeepsWhatTheEarlierOnesPlaced)
     EXPECT_THAT(bench.error_of("fitx_place_unplaced_auto"), HasSubstr("Could not get region for cluster"));
     EXPECT_TRUE(bench.atom("n")->is_placed());
     EXPECT_FALSE(bench.atom("q[0]")->is_placed() || bench.atom("q[1]")->is_placed());
+}
+
+TEST(PLACER, StoppedBetweenItsPassesItTakesBackThoseBefore)
+{
+    // The first passes place the LABs; the last point comes before the single atoms are placed.
+    for (const int nth : {3, 7}) {
+        SCOPED_TRACE(nth);
+        const TEST_BENCH bench(random_blif({.luts = 200, .registers = 60}));
+        const std::string before = bench.checksum();
+        {
+            const TEST_STOP_AT stop(nth);
+            EXPECT_THAT(test_error_of(bench, "fitx_place_unplaced_auto"), HasSubstr(TEST_INTERRUPTED));
+            EXPECT_EQ(stop.reached(), nth);
+        }
+        EXPECT_EQ(bench.checksum(), before);
+        bench.expect_sound_finish();
+    }
 }
 
 TEST(PLACER, TheRingChooserTakesTheFirstBlockNearestToTheCircle)

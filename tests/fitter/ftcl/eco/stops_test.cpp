@@ -1,0 +1,81 @@
+#include "tests/support/test_fit.h"
+#include "tests/support/test_netlist.h"
+#include "tests/support/test_stop.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+/// A fitted design, stored and unloaded.
+class STOPS : public testing::Test {
+protected:
+    STOPS() : fit(random_blif({.inputs = 8, .outputs = 8, .luts = 120, .registers = 40}))
+    {
+        fit.tcl("create_clock -period 1 [get_ports clk]");
+        EXPECT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
+        fit.tcl("commit_fitter_netlist; delete_fitter_netlist; load_package eco; load_package eco_fitter");
+        fit.tcl("eco_load_design");
+        stored = TEST_FIT::checksum();
+        fit.tcl("delete_fitter_netlist");
+    }
+
+    TEST_FIT fit;
+    std::string stored;
+};
+
+// Each long command, stopped at one of its points: it answers the interruption and leaves the design as it was before
+// it, sound; the stored design is as it was.
+TEST_F(STOPS, ALongCommandStoppedInItsMiddleTakesBackWhatItDid)
+{
+    struct CASE {
+        std::string_view setup;
+        std::string_view command;
+        int nth;         // the point where it is asked to stop
+        int percent = 0; // or else, where it is in the points that the whole command comes to
+    };
+    constexpr std::string_view EDITED = "eco_load_design; modify_lutmask -to n119 -eqn {!A}";
+    const CASE cases[] = {
+        {"", "eco_load_design", 1},
+        {EDITED, "eco_commit_design", 1},
+        {EDITED, "eco_commit_design", 2},
+        {"eco_load_design", "eco run resynthesis", 0, 50},
+        {"eco_load_design", "eco run resynthesis,retiming", 0, 99}, // in the second, after the first kept edits
+        {"eco_load_design", "physical_synthesis", 0, 50},
+        {"eco_load_design", "bsyn_resynthesis", 0, 50},
+        {"eco_load_design", "bsyn_retiming", 0, 50},
+    };
+    for (const CASE& test : cases) {
+        int nth = test.nth;
+        if (test.percent) {
+            fit.tcl(test.setup);
+            const TEST_STOP_AT count(0);
+            fit.tcl(test.command);
+            nth = std::max(1, count.reached() * test.percent / 100);
+            fit.tcl("delete_fitter_netlist");
+        }
+        SCOPED_TRACE(fmt::format("{} at point {}", test.command, nth));
+        fit.tcl(test.setup);
+        const bool is_loaded = FITCC_ENV::get_env() != nullptr;
+        const std::string before = is_loaded ? TEST_FIT::checksum() : stored;
+        {
+            const TEST_STOP_AT stop(nth);
+            EXPECT_THAT(test_error_of(fit, test.command), HasSubstr(TEST_INTERRUPTED));
+            EXPECT_EQ(stop.reached(), nth);
+        }
+        EXPECT_EQ(FITCC_ENV::get_env() != nullptr, is_loaded);
+        if (is_loaded) {
+            EXPECT_EQ(TEST_FIT::checksum(), before);
+            EXPECT_THAT(TEST_FIT::faults(), IsEmpty());
+            fit.tcl("delete_fitter_netlist");
+        }
+        fit.tcl("eco_load_design");
+        EXPECT_EQ(TEST_FIT::checksum(), stored);
+        EXPECT_THAT(TEST_FIT::faults(), IsEmpty());
+        fit.tcl("delete_fitter_netlist");
+    }
+}
+
+} // namespace
