@@ -1,6 +1,7 @@
 #include "platform/core/text.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cctype>
@@ -81,6 +82,13 @@ std::vector<std::string> gen_closest_words(std::string_view typed, std::span<con
     for (size_t at = 0; at < near.size() && at < count; ++at)
         closest.push_back(near[at].second);
     return closest;
+}
+
+std::string gen_closest_phrase(std::span<const std::string> closest, std::string_view start, std::string_view noun)
+{
+    const bool is_one = closest.size() == 1;
+    const std::string named = noun.empty() ? std::string() : fmt::format(" {}{}", noun, is_one ? "" : "s");
+    return fmt::format("{}{} {} {}", start, named, is_one ? "is" : "are", fmt::join(closest, ", "));
 }
 
 std::string gen_excerpt(std::string_view text, size_t longest, size_t head, size_t tail)

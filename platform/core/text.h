@@ -27,6 +27,9 @@ std::string gen_tcl_quoted(std::string_view text);
 // a word of few letters is from another that shares only a few of them.
 std::vector<std::string> gen_closest_words(std::string_view typed, std::span<const std::string> words,
                                            size_t count = 3);
+// "the closest is X" or "the closest commands are X, Y": `start`, the noun in the number of the words, and the words.
+std::string gen_closest_phrase(std::span<const std::string> closest, std::string_view start = "the closest",
+                               std::string_view noun = "");
 
 // The number that the whole text spells, or nothing: no blanks, nothing after it, and in the range of the type.
 template <typename NUMBER>

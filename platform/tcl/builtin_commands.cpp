@@ -73,7 +73,7 @@ int help(ATCL_ARGS& args)
     }
     const std::vector<std::string> closest = gen_closest_words(name, names);
     throw USER_ERROR("There is no command {}{}", gen_printable(name),
-                     closest.empty() ? "" : fmt::format(": the closest are {}", fmt::join(closest, ", ")));
+                     closest.empty() ? "" : ": " + gen_closest_phrase(closest));
 }
 
 int post_message(ATCL_ARGS& args)

@@ -16,7 +16,7 @@ std::string hint_for(Tcl_Interp* interp, const std::string& name)
     if (const std::optional<std::string> package = ATCL_PACKAGE::package_of(name))
         return fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package);
     const std::vector<std::string> closest = gen_closest_words(name, atcl_command_names(interp));
-    return closest.empty() ? std::string() : fmt::format(". The closest commands are {}", fmt::join(closest, ", "));
+    return closest.empty() ? std::string() : ". " + gen_closest_phrase(closest, "The closest", "command");
 }
 
 // Called with the words of the unknown command. Only Tcl's failure to find a command gets the hint, so that a command

@@ -43,8 +43,7 @@ std::string unknown_subcommand_text(const std::string& name)
         if (known != LEGACY_PREFIX)
             names.emplace_back(known);
     const std::vector<std::string> closest = gen_closest_words(name, names);
-    return closest.empty() ? "No such subcommand"
-                           : fmt::format("No such subcommand; the closest are {}", fmt::join(closest, ", "));
+    return closest.empty() ? "No such subcommand" : "No such subcommand; " + gen_closest_phrase(closest);
 }
 
 bool refuse_unsupported(ATCL_ARGS& args)
