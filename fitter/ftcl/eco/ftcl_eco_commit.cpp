@@ -24,6 +24,7 @@
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
+#include "platform/project/checker/check_design.h"
 #include "platform/project/qhd_design.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
@@ -250,10 +251,14 @@ int commit_design(ATCL_ARGS& args)
         return ftcl_eco_set_bool_result(args, false);
     }
 
+    FITCC_ENV& env = *FITCC_ENV::get_env();
+    // The store refuses a design that is not finished; that refusal comes before the commit's own steps, which a
+    // timing update leaves no history to take back.
+    if (!skip_write)
+        require_legal_design(*env.get_chip_db_entry(), snapshot);
     gen_stop_if_asked();
     FTCL_ECO_CHANGE_FILING filing;
     COMMIT_HISTORY history(snapshot, skip_write);
-    FITCC_ENV& env = *FITCC_ENV::get_env();
     if (snapshot == SNAPSHOT::FINAL && cfg_is_on("eco_recompute_tbff", !skip_tbff)) {
         fdrgn_revert_tbff(&env);
         fdrgn_optimize_tbff(&env);
