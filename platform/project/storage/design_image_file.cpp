@@ -1,5 +1,6 @@
 #include "platform/project/storage/design_image.h"
 #include "platform/project/storage/sealed_file.h"
+#include "platform/project/store_record.h"
 
 #include <cereal/types/array.hpp>
 #include <cereal/types/map.hpp>
@@ -47,6 +48,7 @@ constexpr std::string_view FILE_KIND = "snapshot";
 void qhd_write_image(const FIO_PATH& path, const QHD_PROJECT_IDENTITY& owner, const QHD_DESIGN_IMAGE& image)
 {
     qhd_write_sealed_file(path, FILE_KIND, owner, image);
+    qhd_record_store(owner, path, image.snapshot);
 }
 
 QHD_SEALED_FILE<QHD_DESIGN_IMAGE> qhd_read_image(const FIO_PATH& path)

@@ -4,6 +4,7 @@
 #include "platform/project/checker/check_design.h"
 #include "platform/project/storage/design_image.h"
 #include "platform/project/storage/sealed_file.h"
+#include "platform/project/store_record.h"
 #include "platform/timing/tdb_manager.h"
 #include "tests/support/test_netlist.h"
 #include "tests/support/test_project.h"
@@ -229,6 +230,27 @@ TEST_F(SNAPSHOTS, AFailedOrKilledWriteLeavesTheEarlierOne)
 
     DATABASE::load_design(FINAL);
     EXPECT_EQ(project.checksum(), checksum);
+}
+
+// What a run says it stored is read from this record, so it holds each snapshot that reached its file, and no other.
+TEST_F(SNAPSHOTS, TheRecordOfStoresHoldsEachSnapshotThatReachedItsFile)
+{
+    const QHD_PROJECT_IDENTITY own = project->get_identity();
+    const size_t before = qhd_stores().size();
+    project.commit(ROUTED);
+    DATABASE::write_model(PLACED, "model", "bytes"); // there is no such snapshot
+    DATABASE::write_model(FINAL, "model", "bytes");
+    CDB_ATOM_NETLIST& top = *QHD_DESIGN::current().get_top_netlist();
+    find_atom(top, "into")->create_input_term(INPUT_PORT::CLK)->connect_to(find_oterm(top, "rA"));
+    EXPECT_THROW(project.commit(FINAL), USER_ERROR);
+
+    std::vector<std::pair<SNAPSHOT, FIO_PATH>> stored;
+    for (const QHD_STORE& store : qhd_stores_since(before, own))
+        stored.emplace_back(store.snapshot, store.file);
+    EXPECT_EQ(stored, (std::vector<std::pair<SNAPSHOT, FIO_PATH>>{{ROUTED, DATABASE::get_snapshot_path(ROUTED)},
+                                                                  {FINAL, path}}));
+    EXPECT_EQ(qhd_stores().size(), before + 2);
+    EXPECT_TRUE(qhd_stores_since(before, {own.name, own.key + "0"}).empty());
 }
 
 } // namespace
