@@ -1,6 +1,5 @@
 #include "platform/project/hdb_if_json.h"
 
-#include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/hdb_instance_name.h"
 #include "platform/project/qhd_design.h"
 
@@ -23,6 +22,5 @@ void HDB_IF_JSON::add_type(std::string_view type, const PORT& port) const
     if (std::find(entries.begin(), entries.end(), entry) != entries.end())
         return;
     entries.push_back(entry);
-    QHD_DESIGN::current().set_model(m_model, entries.dump());
-    CDB_JOURNAL::get().record([model = m_model, before] { QHD_DESIGN::current().set_model(model, before); });
+    QHD_DESIGN::current().edit_model(m_model, entries.dump());
 }

@@ -61,5 +61,5 @@ void qhd_load_init_file(QHD_DESIGN& design, const QHD_INIT_FILE& file)
         const auto bit = static_cast<size_t>(slice->get_parameter(ATOM_PARAMETER::RAM_FIRST_BIT));
         slice->set_metadata(CDB_CONTENTS_KEY, image.get_slice_contents(bit, depth_of(slice)));
     }
-    design.set_model("init_file:" + file.name, fmt::format("{} {}", QTL_MD5::of(text), std::time(nullptr)));
+    design.edit_model("init_file:" + file.name, fmt::format("{} {}", QTL_MD5::of(text), std::time(nullptr)));
 }

@@ -3,9 +3,11 @@
 #include "platform/core/internal_error.h"
 #include "platform/netlist/cdb_atom_blackbox.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <algorithm>
+#include <optional>
 
 QHD_DESIGN& QHD_DESIGN::current()
 {
@@ -72,6 +74,19 @@ QHD_PARTITION& QHD_DESIGN::get_partition_of(const CDB_ATOM_NODE* atom) const
 bool QHD_DESIGN::is_partial_recompile() const
 {
     return std::ranges::any_of(m_partitions, &QHD_PARTITION::is_preserved);
+}
+
+void QHD_DESIGN::edit_model(std::string_view name, std::string bytes)
+{
+    const std::string* stored = find_model(name);
+    std::optional<std::string> before = stored ? std::optional(*stored) : std::nullopt;
+    set_model(name, std::move(bytes));
+    CDB_JOURNAL::get().record([this, name = std::string(name), before = std::move(before)] {
+        if (before)
+            set_model(name, *before);
+        else
+            remove_model(name);
+    });
 }
 
 const std::string* QHD_DESIGN::find_model(std::string_view name) const

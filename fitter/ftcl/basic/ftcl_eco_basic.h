@@ -24,7 +24,7 @@ public:
     static bool modify_slew_rate(const std::string& pin, int value);
     /// The equation, if the mask came from one, is for the change report.
     static bool modify_lutmask(const std::string& node, const CDB_LUTMASK& mask, const std::string& equation);
-    /// Reloads the memories from their initialization files. No undo takes this back.
+    /// Reloads the memories from their initialization files.
     static void update_mif_files();
 
     /// True also when legalization waits for nodes to be placed.

@@ -2,25 +2,25 @@
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/user_error.h"
-#include "platform/netlist/cdb_journal.h"
+#include "platform/netlist/cdb_atom_definition.h"
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/project/init_files.h"
 #include "platform/project/qhd_design.h"
 #include "platform/project/qhd_project.h"
 
 namespace {
 
-/// Runs a change as an undo action. Those leave no record, so no later undo takes it back, and the editor does not
-/// count it among its edits.
-void change_for_good(std::function<void()> change)
+/// The contents of each slice of the file, in its order.
+std::vector<std::string> contents_of(const QHD_INIT_FILE& file)
 {
-    const CDB_JOURNAL::SESSION session;
-    CDB_JOURNAL& journal = CDB_JOURNAL::get();
-    const CHECKPOINT_ID now = journal.get_checkpoint();
-    journal.record(std::move(change));
-    journal.restore(now);
+    std::vector<std::string> contents;
+    for (const CDB_ATOM_NODE* slice : file.slices)
+        contents.emplace_back(slice->get_metadata(CDB_CONTENTS_KEY));
+    return contents;
 }
 
-/// A file that is missing or faulty is passed over, and its memories keep their contents.
+/// A file that is missing or faulty is passed over, and its memories keep their contents. The new contents are an edit
+/// like any other: undo takes them back, and the change report lists each slice that they changed.
 bool apply_mif_file(QHD_DESIGN& design, const QHD_INIT_FILE& file)
 {
     ftcl_debug_print("    found: %s", file.path.string());
@@ -28,13 +28,21 @@ bool apply_mif_file(QHD_DESIGN& design, const QHD_INIT_FILE& file)
         ftcl_msg_eco_mif_not_found(file.path.string()).post();
         return false;
     }
+    const std::vector<std::string> before = contents_of(file);
     try {
-        change_for_good([&] { qhd_load_init_file(design, file); });
-        return true;
+        qhd_load_init_file(design, file);
     } catch (const USER_ERROR& error) {
         ftcl_eco_post_error("ECO: %s", error.what());
         return false;
     }
+    for (size_t index = 0; index < file.slices.size(); ++index) {
+        const CDB_ATOM_NODE* slice = file.slices[index];
+        if (slice->get_metadata(CDB_CONTENTS_KEY) != before[index])
+            ftcl_eco_record(
+                ftcl_eco_report_make_node_change_table("Load Contents from " + file.name, slice->get_string_hpath(),
+                                                       slice->is_lutram() ? "LUTRAM" : "RAM", ftcl_eco_depth()));
+    }
+    return true;
 }
 
 } // namespace
