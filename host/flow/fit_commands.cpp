@@ -75,6 +75,7 @@ int create_fitter_netlist(ATCL_ARGS& args)
 int commit_fitter_netlist(ATCL_ARGS& args)
 {
     require_fit();
+    qhd_require_plain_store();
     // A later run_fit starts from the snapshot as it is, and the stages after it cannot mend what it lacks.
     const QHD_DESIGN& design = QHD_DESIGN::current();
     require_legal_design(design.get_chip(), design.get_current_snapshot());

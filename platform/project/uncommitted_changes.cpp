@@ -5,6 +5,7 @@
 namespace {
 
 QHD_CHANGE_WATCH l_watch{};
+QHD_EDIT_SESSION l_session{};
 
 } // namespace
 
@@ -33,4 +34,17 @@ void qhd_require_no_uncommitted_changes()
 {
     if (qhd_uncommitted_changes() > 0)
         throw USER_ERROR("The loaded design has changes: commit them, or drop them with delete_fitter_netlist");
+}
+
+void qhd_set_edit_session(const QHD_EDIT_SESSION& session)
+{
+    l_session = session;
+}
+
+void qhd_require_plain_store()
+{
+    if (const char* command = l_session.committer ? l_session.committer() : nullptr)
+        throw USER_ERROR("The loaded design is being edited: store it with {}, which takes the steps that "
+                         "commit_fitter_netlist would leave out",
+                         command);
 }

@@ -23,3 +23,16 @@ void qhd_settle_loaded_design();
 
 /// Refuses, as run_fit does, while the loaded design has such changes: a user commits or drops them first.
 void qhd_require_no_uncommitted_changes();
+
+/// A library whose session holds the loaded design and stores it with steps of its own, which a plain store of the
+/// design would leave out.
+struct QHD_EDIT_SESSION {
+    /// The command that stores the design while such a session holds it; null when none does, or while that command is
+    /// storing it.
+    const char* (*committer)();
+};
+
+void qhd_set_edit_session(const QHD_EDIT_SESSION& session);
+
+/// Refuses a plain store of the loaded design while an edit session holds it, naming the command that stores it.
+void qhd_require_plain_store();

@@ -26,6 +26,7 @@
 #include "platform/placement/place_db.h"
 #include "platform/project/checker/check_design.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
 
@@ -215,7 +216,7 @@ void write_reports(Tcl_Interp* interp, bool include_fit_report)
 int write_design(Tcl_Interp* interp, FITCC_ENV& env, bool include_fit_report)
 {
     env.write_out_tdb_netlist(false);
-    const int code = ftcl_eco_eval_command(interp, {"commit_fitter_netlist", "-qhd"});
+    const int code = ftcl_eco_store_design(interp);
     if (code != TCL_OK)
         return code;
     write_reports(interp, include_fit_report);
@@ -252,6 +253,9 @@ int commit_design(ATCL_ARGS& args)
     }
 
     FITCC_ENV& env = *FITCC_ENV::get_env();
+    // What the steps below change is part of the commit, as the load's steps are part of the load: a commit that stores
+    // nothing leaves a design that had no changes with none.
+    const bool is_as_stored = qhd_uncommitted_changes() == 0;
     // The store refuses a design that is not finished; that refusal comes before the commit's own steps, which a
     // timing update leaves no history to take back.
     if (!skip_write)
@@ -274,6 +278,8 @@ int commit_design(ATCL_ARGS& args)
     if (code == TCL_OK && !skip_write)
         filing.keep();
     history.finish(code == TCL_OK);
+    if (code == TCL_OK && skip_write && is_as_stored)
+        qhd_settle_loaded_design();
     l_eco_state.design_committed |= code == TCL_OK;
     return code;
 }

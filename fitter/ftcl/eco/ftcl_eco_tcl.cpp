@@ -10,6 +10,7 @@
 #include "fitter/ftcl/frame/messages.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/files.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/core/stop_request.h"
 #include "platform/core/user_error.h"
@@ -36,6 +37,16 @@ namespace {
 bool l_load_token = false;
 /// What the design goes through while it is loaded for editing, also between editors and what other packages do.
 std::optional<CDB_JOURNAL::SESSION> l_history;
+/// The commit is storing the design.
+bool l_is_storing = false;
+
+// A design loaded for editing had its borrowed time taken back, and its commit gives it back before it stores it.
+const char* eco_committer()
+{
+    return l_load_token && !l_is_storing ? "eco_commit_design" : nullptr;
+}
+
+const bool l_is_session_declared = (qhd_set_edit_session({.committer = eco_committer}), true);
 
 struct LOADABLE_SNAPSHOT {
     std::string_view name;
@@ -286,6 +297,13 @@ void ftcl_eco_unload_design()
     FTCL_ECO_CONTEXT::destroy();
     l_history.reset();
     l_eco_state.last_iterm = {};
+}
+
+int ftcl_eco_store_design(Tcl_Interp* interp)
+{
+    l_is_storing = true;
+    const SCOPE_GUARD stored([] { l_is_storing = false; });
+    return ftcl_eco_eval_command(interp, {"commit_fitter_netlist", "-qhd"});
 }
 
 int ftcl_eco_set_bool_result(const ATCL_ARGS& args, bool ok)

@@ -19,6 +19,9 @@ void ftcl_eco_end_batch_mode();
 int ftcl_eco_set_bool_result(const ATCL_ARGS& args, bool ok);
 /// Evaluates a command of the host and answers its code. Only a failure leaves a result.
 int ftcl_eco_eval_command(Tcl_Interp* interp, const std::vector<std::string>& words);
+/// Stores the loaded design through the host, as ftcl_eco_eval_command does. Only the commit may, after its steps: any
+/// other store of a design loaded for editing is refused.
+int ftcl_eco_store_design(Tcl_Interp* interp);
 
 /// These write a debug file of the present design, or post an error and answer false.
 bool ftcl_eco_dump_routing(const std::string& file);
