@@ -19,6 +19,7 @@
 #include "platform/project/qhd_design.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/tdb_manager.h"
 
 #include <algorithm>
 
@@ -384,12 +385,21 @@ private:
             MSG_ASSERT(ok);
             m_after = measure_cost();
         }
-        // Both are of the current corner and without borrowed time, so they can differ from what worst_slack says.
+        // Both are of one corner and without borrowed time, so they can differ from what worst_slack says.
         ftcl_debug_print("RAPID_RECOMPILE_TIMING: %s post_wns=%d, pre_wns=%d, corner=%s", label, post_wns(), pre_wns(),
-                         ftcl_eco_slack_corner_name());
+                         TDB_TIMING_MODEL(m_corner).get_debug_string());
     }
 
-    static TIMING_COST measure_cost() { return {ftcl_eco_rr_analyzer_cost(), ftcl_eco_get_design_wns()}; }
+    /// At the corner of the measure before the change. The timing updates of the recompile go back to the default
+    /// corner, and the slacks of two corners would tell a loss that no path has, or hide one.
+    TIMING_COST measure_cost() const
+    {
+        TDB_MANAGER& timer = *TDB_MANAGER::get();
+        const TDB_CORNER current = timer.get_current_corner();
+        timer.change_corner(m_corner);
+        const SCOPE_GUARD back([&] { timer.change_corner(current); });
+        return {ftcl_eco_rr_analyzer_cost(), ftcl_eco_get_design_wns()};
+    }
 
     // Both sides of a comparison are one measure: the analyzer's where it has registers before and after the change,
     // and the design's worst setup slack otherwise.
@@ -434,6 +444,8 @@ private:
     /// Before the change, and after the last step that was measured; nothing is measured without the check.
     TIMING_COST m_before;
     TIMING_COST m_after;
+    /// The corner that the recompile was started at, which every measure is of.
+    const TDB_CORNER m_corner = TDB_MANAGER::get()->get_current_corner();
     std::vector<CDB_ATOM_NODE*> m_new_atoms;
 };
 
