@@ -9,6 +9,7 @@
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
+#include "platform/timing/tdb_manager.h"
 
 namespace {
 
@@ -133,6 +134,11 @@ bool get_slack(const ATCL_ARGS& args)
     const std::string& name = ftcl_eco_arg(args, 3);
     if (check != "setup" && check != "hold")
         return ftcl_eco_refuse("Error: must specify setup or hold");
+    // Its answer would be the mark of a missing slack, which reads as a number.
+    if (const TDB_TIMING_MODEL corner(TDB_MANAGER::get()->get_current_corner());
+        check == "setup" && corner.is_hold_only_corner())
+        return ftcl_eco_refuse("Corner %s has no setup analysis; eco set_corner chooses another",
+                               corner.get_debug_string());
     ftcl_eco_note_slack_corner();
     const bool is_input = key == "input_slack" || (key == "slack" && ftcl_eco_find_iterm(name, true));
     return (is_input ? answer_input_slack : answer_output_slack)(args, name, check == "setup");
