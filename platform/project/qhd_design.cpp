@@ -81,12 +81,14 @@ void QHD_DESIGN::edit_model(std::string_view name, std::string bytes)
     const std::string* stored = find_model(name);
     std::optional<std::string> before = stored ? std::optional(*stored) : std::nullopt;
     set_model(name, std::move(bytes));
-    CDB_JOURNAL::get().record([this, name = std::string(name), before = std::move(before)] {
-        if (before)
-            set_model(name, *before);
-        else
-            remove_model(name);
-    });
+    // Unlike the netlist's, a model's change ends no history where none is kept: a source that is read sets them all.
+    if (CDB_JOURNAL::get().is_recording())
+        CDB_JOURNAL::get().record([this, name = std::string(name), before = std::move(before)] {
+            if (before)
+                set_model(name, *before);
+            else
+                remove_model(name);
+        });
 }
 
 const std::string* QHD_DESIGN::find_model(std::string_view name) const

@@ -55,7 +55,7 @@ public:
     /// Models are named byte strings that the tools keep with the design. A commit stores them all.
     const std::string* find_model(std::string_view name) const;
     void set_model(std::string_view name, std::string bytes) { m_models[std::string(name)] = std::move(bytes); }
-    /// For a model that describes the design, as the contents of its memories, whose change is an edit: undo puts back
+    /// For a model that an edit changes, such as the digest of the file that a memory was read from: undo puts back
     /// what it was.
     void edit_model(std::string_view name, std::string bytes);
     void remove_model(std::string_view name) { m_models.erase(std::string(name)); }
