@@ -14,9 +14,11 @@ void check_as_the_interpreter_does()
 
 } // namespace
 
-TEST_STOP_AT::TEST_STOP_AT(int nth)
+TEST_STOP_AT::TEST_STOP_AT(int nth, std::function<void()> at_each_point)
 {
-    gen_set_stop_check([this, nth] {
+    gen_set_stop_check([this, nth, at_each_point = std::move(at_each_point)] {
+        if (at_each_point)
+            at_each_point();
         if (++m_reached == nth)
             atcl_ask_to_stop(atcl_get_interpreter(), TEST_INTERRUPTED);
         atcl_stop_if_cancelled(atcl_get_interpreter());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,10 @@ inline constexpr std::string_view TEST_INTERRUPTED = "Interrupted by Ctrl-C";
 
 /// While it lives, asks to stop, as the shell's Ctrl-C does, when the command under way comes to its nth point where it
 /// may stop (gen_stop_if_asked or atcl_stop_if_cancelled). The command stops there: no timing is involved.
+/// `at_each_point` hears each point as it comes, so that a test can tell where they lie.
 class TEST_STOP_AT {
 public:
-    explicit TEST_STOP_AT(int nth);
+    explicit TEST_STOP_AT(int nth, std::function<void()> at_each_point = {});
     ~TEST_STOP_AT();
     TEST_STOP_AT(const TEST_STOP_AT&) = delete;
     TEST_STOP_AT& operator=(const TEST_STOP_AT&) = delete;

@@ -78,4 +78,21 @@ TEST_F(STOPS, ALongCommandStoppedInItsMiddleTakesBackWhatItDid)
     }
 }
 
+// A commit switches timing updates on again. Stopped before it stores, it leaves them as they were: still off, so that
+// the timing of the edits made without them is not taken for true. (A commit of a routed snapshot catches timing up
+// first, and has nothing to leave.)
+TEST_F(STOPS, AStoppedCommitLeavesTimingUpdatesAsTheyWere)
+{
+    fit.tcl("eco_load_design; eco set_snapshot placed; eco disable_idat; modify_lutmask -to n119 -eqn {!A}");
+    const std::string refused = test_error_of(fit, "fitter_report_timing -setup");
+    ASSERT_THAT(refused, HasSubstr("timing updates are disabled"));
+    {
+        const TEST_STOP_AT stop(2); // the last, before the write
+        EXPECT_THAT(test_error_of(fit, "eco_commit_design"), HasSubstr(TEST_INTERRUPTED));
+        EXPECT_EQ(stop.reached(), 2);
+    }
+    EXPECT_EQ(test_error_of(fit, "fitter_report_timing -setup"), refused);
+    fit.tcl("delete_fitter_netlist");
+}
+
 } // namespace
