@@ -105,18 +105,6 @@ void show_routing_passes(VODAZ::IR_PARAMS& params)
     };
 }
 
-std::string why_routing_failed(const VODAZ::IR_RESULT& result)
-{
-    switch (result.failure) {
-    case VODAZ::IR_FAILURE::CLOCK_OVERUSE: return "the clock network has no free way left to them";
-    case VODAZ::IR_FAILURE::NO_REGISTER_SITE: return "a fabric register on their way found no site";
-    default:
-        return result.negotiation_end ? why_negotiation_stopped(*result.negotiation_end) +
-                                            ", and routing without sharing found no way for these"
-                                      : "no way leads to them";
-    }
-}
-
 /// The placer's progress as that of the fit, in quarters.
 auto report_placement_progress()
 {
@@ -149,7 +137,7 @@ bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_re
                   result.unrouted.empty()
                       ? ""
                       : ", among them one to " + result.unrouted[0]->get_my_node()->get_string_hpath(),
-                  why_routing_failed(result));
+                  fmain_why_routing_failed(result));
     return result.routing_succeeded();
 }
 
@@ -332,4 +320,16 @@ private:
 std::shared_ptr<FMAIN_VPR_FACADE> FMAIN_VPR_FACADE::create()
 {
     return std::make_shared<ENGINE_FACADE>();
+}
+
+std::string fmain_why_routing_failed(const VODAZ::IR_RESULT& result)
+{
+    switch (result.failure) {
+    case VODAZ::IR_FAILURE::CLOCK_OVERUSE: return "the clock network has no free way left to them";
+    case VODAZ::IR_FAILURE::NO_REGISTER_SITE: return "a fabric register on their way found no site";
+    default:
+        return result.negotiation_end ? why_negotiation_stopped(*result.negotiation_end) +
+                                            ", and routing without sharing found no way for these"
+                                      : "no way leads to them";
+    }
 }

@@ -3,7 +3,12 @@
 #include "platform/core/enums/vpr_run_mode.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+
+namespace VODAZ {
+struct IR_RESULT;
+}
 
 /// The placer and the router, as the stage driver runs them. A run that fails has posted an error message.
 class FMAIN_VPR_FACADE {
@@ -45,3 +50,6 @@ public:
     /// One pass of hold repair. Tells whether it changed the routing, and whether hold is met.
     virtual bool route_fixup_iteration(bool& changed, bool& converged) = 0;
 };
+
+/// Why the router left connections open, as the error of a failed route says it.
+std::string fmain_why_routing_failed(const VODAZ::IR_RESULT& result);

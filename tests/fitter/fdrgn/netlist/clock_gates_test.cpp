@@ -3,6 +3,7 @@
 #include "platform/fitter/fmain_env.h"
 #include "platform/fitter/packing/sector_clock_gates.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cut_atom_util.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
 #include "tests/support/test_fit.h"
@@ -95,6 +96,31 @@ TEST(CLOCK_GATES, AGroupNeverJoinsGatesOfOtherClocksOrEnables)
     for (const auto& [reg, signals] : gating)
         EXPECT_EQ(gating_of(reg), signals) << reg;
     EXPECT_THAT(fit.faults(), IsEmpty());
+    EXPECT_TRUE(fit.keeps_function());
+}
+
+// The packer numbers only alike gates alike, so the rewirer's own look at the gates of a group is its second guard: a
+// gate of another enable that a netlist edit left with the group's number is handed no sink, though it stands in the
+// sink's sector before an alike one.
+TEST(CLOCK_GATES, TheRewirerHandsNoSinkToAGateOfAnotherEnable)
+{
+    TEST_FIT fit(GATED, l_three_sectors);
+    locate_registers(fit);
+    ASSERT_TRUE(fit.run_to(FIT_STAGE::PLACE));
+    CDB_ATOM_NODE* west_gate = gate_of("west");
+    CDB_ATOM_NODE* east_gate = gate_of("east");
+    ASSERT_NE(west_gate, east_gate);
+    ASSERT_EQ(east_gate->get_metadata(SECTOR_GATE_GROUP_KEY), west_gate->get_metadata(SECTOR_GATE_GROUP_KEY));
+    east_gate->get_input_term_by_type(INPUT_PORT::ENA)->connect_to(fit.atom("a")->get_single_oterm());
+    CDB_ATOM_NODE* alike = cdb_duplicate_atom(west_gate);
+    alike->set_location_index(east_gate->get_location_index());
+    fit.atom("east")->get_input_term_by_type(INPUT_PORT::CLK)->connect_to(west_gate->get_single_oterm());
+    ASSERT_TRUE(fit.keeps_function());
+
+    FMAIN_CLKGATE_FANOUT_REWIRER& rewirer = *FMAIN_ENV::get_fmain_clkgate_fanout_rewirer();
+    rewirer.set_atom_location(fit.atom("east")->get_id(), 34, 2);
+    EXPECT_TRUE(rewirer.work());
+    EXPECT_EQ(gate_of("east"), alike);
     EXPECT_TRUE(fit.keeps_function());
 }
 
