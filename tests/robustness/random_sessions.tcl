@@ -157,10 +157,7 @@ proc interrupt_round {} {
     try {
         interrupt_commands
     } finally {
-        if {$::shell in [chan names]} {
-            kill_process_tree [pid $::shell]
-            catch {close $::shell}
-        }
+        end_shell
     }
 }
 
@@ -200,8 +197,7 @@ proc interrupt_twice {} {
     puts -nonewline $::shell "\x03"
     after [expr {50 + [below 200]}]
     puts -nonewline $::shell "\x03"
-    fconfigure $::shell -blocking 1
-    set rest [string map {\r ""} [refuse_sanitizer_report [read $::shell]]]
+    set rest [string map {\r ""} [rest_of_shell]]
     if {![regexp {Warning: Interrupted again, so the shell ends, and drops the changes to \d+ node} $rest] ||
         [end_status] != 130} {
         error "a second Ctrl-C did not end the shell as it should: $rest"

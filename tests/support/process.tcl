@@ -40,6 +40,39 @@ proc refuse_sanitizer_report {printed} {
     return $printed
 }
 
+# Starts vormlin_fit with these words in a child that this process talks to, and that may be killed. What the child
+# prints on either stream comes on the channel, so that close_host sees a sanitizer's report in it.
+proc open_host {args} {
+    open [list | $::vormlin_fit {*}$args 2>@1] r+
+}
+
+# Reads lines from a child of open_host until one is this line; fails if the child ends first.
+proc wait_for_line {child line} {
+    while {[gets $child said] >= 0} {
+        if {$said eq $line} {
+            return
+        }
+        refuse_sanitizer_report $said
+    }
+    error "the child ended before it printed \"$line\""
+}
+
+# Reads what a child of open_host prints until it ends, fails if that holds a sanitizer's report, and closes it.
+# Answers how it ended, its exit status or the signal that killed it, and what it printed.
+proc close_host {child} {
+    fconfigure $child -blocking 1
+    set printed [read $child]
+    try {
+        close $child
+        set ending 0
+    } trap CHILDSTATUS {- options} {
+        set ending [lindex [dict get $options -errorcode] end]
+    } trap CHILDKILLED {- options} {
+        set ending [lindex [dict get $options -errorcode] end-1]
+    }
+    list $ending [refuse_sanitizer_report $printed]
+}
+
 # The path of the sanitizer's runtime that this process runs under, if any.
 proc sanitizer_runtime {} {
     lindex [regexp -inline {\S*/lib[at]san\.so\S*} [read_file /proc/self/maps]] 0

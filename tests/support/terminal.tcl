@@ -2,15 +2,19 @@
 
 # Starts `vormlin_fit -s` on a terminal of its own, an xterm whatever runs the tests, with HOME in this directory.
 # `script` starts it through a shell, which is in the terminal's foreground group too: a Ctrl-C would end a shell
-# that waits for it, so the shell gives its place to the command.
+# that waits for it, so the shell gives its place to the command. Once this process is gone, `script` would wait on for
+# a shell that never reads its terminal, as in a loop: it ends with this process, and the terminal's hangup ends the
+# shell.
 proc start_shell {} {
+    end_shell
     set saved [array get ::env HOME]
     lappend saved {*}[array get ::env TERM]
     set ::env(HOME) [file normalize home]
     set ::env(TERM) xterm
     file mkdir home
+    set with_parent [expr {[llength [auto_execok setpriv]] ? {setpriv --pdeathsig KILL} : {}}]
     try {
-        set ::shell [open |[list script -qefc "exec [list $::vormlin_fit] -s" /dev/null 2>@1] r+]
+        set ::shell [open |[list {*}$with_parent script -qefc "exec [list $::vormlin_fit] -s" /dev/null 2>@1] r+]
     } finally {
         unset ::env(HOME) ::env(TERM)
         array set ::env $saved
@@ -41,17 +45,39 @@ proc type {keys {until "vormlin> "}} {
     wait_for $until
 }
 
+# Ends the shell and all that it started, if it still runs, as a case that failed midway leaves it. Each case that
+# starts a shell ends with this, so that none runs on after the case, nor holds the output of the tests open.
+proc end_shell {} {
+    if {[info exists ::shell] && $::shell in [chan names]} {
+        kill_process_tree [pid $::shell]
+        catch {close $::shell}
+    }
+}
+
+# All that the shell shows until it ends, which must be within the time.
+proc rest_of_shell {{seconds 60}} {
+    set deadline [expr {[clock milliseconds] + 1000 * $seconds}]
+    set rest ""
+    while {![eof $::shell]} {
+        if {[clock milliseconds] > $deadline} {
+            error "the shell did not end; it showed: $rest"
+        }
+        append rest [read $::shell]
+        after 20
+    }
+    refuse_sanitizer_report $rest
+}
+
 # Waits for the shell to end, and answers its exit status.
 proc end_status {} {
+    rest_of_shell
     fconfigure $::shell -blocking 1
-    set rest [read $::shell]
     try {
         close $::shell
         set status 0
     } trap CHILDSTATUS {- options} {
         set status [lindex [dict get $options -errorcode] end]
     }
-    refuse_sanitizer_report $rest
     return $status
 }
 
