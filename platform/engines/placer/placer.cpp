@@ -100,6 +100,8 @@ private:
     bool must_stay(const CDB_ATOM_NODE* atom) const;
     GID exact_site_of(const CDB_ATOM_NODE* atom) const;
     [[noreturn]] void fail_for_room(const CDB_ATOM_NODE* atom) const;
+    void fail_early_for_room(const PACKING& packing);
+    std::pair<int64_t, int64_t> count_labs_needed() const;
     std::string describe_labs_needed() const;
     void put_on_required_site(CDB_ATOM_NODE* atom, GID site);
     void check_required_sites();
@@ -166,8 +168,28 @@ void PLACEMENT::fail_for_room(const CDB_ATOM_NODE* atom) const
                      lacks_lab ? describe_labs_needed() : "");
 }
 
-/// The estimate of the design's LABs errs on the high side, but when they have run out the design needs more than
-/// there are whatever it says.
+/// The LABs, and of those the LUT-RAM LABs, that the design takes when the cells still to place are packed as tightly
+/// as the fit packs them on a device that is short of LABs. Packing does not depend on the device, so a device with as
+/// many has room for the design, and one with fewer has not.
+std::pair<int64_t, int64_t> PLACEMENT::count_labs_needed() const
+{
+    std::set<GID> held;
+    for (const CDB_ATOM_NODE* atom : m_core)
+        if (atom->is_placed() && is_lab_cell(atom))
+            held.insert(m_device.get_place_info().get_top_level_gid(atom->get_location_index()));
+    int64_t labs = std::ssize(held);
+    int64_t lutram_labs = 0;
+    const PLACE_CONNECTIONS connections(m_atoms, m_options.timing_driven);
+    for (const PACKING_REQUEST& request : make_packing_requests()) {
+        for (const PLACE_GROUP& lab : place_pack_labs(connections, request, PACKING_DENSITY::TIGHT)) {
+            ++labs;
+            lutram_labs += lab.needs_lutram ? 1 : 0;
+        }
+    }
+    return {labs, lutram_labs};
+}
+
+/// When the LABs have run out the design needs more than there are, whatever the count says.
 std::string PLACEMENT::describe_labs_needed() const
 {
     const DEV_PARAMETERS& device = m_device.get_parameters();
@@ -175,9 +197,10 @@ std::string PLACEMENT::describe_labs_needed() const
     const auto count = [&tiles](TILE_TYPE type) { return tiles[static_cast<size_t>(type)]; };
     const int64_t labs = count(TILE_TYPE::LAB) + count(TILE_TYPE::MLAB);
     const DEV_DEMAND demand = place_estimate_demand(*CDB_CHIP_DB_ENTRY::get()->get_atom_netlist());
-    const int64_t needed = std::max<int64_t>(demand.labs, labs + 1);
+    const auto [packed_labs, lutram_labs] = count_labs_needed();
+    const int64_t needed = std::max<int64_t>(packed_labs, labs + 1);
     const std::vector<DEV_TILE_NEED> needs = {{{TILE_TYPE::LAB, TILE_TYPE::MLAB}, needed},
-                                              {{TILE_TYPE::MLAB}, demand.lutram_labs},
+                                              {{TILE_TYPE::MLAB}, lutram_labs},
                                               {{TILE_TYPE::RAM}, demand.ram_blocks},
                                               {{TILE_TYPE::DSP}, demand.dsp_blocks}};
     const std::optional<int> side = dev_square_side_with_room(device, needs);
@@ -305,6 +328,7 @@ void PLACEMENT::place_design()
     PACKING packing = pack(connections, slots, PACKING_DENSITY::ROOMY);
     if (!packing.overflow.empty() && packing.slots.count_free(DEVICE_ELEMENT::LAB, PLACE_AREA::whole_die()) == 0)
         packing = pack(connections, slots, PACKING_DENSITY::TIGHT);
+    fail_early_for_room(packing);
     groups.insert(groups.end(), packing.groups.begin(), packing.groups.end());
 
     place_anneal(groups, packing.slots, connections, m_random, m_options.on_progress);
@@ -315,6 +339,29 @@ void PLACEMENT::place_design()
             fail_for_room(cell);
     check_dsp_links();
     set_early_locations();
+}
+
+/// Cells for which packing found no LAB may still fit the gaps of those it packed, wherever these stand. Where they do
+/// not even before the search for better places, which is most of the time that placing takes, the device is too
+/// small. The trial leaves every cell of the core unplaced again, as the search expects them.
+void PLACEMENT::fail_early_for_room(const PACKING& packing)
+{
+    if (packing.overflow.empty())
+        return;
+    for (const PLACE_GROUP& group : packing.groups)
+        commit(group, packing.slots);
+    // The first that finds no site ends the trial: searching the device in vain is the slow part.
+    const auto homeless = std::ranges::find_if(packing.overflow, [](CDB_ATOM_NODE* const& cell) {
+        return !place_near({&cell, 1}).empty();
+    });
+    const auto unplace = [](CDB_ATOM_NODE* atom) { atom->set_location_index(GID::NONE); };
+    for (CDB_ATOM_NODE* atom : packing.overflow)
+        unplace(atom);
+    for (const PLACE_GROUP& group : packing.groups)
+        for (const PLACED_ATOM& member : group.atoms)
+            unplace(member.atom);
+    if (homeless != packing.overflow.end())
+        fail_for_room(*homeless);
 }
 
 /// Unplaces the core, and the pins that nothing binds. Returns the groups of those pins.

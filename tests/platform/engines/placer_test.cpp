@@ -196,6 +196,32 @@ TEST(PLACER, LeavesRoomWhenItCanAndPacksTightlyWhenItMust)
     EXPECT_TRUE(place_design().ok());
 }
 
+TEST(PLACER, SuggestsTheSmallestSquareThatHasRoom)
+{
+    // Registers of many control sets fill LABs less than their LUTs alone would.
+    GEN_RANDOM random;
+    std::string controls = random_blif({.inputs = 30, .luts = 300, .registers = 0});
+    controls.erase(controls.rfind(".end"));
+    for (int n = 0; n < 200; ++n)
+        controls += fmt::format(".subckt dff D=n{} CLK=i{} ENA=i{} Q=q{}\n", random.below(300), random.below(3),
+                                random.between(3, 9), n);
+    controls += ".end\n";
+
+    for (const std::string& blif : {random_blif({.inputs = 20, .luts = 400, .registers = 100}), controls}) {
+        const auto failure = [&blif](int side) {
+            TEST_CHIP design(blif, {.width = side, .height = side});
+            return place_design().failure;
+        };
+        const std::string too_small = failure(6);
+        std::smatch figures;
+        ASSERT_TRUE(std::regex_search(too_small, figures, std::regex(R"(A device of (\d+)x\1 tiles has room)")))
+            << too_small;
+        const int side = std::stoi(figures[1]);
+        EXPECT_EQ(failure(side), "") << side;
+        EXPECT_THAT(failure(side - 1), HasSubstr("too small")) << side;
+    }
+}
+
 TEST(PLACER, NeedsNoMoreLabsThanWereEstimated)
 {
     // What limits a LAB here is its control signals, or chain cells too wide to stand side by side.
