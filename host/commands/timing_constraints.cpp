@@ -1,11 +1,16 @@
 #include "host/commands/timing_objects.h"
+#include "platform/core/files.h"
 #include "platform/core/messages.h"
+#include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
+#include "platform/tcl/unknown_command.h"
 #include "platform/timing/tdb_manager.h"
+
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +202,126 @@ int source_file(Tcl_Interp* interp, const std::string& path)
     return code;
 }
 
+constexpr std::string_view NOT_SUPPORTED = "is an SDC command that is not supported";
+constexpr std::string_view SUPPORTED_ONES = "docs/timing.md lists those that are";
+
+/// SDC commands that a file in the usual SDC may hold and that nothing here does.
+const ATCL_UNSUPPORTED_COMMANDS
+    l_unsupported({"all_clocks",
+                   "all_registers",
+                   "create_generated_clock",
+                   "create_voltage_area",
+                   "current_design",
+                   "current_instance",
+                   "get_lib_cells",
+                   "get_lib_pins",
+                   "get_libs",
+                   "get_nets",
+                   "get_pins",
+                   "group_path",
+                   "set_case_analysis",
+                   "set_clock_gating_check",
+                   "set_clock_groups",
+                   "set_clock_sense",
+                   "set_clock_transition",
+                   "set_data_check",
+                   "set_disable_timing",
+                   "set_drive",
+                   "set_driving_cell",
+                   "set_fanout_load",
+                   "set_hierarchy_separator",
+                   "set_ideal_latency",
+                   "set_ideal_network",
+                   "set_ideal_transition",
+                   "set_input_transition",
+                   "set_level_shifter_strategy",
+                   "set_level_shifter_threshold",
+                   "set_load",
+                   "set_logic_dc",
+                   "set_logic_one",
+                   "set_logic_zero",
+                   "set_max_area",
+                   "set_max_capacitance",
+                   "set_max_delay",
+                   "set_max_dynamic_power",
+                   "set_max_fanout",
+                   "set_max_leakage_power",
+                   "set_max_time_borrow",
+                   "set_max_transition",
+                   "set_min_capacitance",
+                   "set_min_porosity",
+                   "set_min_pulse_width",
+                   "set_multicycle_path",
+                   "set_operating_conditions",
+                   "set_port_fanout_number",
+                   "set_propagated_clock",
+                   "set_resistance",
+                   "set_sense",
+                   "set_timing_derate",
+                   "set_units",
+                   "set_voltage",
+                   "set_wire_load_min_block_size",
+                   "set_wire_load_mode",
+                   "set_wire_load_model",
+                   "set_wire_load_selection_group"},
+                  "is an SDC command that is not supported: docs/timing.md lists those that are");
+
+struct UNSUPPORTED_USE {
+    int line;
+    std::string name;
+};
+
+/// The commands of a script, and those in the brackets of their words, that are SDC commands which no command here
+/// answers to. Bodies in braces are left to the unknown command, and so is a script that Tcl cannot parse.
+void find_unsupported(Tcl_Interp* interp, std::string_view file, std::string_view script,
+                      std::vector<UNSUPPORTED_USE>& found)
+{
+    const auto line_at = [file](const char* where) {
+        return static_cast<int>(std::count(file.data(), where, '\n')) + 1;
+    };
+    const char* next = script.data();
+    const char* const end = script.data() + script.size();
+    while (next < end) {
+        Tcl_Parse parse;
+        if (Tcl_ParseCommand(nullptr, next, static_cast<int>(end - next), 0, &parse) != TCL_OK)
+            return;
+        const std::span<const Tcl_Token> tokens(parse.tokenPtr, static_cast<size_t>(parse.numTokens));
+        if (parse.numWords > 0 && tokens[0].type == TCL_TOKEN_SIMPLE_WORD) {
+            const std::string name(tokens[1].start, static_cast<size_t>(tokens[1].size));
+            if (ATCL_UNSUPPORTED_COMMANDS::reason_for(name) && !Tcl_FindCommand(interp, name.c_str(), nullptr, 0))
+                found.push_back({line_at(parse.commandStart), name});
+        }
+        for (const Tcl_Token& token : tokens)
+            if (token.type == TCL_TOKEN_COMMAND)
+                find_unsupported(interp, file, std::string_view(token.start + 1, static_cast<size_t>(token.size - 2)),
+                                 found);
+        next = parse.commandStart + parse.commandSize;
+        Tcl_FreeParse(&parse);
+    }
+}
+
+/// A file that uses SDC commands which are not supported is refused before any of it runs, with all of them, so that
+/// one run shows what a file needs.
+void refuse_unsupported(Tcl_Interp* interp, const std::string& path)
+{
+    constexpr size_t MOST_NAMED = 10;
+    std::error_code unreadable;
+    if (!std::filesystem::is_regular_file(path, unreadable))
+        return; // Tcl says why it cannot read it
+    const std::string file = fio_read_file(path);
+    std::vector<UNSUPPORTED_USE> found;
+    find_unsupported(interp, file, file, found);
+    if (found.empty())
+        return;
+    std::vector<std::string> others;
+    for (const UNSUPPORTED_USE& use : std::span(found).subspan(1, std::min(found.size() - 1, MOST_NAMED)))
+        others.push_back(fmt::format("{} on line {}", use.name, use.line));
+    if (found.size() > MOST_NAMED + 1)
+        others.push_back(fmt::format("{} more", found.size() - MOST_NAMED - 1));
+    throw USER_ERROR("{}:{}: {} {}{}: {}", path, found.front().line, found.front().name, NOT_SUPPORTED,
+                     others.empty() ? "" : fmt::format(", nor are {}", fmt::join(others, ", ")), SUPPORTED_ONES);
+}
+
 /// A Tcl error may quote much of what was read; the user sees its first line.
 std::string_view first_line_of(std::string_view fault)
 {
@@ -208,6 +333,7 @@ int read_sdc(ATCL_ARGS& args)
     const QHD_DESIGN_SCOPE design;
     const std::string& path = args.get_one_arg_option("file");
     atcl_check_script_file(path);
+    refuse_unsupported(args.interp(), path);
     SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
     if (source_file(args.interp(), path) != TCL_OK) {
         TDB_MANAGER::get()->set_constraints(std::move(before));
@@ -221,6 +347,16 @@ int read_sdc(ATCL_ARGS& args)
     if (l_files_being_read.empty())
         QHD_PROJECT::current().set_timing_constraints(TDB_MANAGER::get()->get_constraints());
     return args.ok();
+}
+
+/// "; the closest port is clk", for a name without wild characters that is near one of the names.
+std::string closest_phrase(KIND kind, const std::string& pattern, const std::vector<std::string>& names)
+{
+    if (pattern.find_first_of("*?") != std::string::npos)
+        return {};
+    const std::vector<std::string> closest = gen_closest_words(pattern, names, 1);
+    return closest.empty() ? std::string()
+                           : "; " + gen_closest_phrase(closest, "the closest", timing_kinds_text({kind}));
 }
 
 /// Answers the names that fit a pattern, and warns of a pattern that none fits.
@@ -241,7 +377,8 @@ int answer_matches(const ATCL_ARGS& args, KIND kind, const std::vector<std::stri
             is_listed[index] = has_match = true;
         }
         if (!has_match)
-            msg_warning("{}: nothing matches \"{}\"", args.command().name, pattern);
+            msg_warning("{}: nothing matches \"{}\"{}", args.command().name, pattern,
+                        closest_phrase(kind, pattern, names));
     }
     return answer_with_collection(args, kind, matches);
 }

@@ -3,6 +3,7 @@
 #include "platform/core/user_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/tcl/help.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
@@ -81,7 +82,9 @@ std::vector<std::string> clock_names()
     return names;
 }
 
-std::string kinds_text(std::initializer_list<KIND> kinds)
+} // namespace
+
+std::string timing_kinds_text(std::initializer_list<KIND> kinds)
 {
     constexpr std::array NAMES{"object", "clock", "port", "cell"};
     std::string text;
@@ -89,8 +92,6 @@ std::string kinds_text(std::initializer_list<KIND> kinds)
         text += fmt::format("{}{}", text.empty() ? "" : " or ", NAMES[static_cast<size_t>(kind)]);
     return text;
 }
-
-} // namespace
 
 std::vector<std::string> timing_object_names(KIND kind)
 {
@@ -121,7 +122,8 @@ SDC_OBJECTS get_timing_objects(const ATCL_ARGS& args, std::string_view option, s
         return objects;
     flatten(args.get_object(option), objects);
     if (objects.empty())
-        throw USER_ERROR("{}: the list for \"{}\" is empty", args.command().name, option);
+        throw USER_ERROR("{}: {} is an empty list", args.command().name,
+                         atcl_spell(*args.command().find_option(option)));
 
     std::map<KIND, std::vector<std::string>> names;
     for (SDC_OBJECT& object : objects) {
@@ -136,9 +138,10 @@ SDC_OBJECTS get_timing_objects(const ATCL_ARGS& args, std::string_view option, s
         // An element of a collection is of its kind alone, though a port or a cell may share its name.
         if (std::none_of(kinds.begin(), kinds.end(), names_one_of) && object.kind != KIND::ANY)
             throw USER_ERROR("{}: \"{}\" is a {}, not a {}: give the name alone, or a collection of that kind",
-                             args.command().name, object.pattern, kinds_text({object.kind}), kinds_text(kinds));
+                             args.command().name, object.pattern, timing_kinds_text({object.kind}),
+                             timing_kinds_text(kinds));
         if (std::none_of(kinds.begin(), kinds.end(), names_one_of))
-            throw USER_ERROR("{}: \"{}\" is no {}", args.command().name, object.pattern, kinds_text(kinds));
+            throw USER_ERROR("{}: \"{}\" is no {}", args.command().name, object.pattern, timing_kinds_text(kinds));
         if (kinds.size() == 1)
             object.kind = *kinds.begin();
     }

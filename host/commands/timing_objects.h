@@ -10,6 +10,9 @@
 std::vector<std::string> timing_object_names(SDC_OBJECT::KIND kind);
 std::vector<std::string> timing_port_names(bool outputs);
 
+/// "port", or "clock or port" for several.
+std::string timing_kinds_text(std::initializer_list<SDC_OBJECT::KIND> kinds);
+
 /// Answers the call with a collection.
 int answer_with_collection(const ATCL_ARGS& args, SDC_OBJECT::KIND kind, const std::vector<std::string>& names);
 

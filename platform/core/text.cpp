@@ -59,6 +59,18 @@ size_t edit_distance(std::string_view from, std::string_view to)
     return cost[from.size()][to.size()];
 }
 
+// As "clk" is of "clock": more than half of its letters, at least three, in order, and its first and its last.
+bool abbreviates(std::string_view shorter, std::string_view longer)
+{
+    if (shorter.size() < 3 || shorter.size() >= longer.size() || shorter.size() * 2 <= longer.size() ||
+        shorter.front() != longer.front() || shorter.back() != longer.back())
+        return false;
+    size_t at = 0;
+    for (const char letter : longer)
+        at += at < shorter.size() && shorter[at] == letter ? 1 : 0;
+    return at == shorter.size();
+}
+
 } // namespace
 
 std::vector<std::string> gen_closest_words(std::string_view typed, std::span<const std::string> words, size_t count)
@@ -72,7 +84,10 @@ std::vector<std::string> gen_closest_words(std::string_view typed, std::span<con
     std::vector<std::pair<size_t, std::string>> near;
     for (const std::string& word : words) {
         const bool begins_alike = word.size() > typed.size() && word.starts_with(typed) && typed.size() >= 3;
-        const size_t distance = begins_alike ? 1 : edit_distance(typed, word);
+        size_t distance = begins_alike ? 1 : edit_distance(typed, word);
+        // An abbreviation, either way, is as near as the farthest typing error.
+        if (distance > limit && (abbreviates(typed, word) || abbreviates(word, typed)))
+            distance = limit;
         if (distance <= limit && word != typed)
             near.emplace_back(distance, word);
     }

@@ -24,7 +24,8 @@ std::string gen_shorten_quoted_words(std::string text, std::span<const std::stri
 // One word of a Tcl script: in double quotes, with all that Tcl would substitute escaped.
 std::string gen_tcl_quoted(std::string_view text);
 // The words nearest to a mistyped one, nearest first and at most `count`; none where every word is far from it, as
-// a word of few letters is from another that shares only a few of them.
+// a word of few letters is from another that shares only a few of them. A word that abbreviates the other, as "clk"
+// does "clock", is near.
 std::vector<std::string> gen_closest_words(std::string_view typed, std::span<const std::string> words,
                                            size_t count = 3);
 // "the closest is X" or "the closest commands are X, Y": `start`, the noun in the number of the words, and the words.

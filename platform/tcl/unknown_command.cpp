@@ -7,12 +7,22 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* HANDLER = "::vormlin::unknown";
 
+std::vector<const ATCL_UNSUPPORTED_COMMANDS*>& unsupported_tables()
+{
+    static std::vector<const ATCL_UNSUPPORTED_COMMANDS*> tables;
+    return tables;
+}
+
 std::string hint_for(Tcl_Interp* interp, const std::string& name)
 {
+    if (const std::optional<std::string> reason = ATCL_UNSUPPORTED_COMMANDS::reason_for(name))
+        return ". " + *reason;
     if (const std::optional<std::string> package = ATCL_PACKAGE::package_of(name))
         return fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package);
     const std::vector<std::string> closest = gen_closest_words(name, atcl_command_names(interp));
@@ -72,4 +82,23 @@ void atcl_hint_unknown_commands(Tcl_Interp* interp)
     Tcl_IncrRefCount(handler);
     Tcl_SetNamespaceUnknownHandler(interp, Tcl_GetGlobalNamespace(interp), handler);
     Tcl_DecrRefCount(handler);
+}
+
+ATCL_UNSUPPORTED_COMMANDS::ATCL_UNSUPPORTED_COMMANDS(std::vector<std::string_view> names, std::string_view reason)
+    : m_names(std::move(names)), m_reason(reason)
+{
+    unsupported_tables().push_back(this);
+}
+
+ATCL_UNSUPPORTED_COMMANDS::~ATCL_UNSUPPORTED_COMMANDS()
+{
+    std::erase(unsupported_tables(), this);
+}
+
+std::optional<std::string> ATCL_UNSUPPORTED_COMMANDS::reason_for(std::string_view name)
+{
+    for (const ATCL_UNSUPPORTED_COMMANDS* table : unsupported_tables())
+        if (std::ranges::find(table->m_names, name) != table->m_names.end())
+            return fmt::format("{} {}", name, table->m_reason);
+    return std::nullopt;
 }
