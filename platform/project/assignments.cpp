@@ -122,6 +122,9 @@ std::string_view checked_text(const VARIABLE& variable, std::string_view value)
             refuse(variable, value, "a location such as LAB_X3_Y4_N0 or X3_Y4");
         break;
     case TYPE::REGION_TEXT:
+        if (const std::string swapped = qhd_describe_swapped_corners(value); !swapped.empty())
+            throw USER_ERROR("{} takes boxes such as \"X1 Y1 X4 Y6; X8 Y1 X9 Y2\", and in \"{}\" {}",
+                             enum_name(variable.option), value, swapped);
         if (!qhd_parse_region(value))
             refuse(variable, value, "boxes such as \"X1 Y1 X4 Y6; X8 Y1 X9 Y2\"");
         break;
@@ -219,6 +222,11 @@ PROJECT_OPTION acf_parse_variable(std::string_view text)
 {
     if (const std::optional<PROJECT_OPTION> option = parse_name_or_number<PROJECT_OPTION>(text))
         return *option;
+    std::vector<std::string> names;
+    for (const PROJECT_OPTION option : enum_values<PROJECT_OPTION>())
+        names.emplace_back(enum_name(option));
+    if (const std::vector<std::string> closest = gen_closest_words(gen_toupper(text), names, 1); !closest.empty())
+        throw USER_ERROR("Unknown assignment \"{}\"; {}", text, gen_closest_phrase(closest));
     throw USER_ERROR("Unknown assignment \"{}\"; the assignments are {}", text,
                      list_names(enum_values<PROJECT_OPTION>()));
 }

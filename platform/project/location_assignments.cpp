@@ -151,7 +151,10 @@ private:
 
 } // namespace
 
-std::optional<std::vector<BBOX>> qhd_parse_region(std::string_view text)
+namespace {
+
+/// The boxes as written, whichever order their corners come in.
+std::optional<std::vector<BBOX>> read_boxes(std::string_view text)
 {
     constexpr size_t NUMBERS_PER_BOX = 4;
 
@@ -174,7 +177,33 @@ std::optional<std::vector<BBOX>> qhd_parse_region(std::string_view text)
     std::vector<BBOX> boxes;
     for (size_t first = 0; first < numbers.size(); first += NUMBERS_PER_BOX)
         boxes.push_back({numbers[first], numbers[first + 1], numbers[first + 2], numbers[first + 3]});
-    return std::ranges::all_of(boxes, &BBOX::is_valid) ? std::optional(boxes) : std::nullopt;
+    return boxes;
+}
+
+std::string box_text(const BBOX& box)
+{
+    return fmt::format("X{} Y{} X{} Y{}", box.x_min, box.y_min, box.x_max, box.y_max);
+}
+
+} // namespace
+
+std::optional<std::vector<BBOX>> qhd_parse_region(std::string_view text)
+{
+    std::optional<std::vector<BBOX>> boxes = read_boxes(text);
+    return boxes && std::ranges::all_of(*boxes, &BBOX::is_valid) ? boxes : std::nullopt;
+}
+
+std::string qhd_describe_swapped_corners(std::string_view text)
+{
+    const std::optional<std::vector<BBOX>> boxes = read_boxes(text);
+    const auto swapped = boxes ? std::ranges::find_if_not(*boxes, &BBOX::is_valid) : std::vector<BBOX>::iterator();
+    if (!boxes || swapped == boxes->end())
+        return {};
+    const BBOX ordered{std::min(swapped->x_min, swapped->x_max), std::min(swapped->y_min, swapped->y_max),
+                       std::max(swapped->x_min, swapped->x_max), std::max(swapped->y_min, swapped->y_max)};
+    return fmt::format("the box {} gives its corners in the wrong order: a box goes from its lowest X and Y to its "
+                       "highest, as {}",
+                       box_text(*swapped), box_text(ordered));
 }
 
 void qhd_apply_location_assignments(CDB_CHIP_DB_ENTRY& chip)

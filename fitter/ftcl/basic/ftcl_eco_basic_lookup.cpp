@@ -32,7 +32,7 @@ CDB_ATOM_NODE* report_if_missing(CDB_ATOM_NODE* node, const std::string& name)
 {
     if (!node) {
         ftcl_debug_print("Cannot find atom - %s", name);
-        ftcl_eco_post_msg(ftcl_msg_eco_node_not_found(name));
+        ftcl_eco_post_msg(ftcl_msg_eco_node_not_found(name), ftcl_eco_closest_node_phrase(name));
     }
     return node;
 }
@@ -45,6 +45,14 @@ std::optional<INPUT_PORT> port_made_on_demand(std::string_view port_text)
         return port.index == 0 && boost::algorithm::iequals(enum_name(type), port.name);
     });
     return named == std::end(PORTS_MADE_ON_DEMAND) ? std::nullopt : std::optional(*named);
+}
+
+bool names_output(const CDB_ATOM_NODE& node, std::string_view port_text)
+{
+    const FTCL_ECO_PORT_TEXT port = ftcl_eco_split_port_text(port_text);
+    return std::ranges::any_of(node.oterms(), [&](const CDB_ATOM_OTERM* oterm) {
+        return boost::algorithm::iequals(oterm->get_wysiwyg_port_name(), port.name);
+    });
 }
 
 CDB_ATOM_ITERM* find_existing_input(const std::string& node, const std::string& port)
@@ -128,8 +136,14 @@ CDB_ATOM_ITERM* FTCL_ECO_BASIC::find_iterm(const std::string& node, const std::s
         return iterm;
 
     ftcl_debug_print("Cannot find port %s in node %s", port, node);
-    ftcl_eco_post_msg(is_cell(atom) && atom->is_placed() ? ftcl_msg_eco_port_not_found_placed_ff_lut(port, node)
-                                                         : ftcl_msg_eco_port_not_found(port, node));
+    // Unplacing the node, as the message for a placed cell advises, gives it no input that is named as an output.
+    if (names_output(*atom, port))
+        ftcl_eco_post_msg(ftcl_msg_eco_port_not_found(port, node),
+                          stl_sprintf("%s is an output. %s", port, ftcl_eco_inputs_phrase(*atom)));
+    else
+        ftcl_eco_post_msg(is_cell(atom) && atom->is_placed() ? ftcl_msg_eco_port_not_found_placed_ff_lut(port, node)
+                                                             : ftcl_msg_eco_port_not_found(port, node),
+                          ftcl_eco_inputs_phrase(*atom));
     return nullptr;
 }
 

@@ -37,9 +37,9 @@ std::optional<uint64_t> read_mask(std::string_view text)
     return is_read ? std::optional(mask) : std::nullopt;
 }
 
-bool refuse_mask(std::string_view reason, const std::string& text)
+bool refuse_mask(std::string_view reason, const std::string& text, std::string_view hint = "")
 {
-    ftcl_eco_post_msg(ftcl_msg_eco_invalid_mask_value(text));
+    ftcl_eco_post_msg(ftcl_msg_eco_invalid_mask_value(text), hint);
     return ftcl_eco_refuse("%s", reason);
 }
 
@@ -57,7 +57,9 @@ bool parse_modify_lutmask(const ATCL_ARGS& args)
         const std::string equation = text.substr(EQUATION_PREFIX.size());
         ftcl_debug_print("modify_lutmask: equation is %s", equation);
         if (!mask.set_equation(equation))
-            return refuse_mask("Invalid lutmask equation", equation);
+            return refuse_mask("Invalid lutmask equation", equation,
+                               stl_sprintf("An equation's inputs are A to %c, and 0 and 1 are constants",
+                                           static_cast<char>('A' + mask.num_inputs - 1)));
         return FTCL_ECO_BASIC::modify_lutmask(node, mask, equation);
     }
     const std::optional<uint64_t> value = read_mask(gen_tolower(text));

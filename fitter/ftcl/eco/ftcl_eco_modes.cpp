@@ -29,7 +29,8 @@ bool undo_to_checkpoint(FTCL_ECO_CONTEXT& context, const std::string& word)
     if (!count)
         return ftcl_eco_refuse("Invalid undo checkpoint %s", word);
     if (*count > context.checkpoints.size()) {
-        ftcl_eco_post_msg(ftcl_msg_eco_invalid_checkpoint(static_cast<int>(*count)));
+        ftcl_eco_post_msg(ftcl_msg_eco_invalid_checkpoint(static_cast<int>(*count)),
+                          stl_sprintf("The checkpoints are 0 to %d", context.checkpoints.size()));
         return false;
     }
     if (*count == context.checkpoints.size()) {

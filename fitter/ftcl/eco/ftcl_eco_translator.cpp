@@ -12,6 +12,8 @@
 #include "platform/netlist/cdb_observer.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -235,6 +237,27 @@ CDB_ATOM_ITERM* ftcl_eco_find_iterm(std::string_view text, bool quiet)
         ftcl_debug_print("Failed to find iterm! %s", text);
     }
     return iterm;
+}
+
+std::string ftcl_eco_closest_node_phrase(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (const CDB_ATOM_NODE* node : top_netlist().nodes(CDB_TRAVERSE::HIERARCHICAL))
+        names.push_back(node->get_string_hpath());
+    const std::vector<std::string> closest = gen_closest_words(text, names, 1);
+    return closest.empty() ? std::string() : gen_closest_phrase(closest, "The closest", "node");
+}
+
+std::string ftcl_eco_inputs_phrase(const CDB_ATOM_NODE& node)
+{
+    std::vector<std::string> inputs;
+    for (const CDB_ATOM_ITERM* iterm : node.iterms()) {
+        std::string name(iterm->get_wysiwyg_port_name());
+        if (iterm->get_literal_index() != 0)
+            name += fmt::format("[{}]", iterm->get_literal_index());
+        inputs.push_back(std::move(name));
+    }
+    return inputs.empty() ? std::string("It has no inputs") : fmt::format("Its inputs are {}", fmt::join(inputs, ", "));
 }
 
 FTCL_ECO_PORT_TEXT ftcl_eco_split_port_text(std::string_view text)

@@ -41,6 +41,11 @@ struct FTCL_ECO_PORT_TEXT {
 /// Splits "PORT" or "PORT[index]".
 FTCL_ECO_PORT_TEXT ftcl_eco_split_port_text(std::string_view text);
 
+/// "The closest node is q[3]", for a name that no node has; empty where no node has a name near it.
+std::string ftcl_eco_closest_node_phrase(std::string_view text);
+/// "Its inputs are DATAA, DATAB", or that it has none.
+std::string ftcl_eco_inputs_phrase(const CDB_ATOM_NODE& node);
+
 /// "path/PORT[index]"; "nullptr" for null.
 std::string ftcl_eco_iterm_name(const CDB_ATOM_ITERM* iterm);
 std::string ftcl_eco_oterm_name(const CDB_ATOM_OTERM* oterm);

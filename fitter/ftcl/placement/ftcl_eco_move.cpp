@@ -1,3 +1,4 @@
+#include "fitter/ftcl/eco/ftcl_eco_translator.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/edits/ftcl_eco_shuffle.h"
 #include "fitter/ftcl/placement/ftcl_eco_locations.h"
@@ -96,7 +97,7 @@ bool ftcl_eco_vcm_move_node(ATCL_ARGS& args)
 
     CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(name);
     if (!node) {
-        ftcl_eco_post_msg(ftcl_msg_eco_node_not_found(name));
+        ftcl_eco_post_msg(ftcl_msg_eco_node_not_found(name), ftcl_eco_closest_node_phrase(name));
         return false;
     }
     if (!node->is_modifiable())

@@ -8,7 +8,7 @@ const CDB_ATOM_NODE* ftcl_eco_find_reported_node(const std::string& name)
 {
     const CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(name);
     if (!node)
-        ftcl_eco_post_msg(ftcl_msg_eco_node_not_found(name));
+        ftcl_eco_post_msg(ftcl_msg_eco_node_not_found(name), ftcl_eco_closest_node_phrase(name));
     return node;
 }
 

@@ -26,6 +26,23 @@ void ftcl_eco_post_msg(MSG_POST message)
     ftcl_eco_post_undemoted(message);
 }
 
+void ftcl_eco_post_msg(const MSG_POST& message, std::string_view hint)
+{
+    if (message.is_null() || hint.empty()) {
+        ftcl_eco_post_msg(message);
+        return;
+    }
+    const bool ends_sentence = message.text().ends_with('.') || message.text().ends_with(". ");
+    std::string text = message.text();
+    while (text.ends_with(' '))
+        text.pop_back();
+    text += (ends_sentence ? " " : ". ") + std::string(hint);
+    MSG_POST hinted(message.type(), std::move(text), message.id(), message.name());
+    for (const MSG_POST& sub_message : message.sub_messages())
+        hinted.add_msg(sub_message);
+    ftcl_eco_post_msg(std::move(hinted));
+}
+
 void ftcl_eco_post_undemoted(const MSG_POST& message)
 {
     message.post();

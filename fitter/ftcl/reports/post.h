@@ -11,6 +11,8 @@
 
 // A null message is ignored.
 void ftcl_eco_post_msg(MSG_POST message);
+// The same with a sentence after its text, such as "The closest node is q[3]". Nothing follows for an empty one.
+void ftcl_eco_post_msg(const MSG_POST& message, std::string_view hint);
 // As it stands, also while errors are suppressed.
 void ftcl_eco_post_undemoted(const MSG_POST& message);
 
