@@ -68,12 +68,16 @@ void fit_design(Tcl_Interp* interp, const HOST_OPTIONS& options)
     QHD_PROJECT::publish_draft();
 }
 
-// `eco` reports most failures by the result 0 and not by a Tcl error.
+// `eco` reports most failures by the result 0 and not by a Tcl error. A reason that the step posted first, an error or
+// else a warning, has been said, with where it arose after it, and is not said again.
 void run_eco_step(Tcl_Interp* interp, const std::vector<std::string>& words, std::string_view failure)
 {
+    const MSG_ERROR_WATCH posted;
     if (eval_words(interp, words) == TCL_OK && atcl_get_int_result(interp) != 0)
         return;
-    const std::string reason = atcl_get_int_result(interp) ? "" : atcl_get_result(interp);
+    std::string reason = atcl_get_int_result(interp) ? "" : atcl_get_result(interp);
+    if (reason == posted.first_error() || reason == posted.first_warning())
+        reason.clear();
     throw USER_ERROR("{}{}{}", failure, reason.empty() ? "" : ": ", reason);
 }
 

@@ -451,8 +451,11 @@ bool host_run_shell(Tcl_Interp* interp)
             }
             break;
         }
+        const MSG_ERROR_WATCH posted;
         if (evaluate(interp, *command, is_typed) != TCL_OK) {
-            msg_error("{}", error_text(interp));
+            // A refusal that posted its reason as an error has said it already.
+            if (const std::string reason = error_text(interp); reason != posted.first_error())
+                msg_error("{}", reason);
             had_error = true;
         } else if (const std::string result = atcl_get_result(interp); !result.empty()) {
             eval_words(interp, {"puts", result});

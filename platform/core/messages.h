@@ -139,6 +139,7 @@ public:
 
     // Empty while none has been posted.
     const std::string& first_error() const { return m_first_error; }
+    const std::string& first_warning() const { return m_first_warning; }
     // The reason of a failure: the first error, else the first warning, since some refusals are catalog warnings.
     // Empty while neither has been posted.
     const std::string& reason() const { return m_first_error.empty() ? m_first_warning : m_first_error; }

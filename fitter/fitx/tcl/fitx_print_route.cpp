@@ -1,6 +1,7 @@
 #include "fitter/fitx/router/fitx_router.h"
 #include "fitter/fitx/stage/fitx_util.h"
 #include "fitter/fitx/tcl/fitx_commands.h"
+#include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/tcl/args.h"
 #include "platform/tcl/interpreter.h"
@@ -54,7 +55,8 @@ int fitx_print_route_command(ATCL_ARGS& args)
     const bool is_stuck = ends.source != GID::NONE && !ends.destinations.empty() &&
                           !fitx_print_route_paths(graph, ends.source, ends.destinations, route);
 
-    eval_words_or_throw(args.interp(), {"puts", "-nonewline", ends.complaints + route.str()});
+    // Shortened as the failure is where it quotes what the command was given.
+    eval_words_or_throw(args.interp(), {"puts", "-nonewline", msg_shorten_quoted_words(ends.complaints + route.str())});
     if (!ends.complaints.empty())
         return args.error(ends.complaints.substr(0, ends.complaints.find('\n')));
     const std::string printed = route.str();

@@ -6,6 +6,7 @@
 #include "fitter/ftcl/eco/ftcl_eco_timing.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
+#include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-/// Answers the reason, which is left out of the trace that is posted: it becomes the result of process_script, which
-/// its caller shows, and the failing command has often posted it already.
-std::string report_script_error(Tcl_Interp* interp, const std::string& path)
+/// Answers the reason, which is left out of the trace that is posted: it becomes the result of process_script. The
+/// failing command has often posted it already; else it is posted here, so that the reason comes before where.
+std::string report_script_error(Tcl_Interp* interp, const std::string& path, bool is_posted)
 {
     // Taken first, since posting evaluates Tcl.
     std::string reason = atcl_get_result(interp);
@@ -31,10 +32,17 @@ std::string report_script_error(Tcl_Interp* interp, const std::string& path)
     ftcl_debug_print("ERROR in %s (line %d)", path, line);
     ftcl_debug_print("%s", trace);
 
+    // The line of the script says where. Only an error inside a procedure, or in a file that the script read, has
+    // more to say, as the host's scripts do: the trace tells the line in each.
+    const bool is_deeper = trace.find("\n    (procedure ") != std::string::npos ||
+                           trace.find("\n    (file ") != trace.rfind("\n    (file ");
     if (trace.starts_with(reason + "\n"))
         trace.erase(0, reason.size() + 1);
-    for (const std::string& trace_line : ftcl_eco_split(trace, '\n'))
-        ftcl_eco_post_line("error", trace_line);
+    if (!is_posted)
+        ftcl_eco_post_line("error", reason);
+    if (is_deeper)
+        for (const std::string& trace_line : ftcl_eco_split(trace, '\n'))
+            ftcl_eco_post_line("error", trace_line);
     ftcl_eco_post_msg(ftcl_msg_eco_script_fail(line, path));
     return reason;
 }
@@ -46,10 +54,11 @@ bool evaluate_script(Tcl_Interp* interp, const std::string& path, std::string& f
 {
     eval_words(interp, {"load_package", "::vormlin::eco"});
     const FTCL_ECO_COMMAND_SCOPE::USER_SCRIPT script;
+    const MSG_ERROR_WATCH posted;
     const int code = atcl_eval_file(interp, path);
     if (code == TCL_ERROR) {
         atcl_pass_on_limit_error(interp, code);
-        failure = report_script_error(interp, path);
+        failure = report_script_error(interp, path, atcl_get_result(interp) == posted.reason());
     }
     script.finish();
     return code != TCL_ERROR;

@@ -1,5 +1,6 @@
 #include "fitter/ftcl/debug/command_frame.h"
 
+#include "platform/core/messages.h"
 #include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/project/project_device.h"
@@ -68,6 +69,7 @@ void ftcl_write_line(std::string_view line)
 
 int ftcl_fail(const ATCL_ARGS& args, std::string_view line)
 {
-    ftcl_write_line(line);
+    // The failure is shortened where it quotes what the command was given; the line that says it is the same.
+    ftcl_write_line(msg_shorten_quoted_words(std::string(line)));
     return args.error(line);
 }

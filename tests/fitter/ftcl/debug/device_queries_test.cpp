@@ -45,6 +45,9 @@ TEST_F(DeviceQueries, FindAndDescribePlaces)
 {
     const TEST_PROJECT project(PROBE_CIRCUIT, part(16, 8));
     const std::string wire = run("set wire [fit_find_gid -x 10 -y 5 -i 3 -t h4]").result;
+    const std::string unparsed = fmt::format("ERROR: Failed to parse node_name {} [... 999900 of 1000000 characters "
+                                             "left out ...] to valid node.",
+                                             std::string(100, 'x'));
     ASSERT_EQ(wire, fmt::to_string(gid_of("H4_X10_Y5_N0_I3")));
     const GID lab = gid_of("LAB_X3_Y4");
     const GID output = graph().get_block_pin(lab, BLOCK_PIN::REGISTER_OUTPUT, 35);
@@ -81,6 +84,7 @@ TEST_F(DeviceQueries, FindAndDescribePlaces)
         {"fit_find_node_loc -name R4_X4294967306_Y5_N0_I3", TCL_ERROR,
          "ERROR: Failed to parse node_name R4_X4294967306_Y5_N0_I3 to valid node.",
          "ERROR: Failed to parse node_name R4_X4294967306_Y5_N0_I3 to valid node.\n"},
+        {"fit_find_node_loc -name [string repeat x 1000000]", TCL_ERROR, unparsed, unparsed + "\n"},
         {"fit_find_node_loc -name R4_X10_Y5_N0_I3 -hipi_clk_mux", TCL_ERROR,
          "ERROR: Routing Node is not HiPi capable. Please try without -hipi_clk_mux option",
          "ERROR: Routing Node is not HiPi capable. Please try without -hipi_clk_mux option\n"},
