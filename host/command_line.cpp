@@ -139,7 +139,7 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
         ->allow_extra_args(false);
     app.add_option("--debug", options.debug_channels, "Print a debug channel; repeatable")
         ->type_name("CHANNEL")
-        ->check(CLI::IsMember({"FDRGN", "FTCL", "FITX", "RTM", "ATCL"}))
+        ->check(CLI::IsMember({"FDRGN", "FTCL", "FITX", "RTM", "ATCL", "VCM"}))
         ->allow_extra_args(false);
     app.add_option("--log", options.log_file, "Write every message to this file as well")->type_name("FILE");
     app.add_flag("--quiet", options.is_quiet, "Show only warnings, errors and the summary");

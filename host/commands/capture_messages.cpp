@@ -25,7 +25,7 @@ const ATCL_GLOBAL_COMMANDS l_commands({
     {"capture_messages",
      capture_messages,
      "Evaluates a script, and answers the messages that it posts in place of showing them.",
-     {atcl_text("debug", "Collect this debug channel instead").one_of({"FDRGN", "FTCL", "FITX", "RTM", "ATCL"}),
+     {atcl_text("debug", "Collect this debug channel instead").one_of({"FDRGN", "FTCL", "FITX", "RTM", "ATCL", "VCM"}),
       atcl_text("script", "The script").positional()}},
 });
 

@@ -1,5 +1,6 @@
 #include "platform/engines/editor/vcm_change_log.h"
 
+#include "platform/core/debug_channel.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -9,6 +10,53 @@
 #include <unordered_set>
 
 using KIND = VCM_CHANGE::KIND;
+
+namespace {
+
+/// The design as an editor left it with nothing pending: it has no unfinished work for an editor of the same state,
+/// until anything at all changes. The next editor then starts without searching the whole design for it.
+class FINISHED_DESIGN : private CDB_OBSERVER {
+public:
+    static FINISHED_DESIGN& get()
+    {
+        static auto* const finished = new FINISHED_DESIGN;
+        return *finished;
+    }
+
+    void remember(const CDB_CHIP_DB_ENTRY& chip, bool is_placed, bool is_routed)
+    {
+        m_chip = &chip;
+        m_is_placed = is_placed;
+        m_is_routed = is_routed;
+    }
+
+    bool is(const CDB_CHIP_DB_ENTRY& chip, bool is_placed, bool is_routed) const
+    {
+        return m_chip == &chip && m_is_placed == is_placed && m_is_routed == is_routed;
+    }
+
+private:
+    void forget() { m_chip = nullptr; }
+
+    void on_atom_added(CDB_ATOM_NODE&) override { forget(); }
+    void on_atom_removed(CDB_ATOM_NODE&) override { forget(); }
+    void on_atom_changed(CDB_ATOM_NODE&) override { forget(); }
+    void on_atom_moved(CDB_ATOM_NODE&, GID) override { forget(); }
+    void on_connection_changed(CDB_ATOM_ITERM&, CDB_ATOM_OTERM*) override { forget(); }
+    void on_routing_changed(const CDB_ATOM_LOGICAL_PORT&) override { forget(); }
+    void on_design_replaced() override { forget(); }
+
+    const CDB_CHIP_DB_ENTRY* m_chip = nullptr;
+    bool m_is_placed = false;
+    bool m_is_routed = false;
+};
+
+MSG_DEBUG_CHANNEL& debug()
+{
+    return MSG_DEBUG_CHANNEL::get("VCM");
+}
+
+} // namespace
 
 struct VCM_CHANGE_LOG::HISTORY {
     struct MODIFIED {
@@ -47,6 +95,13 @@ VCM_CHANGE_LOG::VCM_CHANGE_LOG(const CDB_CHIP_DB_ENTRY& chip, bool is_placed, bo
     history();
 }
 
+// What a restore brings back need not be this editor's to finish: it may be what an earlier one left.
+VCM_CHANGE_LOG::~VCM_CHANGE_LOG()
+{
+    if (m_history && m_history->first_pending == m_history->changes.size() && !m_has_seen_restore)
+        FINISHED_DESIGN::get().remember(m_chip, m_is_placed, m_is_routed);
+}
+
 VCM_CHANGE_LOG::HISTORY& VCM_CHANGE_LOG::history()
 {
     if (!m_history) {
@@ -61,6 +116,11 @@ void VCM_CHANGE_LOG::note_unfinished_work()
 {
     if (!m_is_placed)
         return;
+    if (FINISHED_DESIGN::get().is(m_chip, m_is_placed, m_is_routed)) {
+        debug().print(MSG_DEBUG_LEVEL, "Editor: the design is as the last editor finished it");
+        return;
+    }
+    debug().print(MSG_DEBUG_LEVEL, "Editor: looking through the whole design for unfinished work");
     for (CDB_ATOM_NODE* atom : m_chip.get_atom_netlist()->nodes()) {
         const bool may_wait = atom->is_route_register() && !m_is_routed;
         if (atom->needs_site() && !atom->is_placed() && !may_wait)
@@ -84,8 +144,10 @@ void VCM_CHANGE_LOG::note_unfinished_work()
 
 void VCM_CHANGE_LOG::note(const VCM_CHANGE& change)
 {
-    if (CDB_JOURNAL::get().is_restoring())
+    if (CDB_JOURNAL::get().is_restoring()) {
+        m_has_seen_restore = true;
         return;
+    }
     HISTORY& log = history();
     if (log.changes.size() > log.first_pending && log.changes.back() == change)
         return;

@@ -42,6 +42,8 @@ public:
 
     /// Starts with whatever is unplaced or unrouted in a design that should be placed or routed.
     VCM_CHANGE_LOG(const CDB_CHIP_DB_ENTRY& chip, bool is_placed, bool is_routed);
+    /// One that leaves nothing pending spares the next one its search, until the design changes.
+    ~VCM_CHANGE_LOG() override;
 
     void note(const VCM_CHANGE& change);
     /// Valid until the next change.
@@ -69,6 +71,7 @@ private:
     bool m_is_placed;
     bool m_is_routed;
     int m_own_routing = 0;
+    bool m_has_seen_restore = false;
     /// Shared with the journal's undo actions, which outlive this editor when another is alive. Null after the design
     /// was replaced, until it is next needed.
     std::shared_ptr<HISTORY> m_history;

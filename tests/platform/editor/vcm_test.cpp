@@ -1,3 +1,4 @@
+#include "platform/core/debug_channel.h"
 #include "platform/core/random.h"
 #include "platform/device/dev_device.h"
 #include "platform/engines/editor/vcm.h"
@@ -228,6 +229,52 @@ TEST(Editor, ANewEditorFinishesWhatTheLastOneLeft)
     }
     EXPECT_THAT(design.faults(), testing::Not(IsEmpty()));
     EXPECT_TRUE(VCM(VCM_STATE::ROUTED).implement().is_ok());
+    EXPECT_THAT(design.faults(), IsEmpty());
+}
+
+// An editor searches the whole design for what is unplaced or unrouted, unless the last one left the design finished
+// and nothing has changed since.
+TEST(Editor, ANewEditorSearchesTheDesignOnlyWhereItMayBeUnfinished)
+{
+    TEST_CHIP design(SMALL_DESIGN);
+    design.fit();
+    const auto searches = [] {
+        const MSG_DEBUG_CAPTURE trace("VCM");
+        const VCM vcm(VCM_STATE::ROUTED);
+        return trace.contains("looking through the whole design");
+    };
+    const std::vector<std::tuple<std::string_view, std::function<void()>, bool>> cases{
+        {"nothing changed", [] {}, false},
+        {"an edit implemented",
+         [&] {
+             VCM vcm(VCM_STATE::ROUTED);
+             vcm.reroute(design.iterm("y", INPUT_PORT::DATAA));
+             ASSERT_TRUE(vcm.implement().is_ok());
+         },
+         false},
+        {"an edit left pending",
+         [&] { VCM(VCM_STATE::ROUTED).connect(design.oterm("z"), design.iterm("y", INPUT_PORT::DATAB)); }, true},
+        {"an edit undone",
+         [&] {
+             VCM vcm(VCM_STATE::ROUTED);
+             const CHECKPOINT_ID before = vcm.get_checkpoint_id();
+             vcm.reroute(design.iterm("y", INPUT_PORT::DATAA));
+             ASSERT_TRUE(vcm.implement().is_ok());
+             vcm.restore_checkpoint(before);
+         },
+         true},
+        {"a change without an editor", [&] { design.atom("r")->set_location_index(GID::NONE); }, true},
+        {"an editor of another state", [] { const VCM vcm(VCM_STATE::PLACED); }, true},
+    };
+    const VCM_IMPLEMENT_ARGS finish{.do_placement = true};
+    for (const auto& [name, change, expected] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(VCM(VCM_STATE::ROUTED).implement(&finish).is_ok());
+        ASSERT_FALSE(searches()) << "the design was left finished";
+        change();
+        EXPECT_EQ(searches(), expected);
+    }
+    EXPECT_TRUE(VCM(VCM_STATE::ROUTED).implement(&finish).is_ok());
     EXPECT_THAT(design.faults(), IsEmpty());
 }
 
