@@ -214,6 +214,26 @@ void forget_replaced_data(QHD_DESIGN& design)
         std::erase_if(partition->get_state().dangling_wires, [&](GID gid) { return !chip.get_routing().is_used(gid); });
 }
 
+/// A device many times the size of the one that the design would get costs as many times the time and memory.
+void warn_of_oversized_device(const DEV_PARAMETERS& device, const DEV_DEMAND& demand)
+{
+    constexpr int64_t MANY_TIMES = 10;
+    DEV_PARAMETERS suited = device;
+    suited.width = suited.height = 0;
+    try {
+        suited = dev_size_for(suited, demand);
+    } catch (const USER_ERROR&) {
+        return; // no device has room for it, so none is too large
+    }
+    const int64_t tiles = int64_t{device.width} * device.height;
+    const int64_t suited_tiles = int64_t{suited.width} * suited.height;
+    if (tiles < MANY_TIMES * suited_tiles)
+        return;
+    msg_warning("The device of {}x{} tiles has {} times the tiles of the {}x{} that the design would get without a "
+                "size, and takes as many times the time and memory to build",
+                device.width, device.height, tiles / suited_tiles, suited.width, suited.height);
+}
+
 } // namespace
 
 std::string qhd_source_model_of(const QHD_PARTITION& partition)
@@ -227,7 +247,9 @@ std::unique_ptr<QHD_DESIGN> qhd_read_source_design(const QHD_PROJECT& project)
     auto design = std::make_unique<QHD_DESIGN>(std::make_unique<HDB_INSTANCE_NAME>());
     read_partitions(*design, project);
     const DEV_DEMAND demand = place_estimate_demand(*design->get_top_netlist());
-    design->attach_device(DMGR_UTILITY::create_device(dev_size_for(project.get_device_parameters(), demand)));
+    const DEV_PARAMETERS device = dev_size_for(project.get_device_parameters(), demand);
+    warn_of_oversized_device(device, demand);
+    design->attach_device(DMGR_UTILITY::create_device(device));
     return design;
 }
 

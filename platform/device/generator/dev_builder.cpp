@@ -1,5 +1,6 @@
 #include "platform/device/generator/dev_builder.h"
 
+#include "platform/core/messages.h"
 #include "platform/device/block_layout.h"
 
 #include <numeric>
@@ -97,6 +98,7 @@ void DEV_BUILDER::reserve()
         elements += get_template(tile).elements.size() + shared_elements;
         edges += count_sources(get_template(tile)) + shared_elements;
     }
+    announce(elements, edges);
     m_graph.m_elements.reserve(elements);
     m_graph.m_fanin.offsets.reserve(elements + 1);
     m_graph.m_fanin.gids.reserve(edges);
@@ -104,6 +106,21 @@ void DEV_BUILDER::reserve()
     m_wires.assign(tiles.size() * m_channel.get_wire_count(), GID::NONE);
     m_exits.reserve(tiles.size() * m_channel.get_exits().size());
     m_first_row_clock.resize(tiles.size());
+}
+
+// A large device takes seconds and gigabytes to build, which the user should not wait through without a word. One
+// that takes a moment goes without a line.
+void DEV_BUILDER::announce(size_t elements, size_t edges) const
+{
+    constexpr double MEBIBYTE = 1024.0 * 1024.0;
+    constexpr double LEAST_ANNOUNCED_MEBIBYTES = 128;
+    const size_t bytes =
+        elements * sizeof(DYGR_ROUTE_ELEMENT) + 2 * (elements + 1) * sizeof(uint32_t) + 2 * edges * sizeof(GID);
+    if (static_cast<double>(bytes) / MEBIBYTE < LEAST_ANNOUNCED_MEBIBYTES)
+        return;
+    const DEV_PARAMETERS& parameters = m_device.get_parameters();
+    msg_info("Building a device of {}x{} tiles and {} tracks, about {:.0f} MiB", parameters.width, parameters.height,
+             parameters.tracks, static_cast<double>(bytes) / MEBIBYTE);
 }
 
 // Blocks

@@ -16,6 +16,7 @@ private:
     void list_locations();
 
     void reserve();
+    void announce(size_t elements, size_t edges) const;
     void add_tile_elements(XY tile, const TILE_TEMPLATE& pattern);
     GID add_element(XY tile, const TILE_ELEMENT& description);
     void add_wires(XY tile, DIRECTION direction, int track);
