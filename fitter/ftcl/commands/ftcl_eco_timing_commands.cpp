@@ -85,5 +85,8 @@ int fitter_timing_summary(ATCL_ARGS& args)
     std::string panel = args.get_one_arg_option("panel_name");
     if (!panel.empty() || !analysis.empty())
         panel = with_analysis(panel.empty() ? "Fitter Timing Summary" : panel, analysis);
-    return run_timing_report(args, begin_host_command("create_timing_summary", analysis, panel), panel, analysis);
+    // A summary filed as a panel is printed too, as one without a panel is.
+    std::vector<std::string> words = begin_host_command("create_timing_summary", analysis, panel);
+    words.emplace_back("-stdout");
+    return run_timing_report(args, words, panel, analysis);
 }

@@ -75,6 +75,9 @@ constexpr std::pair<std::string_view, std::string_view> INFO_KEYS[] = {
     {"routing_path <iterm>", "list the 'routing ids' of a route path terminating on an iterm"},
     {"describe_routing_id <id>", "return the iterm/oterm name or routing GID of a 'routing id' (add quiet to silence info message)"},
     {"routing_dests <id>", "return the destination 'routing ids' of a 'routing id' (leaves of the tree rooted at the id)"},
+    {"slack setup|hold <terminal>", "return the slack in ps at an iterm, or else at a node's data output or an oterm"},
+    {"input_slack setup|hold <iterm>", "return the slack in ps at an iterm"},
+    {"output_slack setup|hold <oterm>", "return the slack in ps at a node's data output or an oterm"},
 };
 constexpr std::string_view MOVE_TO_HIPI[] = {
     "\tUsage:",
@@ -91,7 +94,7 @@ void post_info_keys()
     for (std::string_view line : {"\tUsage:", "\t\teco get_info <key> [arg1] [arg2]", "\tSupported Keys:"})
         ftcl_eco_post_message("info", "%s", line);
     for (const auto& [key, description] : INFO_KEYS)
-        ftcl_eco_post_message("info", "\t\t%-27s%s", key, description);
+        ftcl_eco_post_message("info", "\t\t%-33s%s", key, description);
 }
 
 int ftcl_eco_print_help(ATCL_ARGS& args)

@@ -132,6 +132,12 @@ void prepare_for_editing(FITCC_ENV& env)
     if (design.get_current_snapshot() >= SNAPSHOT::ROUTED && cfg_is_on("eco_clear_tbff_on_load", true)) {
         l_eco_state.borrowing_registers = count_borrowing_registers();
         fdrgn_revert_tbff(&env);
+        if (l_eco_state.borrowing_registers > 0)
+            ftcl_eco_post_message("info",
+                                  "ECO: The load took back the time that %d fabric register(s) borrowed in the fit, so "
+                                  "the slacks of this session can be worse than those of the fit. eco_commit_design "
+                                  "borrows anew",
+                                  l_eco_state.borrowing_registers);
     }
     if (design.get_current_snapshot() == SNAPSHOT::FINAL && cfg_is_on("ftcl_eco_load_design_full_u2b2", true)) {
         ftcl_debug_print("ECO: load design calling full U2B2 with routing to clear postfit U2B2 bits");

@@ -19,7 +19,9 @@ std::vector<ATCL_CMD> ftcl_eco_commands()
 {
     return {
         {"eco_load_design", eco_load_design, "Loads the final snapshot of the open project for ECO commands."},
-        {"eco_commit_design", eco_commit_design, "Checks the changed design and stores it as the final snapshot."},
+        {"eco_commit_design", eco_commit_design,
+         "Checks the changed design, stores it as the final snapshot and unloads it: eco_load_design loads it again "
+         "for more edits."},
         {.name = "make_connection",
          .handler = make_connection,
          .help = "Drives an input port from a signal, or ties it off.",

@@ -5,6 +5,7 @@
 #include "fitter/ftcl/placement/ftcl_eco_slacks.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_reroute.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_rotate.h"
+#include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
@@ -407,10 +408,24 @@ private:
     int pre_wns() const { return compares_analyzer() ? *m_before.analyzer : m_before.design; }
     int post_wns() const { return compares_analyzer() ? *m_after.analyzer : m_after.design; }
 
+    /// A fix-up that is switched on but not needed says so, since otherwise nothing reads its switch, and the user is
+    /// told that nothing did, as if it were misspelt.
     bool wants_fixup(std::string_view threshold_key, std::string_view switch_key) const
     {
-        return m_wns_check && post_wns() < int64_t{pre_wns()} - cfg_get_int_value(threshold_key, 100) &&
-               cfg_is_on(switch_key);
+        const int64_t threshold = m_wns_check ? cfg_get_int_value(threshold_key, 100) : 0;
+        if (!cfg_is_on(switch_key))
+            return false;
+        if (m_wns_check && post_wns() < int64_t{pre_wns()} - threshold)
+            return true;
+        if (m_wns_check)
+            ftcl_eco_post_message("info", "The recompile lost no more than %d ps of slack, so %s needed no fix-up",
+                                  threshold, switch_key);
+        else
+            ftcl_eco_post_message("info",
+                                  "The recompile measured no slack, since eco_recompile_wns_check is off, so %s "
+                                  "ran no fix-up",
+                                  switch_key);
+        return false;
     }
 
     bool fix_timing()
