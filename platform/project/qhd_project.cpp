@@ -94,15 +94,23 @@ void rename_folder(const FIO_PATH& from, const FIO_PATH& to)
         throw USER_ERROR("Cannot rename {} to {}: {}", from.string(), to.string(), error.message());
 }
 
+/// Whether anything lies under the name: a folder, a file, or a link even where it leads nowhere, which a new project
+/// could not take the place of.
+bool is_taken(const FIO_PATH& folder)
+{
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(folder, ignored));
+}
+
 /// Puts a new folder in the place of a project, which becomes the backup. Where there is one, the two are swapped in
 /// one step, so that a project of that name is there at every moment.
 void replace_folder(const FIO_PATH& folder, const FIO_PATH& replacement)
 {
-    std::error_code ignored;
-    if (!fs::exists(folder, ignored)) {
+    if (!is_taken(folder)) {
         rename_folder(replacement, folder);
         return;
     }
+    std::error_code ignored;
     const FIO_PATH backup = with_suffix(folder, ".bak");
     fs::remove_all(backup, ignored);
     if (renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0)
@@ -119,8 +127,10 @@ void fill_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::stri
     file.write(folder / PROJECT_FILE);
 }
 
-// The folder is filled under another name, so that a project is either whole or absent.
-void create_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::string_view source)
+// The folder is filled under another name, so that a project is either whole or absent, and locked before it takes its
+// place, so that no other process opens or replaces it before this one does. Answers its lock.
+QHD_PROJECT_LOCK create_folder(const FIO_PATH& folder, std::string_view name, const QHD_PROJECT_FILE& file,
+                               std::string_view source)
 {
     const FIO_PATH draft = fio_temporary_path(folder);
     SCOPE_GUARD remove_draft([&] {
@@ -128,9 +138,11 @@ void create_folder(const FIO_PATH& folder, const QHD_PROJECT_FILE& file, std::st
         fs::remove_all(draft, ignored);
     });
     fill_folder(draft, file, source);
+    QHD_PROJECT_LOCK lock(draft, name);
     // Once they are swapped, the draft's name holds the earlier project for a moment.
     remove_draft.dismiss();
     replace_folder(folder, draft);
+    return lock;
 }
 
 /// Tells projects of the same name apart.
@@ -151,23 +163,17 @@ QHD_PROJECT_FILE new_project_file(const std::string& name, const QHD_PROJECT_SET
     return file;
 }
 
-/// The lock of a project that is about to be replaced, unless this process holds it already; where there is none,
-/// the lock of its name, which is being made.
-QHD_PROJECT_LOCK lock_to_replace(const FIO_PATH& folder, std::string_view name, const QHD_PROJECT_LOCK* held)
-{
-    std::error_code ignored;
-    while (!fs::exists(folder, ignored)) {
-        QHD_PROJECT_LOCK lock = QHD_PROJECT_LOCK::lock_name(folder, name);
-        // A process that held the name may have made the folder before it let go.
-        if (!fs::exists(folder, ignored))
-            return lock;
-    }
-    if (held && held->locks(folder))
-        return {};
-    return {folder, name};
-}
-
 } // namespace
+
+/// Every maker of a project takes the lock of its name first, before anything moves, and holds it until the new
+/// project is locked in its place: another maker of the same name refuses meanwhile, and changes nothing. The project
+/// that it replaces is locked as well, unless this process holds it, so that none that is open elsewhere is replaced.
+QHD_PROJECT::MAKING::MAKING(const FIO_PATH& folder, std::string_view name, const QHD_PROJECT_LOCK* held)
+    : name_lock(QHD_PROJECT_LOCK::lock_name(folder, name))
+{
+    if (is_taken(folder) && !(held && held->locks(folder)))
+        replaced = QHD_PROJECT_LOCK(folder, name);
+}
 
 // Absolute, so that the project stays where it is when the process changes its working directory.
 QHD_PROJECT::QHD_PROJECT(std::string_view path)
@@ -190,20 +196,20 @@ QHD_PROJECT& QHD_PROJECT::current()
 
 QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
 {
-    const QHD_PROJECT project(setup.name);
+    QHD_PROJECT project(setup.name);
     // A mistyped path would otherwise leave folders behind.
     if (std::error_code ignored; !fs::is_directory(project.m_directory, ignored))
         throw USER_ERROR("Cannot make project {}: there is no folder {}", project.m_name, project.m_directory.string());
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
-    const QHD_PROJECT_LOCK earlier =
-        lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
+    const MAKING making(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
 
     // The new folder may take the open project's place, and must not inherit its reports.
     RDB_REPORT::write_all();
-    create_folder(project.m_folder, new_project_file(project.m_name, setup), source.text);
+    QHD_PROJECT_LOCK lock =
+        create_folder(project.m_folder, project.m_name, new_project_file(project.m_name, setup), source.text);
     RDB_REPORT::forget_all();
-    return open(setup.name);
+    return install_folder(std::move(project), std::move(lock));
 }
 
 QHD_PROJECT& QHD_PROJECT::create_draft(const QHD_PROJECT_SETUP& setup)
@@ -211,8 +217,7 @@ QHD_PROJECT& QHD_PROJECT::create_draft(const QHD_PROJECT_SETUP& setup)
     QHD_PROJECT project(setup.name);
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
-    QHD_PROJECT_LOCK earlier =
-        lock_to_replace(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
+    auto making = std::make_unique<MAKING>(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
     fio_remove_stray_temporaries(project.m_folder);
 
     const FIO_PATH draft = fio_temporary_path(project.m_folder);
@@ -225,7 +230,7 @@ QHD_PROJECT& QHD_PROJECT::create_draft(const QHD_PROJECT_SETUP& setup)
     project.m_folder = draft;
     project.m_lock = QHD_PROJECT_LOCK(draft, project.m_name);
     project.m_is_draft = true;
-    project.m_replaced = std::move(earlier);
+    project.m_making = std::move(making);
     remove_draft.dismiss();
     return install(std::move(project));
 }
@@ -235,7 +240,9 @@ void QHD_PROJECT::publish_draft()
     MSG_ASSERT(l_project && l_project->m_is_draft);
     const FIO_PATH draft = l_project->m_folder;
     const FIO_PATH folder = l_project->get_lasting_directory();
-    const QHD_PROJECT_LOCK earlier = std::move(l_project->m_replaced);
+    const std::unique_ptr<MAKING> making = std::move(l_project->m_making);
+    // Held through the move, so that the new project is never unlocked under its name while this process makes it.
+    const QHD_PROJECT_LOCK made = l_project->m_lock.share();
     l_project->m_is_draft = false;
     close();
     replace_folder(folder, draft);
@@ -248,8 +255,14 @@ QHD_PROJECT& QHD_PROJECT::open(std::string_view path)
         throw USER_ERROR("There is no project {} in {}{}", project.m_name, project.m_directory.string(),
                          folder_hint(path));
     // The project that is open here keeps its lock until it is closed, so that it can still store its reports.
-    const bool is_open_here = is_open(path);
-    project.m_lock = is_open_here ? l_project->m_lock.share() : QHD_PROJECT_LOCK(project.m_folder, project.m_name);
+    QHD_PROJECT_LOCK lock =
+        is_open(path) ? l_project->m_lock.share() : QHD_PROJECT_LOCK(project.m_folder, project.m_name);
+    return install_folder(std::move(project), std::move(lock));
+}
+
+QHD_PROJECT& QHD_PROJECT::install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock)
+{
+    project.m_lock = std::move(lock);
     project.m_file = QHD_PROJECT_FILE::read(project.m_folder / PROJECT_FILE);
     if (project.m_file.identity.name.empty())
         project.m_file.identity.name = project.m_name;

@@ -3,6 +3,8 @@
 #include "platform/project/project_lock.h"
 #include "platform/project/storage/project_file.h"
 
+#include <memory>
+
 /// What `project_new` is told.
 struct QHD_PROJECT_SETUP {
     /// The name, or a path whose last part is the name, from the working directory or absolute.
@@ -25,7 +27,8 @@ public:
 
     /// These close the project that was open. A project named NAME lies in the folder NAME.vormlin of the working
     /// directory, and one named by a path, such as docs/NAME, in that path's folder, which `create` does not make. One
-    /// that `create` finds under the same name is set aside as a backup.
+    /// that `create` finds under the same name is set aside as a backup. While a process makes a project, however it
+    /// makes it, every other that would make one of that name refuses and changes nothing.
     static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
     static QHD_PROJECT& open(std::string_view path);
     /// Whether the project of that name or path is the one open in this process.
@@ -77,8 +80,19 @@ public:
 private:
     explicit QHD_PROJECT(std::string_view path);
 
+    /// What a maker of a project holds until the new project is locked in its place.
+    struct MAKING {
+        /// Throws a USER_ERROR while another process makes a project of that name or holds the one there.
+        MAKING(const FIO_PATH& folder, std::string_view name, const QHD_PROJECT_LOCK* held);
+
+        QHD_PROJECT_LOCK name_lock;
+        QHD_PROJECT_LOCK replaced;
+    };
+
     /// Closes the project that was open.
     static QHD_PROJECT& install(QHD_PROJECT project);
+    /// Reads the project in the folder that the lock holds.
+    static QHD_PROJECT& install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock);
     void store(QHD_PROJECT_FILE file);
 
     std::string m_name;
@@ -87,8 +101,8 @@ private:
     QHD_PROJECT_FILE m_file;
     QHD_PROJECT_LOCK m_lock;
     bool m_is_draft = false;
-    /// Of a draft: the project that it will replace.
-    QHD_PROJECT_LOCK m_replaced;
+    /// Of a draft, until it is published.
+    std::unique_ptr<MAKING> m_making;
 };
 
 /// The output directory of the open project; the working directory while none is open.
