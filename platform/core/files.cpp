@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,19 +44,28 @@ std::string_view kind_of(mode_t mode)
     throw USER_ERROR("Cannot write {}: {}", path.string(), reason);
 }
 
-void expect_regular_file_to_write(const FIO_PATH& path, mode_t mode)
+void expect_place_to_write(const FIO_PATH& path, mode_t mode)
 {
-    if (!S_ISREG(mode))
+    if (!S_ISREG(mode) && !S_ISCHR(mode))
         fail_to_write(path, fmt::format("it is {}, not a file", kind_of(mode)));
 }
 
-/// A pipe or a device may keep the writer waiting for ever, or swallow what it is given, so only a regular file is
-/// written, or a link to one. The kind is asked again of what was opened, since the name may have changed hands.
+/// A character device, as /dev/null, is written only where it takes writes at once.
+void expect_writes_taken(const FIO_PATH& path, int descriptor)
+{
+    pollfd wait = {.fd = descriptor, .events = POLLOUT, .revents = 0};
+    if (poll(&wait, 1, 0) != 1 || (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 || !(wait.revents & POLLOUT))
+        fail_to_write(path, "it is a device that does not take writes at once, not a file");
+}
+
+/// A pipe or a device may keep the writer waiting for ever, so only a regular file is written, or a character device
+/// that takes writes at once, as /dev/null does, or a link to one. The kind is asked again of what was opened, since
+/// the name may have changed hands.
 FIO_OUTPUT_FILE open_to_write(const FIO_PATH& path)
 {
     struct stat status {};
     if (stat(path.c_str(), &status) == 0)
-        expect_regular_file_to_write(path, status.st_mode);
+        expect_place_to_write(path, status.st_mode);
     constexpr mode_t PERMISSIONS = 0666;
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, PERMISSIONS);
     if (descriptor < 0)
@@ -67,8 +77,12 @@ FIO_OUTPUT_FILE open_to_write(const FIO_PATH& path)
     });
     if (fstat(descriptor, &status) != 0)
         return {nullptr, std::fclose};
-    expect_regular_file_to_write(path, status.st_mode);
-    if (ftruncate(descriptor, 0) != 0 || fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+    expect_place_to_write(path, status.st_mode);
+    if (S_ISCHR(status.st_mode))
+        expect_writes_taken(path, descriptor);
+    else if (ftruncate(descriptor, 0) != 0)
+        return {nullptr, std::fclose};
+    if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
         return {nullptr, std::fclose};
     FIO_OUTPUT_FILE file(fdopen(descriptor, "wb"), std::fclose);
     if (file)

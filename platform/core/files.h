@@ -39,8 +39,8 @@ std::string fio_read_file(const FIO_PATH& path, size_t max_size = std::numeric_l
                           std::string_view what = {});
 
 // Makes missing directories, writes a temporary file and renames it: a crash leaves the previous file whole.
-// A path that names a link is written in place, through the link. Like a reader, a writer takes only a regular file:
-// a pipe, a device or a folder is refused before anything is written.
+// A path that names a link is written in place, through the link, and so is a character device that takes writes at
+// once, as /dev/null does. A pipe, another device or a folder is refused before anything is written.
 void fio_write_file(const FIO_PATH& path, std::string_view content);
 // Always replaces the file, and only once the new content is on the disk: a power cut leaves one version whole too.
 void fio_write_file_durably(const FIO_PATH& path, std::string_view content);
