@@ -10,11 +10,17 @@
 #include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
+#include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
+#include "platform/project/store_record.h"
 #include "platform/tcl/package.h"
 
+#include <fmt/ranges.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -69,8 +75,10 @@ void fit_design(Tcl_Interp* interp, const HOST_OPTIONS& options)
 }
 
 // `eco` reports most failures by the result 0 and not by a Tcl error. A reason that the step posted first, an error or
-// else a warning, has been said, with where it arose after it, and is not said again.
-void run_eco_step(Tcl_Interp* interp, const std::vector<std::string>& words, std::string_view failure)
+// else a warning, has been said, with where it arose after it, and is not said again. `failure` makes the error's text
+// from the reason, which is empty or begins with ": ".
+void run_eco_step(Tcl_Interp* interp, const std::vector<std::string>& words,
+                  const std::function<std::string(const std::string& reason)>& failure)
 {
     const MSG_ERROR_WATCH posted;
     if (eval_words(interp, words) == TCL_OK && atcl_get_int_result(interp) != 0)
@@ -78,25 +86,89 @@ void run_eco_step(Tcl_Interp* interp, const std::vector<std::string>& words, std
     std::string reason = atcl_get_int_result(interp) ? "" : atcl_get_result(interp);
     if (reason == posted.first_error() || reason == posted.first_warning())
         reason.clear();
-    throw USER_ERROR("{}{}{}", failure, reason.empty() ? "" : ": ", reason);
+    throw USER_ERROR("{}", failure(reason.empty() ? "" : ": " + reason));
+}
+
+// What an ECO run stored into its project, from the store's own record of what this process wrote, as its last line
+// says it: "eco_commit_design at line 2 stored the final snapshot". Empty while it has stored nothing.
+class ECO_STORES {
+public:
+    ECO_STORES() : m_count(qhd_stores().size()), m_project(QHD_PROJECT::current().get_identity()) {}
+
+    std::string described() const
+    {
+        std::vector<std::string> calls;
+        std::vector<std::string> snapshots;
+        for (const QHD_STORE& store : qhd_stores_since(m_count, m_project)) {
+            const QHD_STORE_ORIGIN& origin = store.origin;
+            add_once(calls, origin.line > 0 ? fmt::format("{} at line {}", origin.command, origin.line)
+                                            : "the commit after the script");
+            add_once(snapshots, qhd_snapshot_name(store.snapshot));
+        }
+        if (calls.empty())
+            return {};
+        return fmt::format("{} stored the {} snapshot{}", fmt::join(calls, " and "), fmt::join(snapshots, ", "),
+                           snapshots.size() > 1 ? "s" : "");
+    }
+
+    // Of a run that failed: what it stored, and the line of the script after which nothing was.
+    std::string described_at_failure() const
+    {
+        int last_line = 0;
+        for (const QHD_STORE& store : qhd_stores_since(m_count, m_project))
+            last_line = std::max(last_line, store.origin.line);
+        return fmt::format("{}, and nothing after line {} was committed", described(), last_line);
+    }
+
+private:
+    static void add_once(std::vector<std::string>& list, std::string item)
+    {
+        if (std::ranges::find(list, item) == list.end())
+            list.push_back(std::move(item));
+    }
+
+    size_t m_count;
+    QHD_PROJECT_IDENTITY m_project;
+};
+
+// The design is committed to the project where the script left changes. A run that fails says what it stored, and
+// drops the rest, so that its last line is that.
+void run_eco_script(Tcl_Interp* interp, const std::string& script, const ECO_STORES& stores)
+{
+    host_set_eco_running(true);
+    const SCOPE_GUARD eco_ended([] { host_set_eco_running(false); });
+    SCOPE_GUARD drop_on_failure([interp] { eval_words(interp, {"delete_fitter_netlist"}); });
+    // `exit 0` ends the script, and the commit follows as at its end.
+    host_run_ending_at_exit(interp, [&] {
+        run_eco_step(interp, {"eco", "process_script", script}, [&](const std::string& reason) {
+            return stores.described().empty()
+                       ? "The ECO script failed, and nothing was committed" + reason
+                       : fmt::format("The ECO script failed after {}{}", stores.described_at_failure(), reason);
+        });
+    });
+    // A script that ends with a commit of its own has unloaded the design.
+    if (eval_words(interp, {"eco", "check_design_loaded"}) == TCL_OK ||
+        eval_words(interp, {"eco", "check_design_committed"}) != TCL_OK)
+        run_eco_step(interp, {"eco", "commit_design"}, [&](const std::string& reason) {
+            return stores.described().empty()
+                       ? "Cannot commit the changed design" + reason
+                       : fmt::format("Cannot commit the changed design after {}{}", stores.described(), reason);
+        });
+    drop_on_failure.dismiss();
 }
 
 void apply_eco(Tcl_Interp* interp, const std::string& script, const std::string& project)
 {
     eval_words_or_throw(interp, {"project_open", project});
+    const ECO_STORES stores;
     eval_words_or_throw(interp, {"load_package", "eco_advanced"});
-    run_eco_step(interp, {"eco", "load_design"}, "Cannot load the fitted design");
-    host_set_eco_running(true);
-    const SCOPE_GUARD eco_ended([] { host_set_eco_running(false); });
-    // `exit 0` ends the script, and the commit follows as at its end.
-    host_run_ending_at_exit(interp, [&] {
-        run_eco_step(interp, {"eco", "process_script", script}, "The ECO script failed, and nothing was committed");
-    });
-    // A script that ends with a commit of its own has unloaded the design.
-    if (eval_words(interp, {"eco", "check_design_loaded"}) == TCL_OK ||
-        eval_words(interp, {"eco", "check_design_committed"}) != TCL_OK)
-        run_eco_step(interp, {"eco", "commit_design"}, "Cannot commit the changed design");
+    run_eco_step(interp, {"eco", "load_design"},
+                 [](const std::string& reason) { return "Cannot load the fitted design" + reason; });
+    run_eco_script(interp, script, stores);
+    const std::string stored = stores.described();
+    const std::string name = QHD_PROJECT::current().get_revision_name();
     eval_words_or_throw(interp, {"project_close"});
+    msg_info("Project {}: {}", name, stored.empty() ? "nothing was stored" : stored);
 }
 
 bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)

@@ -310,11 +310,13 @@ private:
     Tcl_CmdInfo m_exit = {};
 };
 
-// Leaving with changes that are not committed warns, and then leaving at the very next command leaves.
+// Leaving with changes that are not committed warns, and then leaving at the very next command drops them and leaves,
+// as the user was told.
 class LEAVING {
 public:
     explicit LEAVING(Tcl_Interp* interp)
-        : m_hook(interp, [this](int status) { return would_lose_changes() ? std::nullopt : std::optional(status); })
+        : m_interp(interp),
+          m_hook(interp, [this](int status) { return would_lose_changes() ? std::nullopt : std::optional(status); })
     {
     }
 
@@ -324,8 +326,12 @@ public:
     // True when the user was warned instead.
     bool would_lose_changes()
     {
-        if (m_warned_step + 1 == m_step || qhd_uncommitted_changes() == 0)
+        if (qhd_uncommitted_changes() == 0)
             return false;
+        if (m_warned_step + 1 == m_step) {
+            eval_words(m_interp, {"delete_fitter_netlist"});
+            return false;
+        }
         m_warned_step = m_step;
         msg_warning("The loaded design has changes that are not committed: {} stores them. Leave again to drop them",
                     host_commit_command());
@@ -333,30 +339,11 @@ public:
     }
 
 private:
+    Tcl_Interp* m_interp;
     EXIT_HOOK m_hook;
     int64_t m_step = 0;
     int64_t m_warned_step = -2;
 };
-
-// A script that ends with changes that are not committed, at its end or by `exit`, says what it drops and fails.
-std::optional<USER_ERROR> dropped_changes()
-{
-    const int64_t changes = qhd_uncommitted_changes();
-    if (changes == 0)
-        return std::nullopt;
-    return USER_ERROR("The script ends with changes to {} node(s) of the loaded design that are not committed, and "
-                      "drops them: {} stores them, delete_fitter_netlist drops them",
-                      changes, host_commit_command());
-}
-
-std::optional<int> exit_of_script(int status)
-{
-    const std::optional<USER_ERROR> dropped = dropped_changes();
-    if (!dropped)
-        return status;
-    msg_error("{}", dropped->what());
-    return status == 0 ? EXIT_FAILURE : status;
-}
 
 int evaluate(Tcl_Interp* interp, const std::string& command, bool is_typed)
 {
@@ -401,22 +388,17 @@ bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
     eval_words(interp, {"set", "argv", atcl_join_list(arguments)});
     eval_words(interp, {"set", "argc", std::to_string(arguments.size())});
 
-    const EXIT_HOOK leaving(interp, exit_of_script);
     Tcl_SetErrorLine(interp, 0);
     const int code = atcl_eval_file(interp, script);
-    const std::optional<USER_ERROR> dropped = dropped_changes();
     if (code != TCL_OK)
         report_script_error(interp, script);
-    // After the error, which may be why the changes were left.
-    if (dropped)
-        msg_error("{}", dropped->what());
-    return code == TCL_OK && !dropped;
+    return code == TCL_OK;
 }
 
 void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run)
 {
     const EXIT_HOOK leaving(interp, [interp](int status) {
-        return status == 0 && atcl_end_script(interp) ? std::nullopt : exit_of_script(status);
+        return status == 0 && atcl_end_script(interp) ? std::nullopt : std::optional(status);
     });
     run();
 }
@@ -425,15 +407,12 @@ bool host_run_shell(Tcl_Interp* interp)
 {
     const bool is_typed = isatty(STDIN_FILENO) != 0;
     std::optional<LEAVING> leaving;
-    std::optional<EXIT_HOOK> leaving_script; // input that was not typed is a script
     std::optional<INTERRUPT_WHILE_RUNNING> interrupts;
     if (is_typed) {
         interrupts.emplace(interp);
         load_history();
         complete_commands_of(interp);
         leaving.emplace(interp);
-    } else {
-        leaving_script.emplace(interp, exit_of_script);
     }
     bool had_error = false;
     while (true) {
@@ -445,10 +424,6 @@ bool host_run_shell(Tcl_Interp* interp)
         if (!command) {
             if (leaving && leaving->would_lose_changes())
                 continue;
-            if (const std::optional<USER_ERROR> dropped = dropped_changes(); dropped && !is_typed) {
-                msg_error("{}", dropped->what());
-                had_error = true;
-            }
             break;
         }
         const MSG_ERROR_WATCH posted;

@@ -7,14 +7,14 @@
 #include <vector>
 
 // Runs a script with its arguments in $argv, and answers whether it succeeded. A Tcl error is posted with the file and
-// the line, and with its trace where it was raised deeper. A script that ends, or calls `exit`, while the loaded design
-// has changes that are not committed says how many it drops, and fails.
+// the line, and with its trace where it was raised deeper. How a run that drops changes ends is host/run_end.h's.
 bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments);
 
 // Runs what evaluates a script of the user's through atcl_eval_file, where `exit` with status 0 ends the script as its
-// end does, so that what `run` does after it follows. Another status says what it drops and fails as host_run_script.
+// end does, so that what `run` does after it follows. Another status ends the run.
 void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run);
 
-// Reads and evaluates commands until the end of the input. False if input that was not typed had an error, or ended
-// with changes that are not committed, as a script. A typed Ctrl-C cancels the command that runs.
+// Reads and evaluates commands until the end of the input. False if input that was not typed had an error. Typed, it
+// warns once of changes that are not committed before it leaves, and drops them when it is left again. A typed Ctrl-C
+// cancels the command that runs.
 bool host_run_shell(Tcl_Interp* interp);

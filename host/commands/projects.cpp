@@ -55,8 +55,19 @@ void end_loaded_fit(const ATCL_ARGS& args)
         eval_words_or_throw(args.interp(), {"delete_fitter_netlist"});
 }
 
+// The script of vormlin_fit --eco edits the design that the run loaded from its project, and the run commits it there
+// when the script ends: nothing in the script may close that project or put another in its place.
+void refuse_in_eco_script(std::string_view command)
+{
+    if (host_is_eco_running())
+        throw USER_ERROR("{} cannot run in the script of vormlin_fit --eco, which commits the design that it loaded to "
+                         "project {} when the script ends",
+                         command, QHD_PROJECT::current().get_revision_name());
+}
+
 int project_new(ATCL_ARGS& args)
 {
+    refuse_in_eco_script(args.command().name);
     end_loaded_fit(args);
     QHD_PROJECT::create({.name = args.get_one_arg_option("name"),
                          .blif = args.get_one_arg_option("blif"),
@@ -73,6 +84,7 @@ int project_open(ATCL_ARGS& args)
         msg_info("Project {} is open already: vormlin_fit --eco opened it and loaded its design", name);
         return args.ok();
     }
+    refuse_in_eco_script(args.command().name);
     end_loaded_fit(args);
     QHD_PROJECT::open(name);
     return args.ok();
@@ -81,6 +93,7 @@ int project_open(ATCL_ARGS& args)
 int project_close(ATCL_ARGS& args)
 {
     QHD_PROJECT::current();
+    refuse_in_eco_script(args.command().name);
     end_loaded_fit(args);
     QHD_PROJECT::close();
     return args.ok();

@@ -1,6 +1,7 @@
 // The host's commands as the Tcl package ::vormlin::host, so that a plain tclsh can run a project as vormlin_fit
 // does. vormlin_fit loads it the same way; the commands themselves are declared beside their handlers.
 #include "host/flow/fit_session.h"
+#include "host/run_end.h"
 #include "platform/project/store_record.h"
 #include "platform/tcl/package.h"
 #include "platform/tcl/script_call.h"
@@ -25,5 +26,6 @@ int Host_Init(Tcl_Interp* interp)
     atcl_adopt_interpreter(interp);
     host_watch_changes();
     qhd_set_store_origin(store_origin);
+    host_take_run_end();
     return l_host.register_tcl();
 }

@@ -160,6 +160,12 @@ void MSG_REPORT::set_log(std::FILE* log)
     m_log = log;
 }
 
+void MSG_REPORT::end_captures()
+{
+    const std::lock_guard lock(m_mutex);
+    m_capture = nullptr;
+}
+
 void MSG_REPORT::set_listener(LISTENER listener)
 {
     const std::lock_guard lock(m_mutex);

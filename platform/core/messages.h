@@ -86,6 +86,8 @@ public:
     void set_quiet(bool is_quiet);
     /// Every message that is not captured is written there as well, whether it is shown or not. Null for none.
     void set_log(std::FILE* log);
+    /// For the end of the process, which no capture returns from: what is posted from now on is shown.
+    void end_captures();
 
 private:
     friend class MSG_CAPTURE;
