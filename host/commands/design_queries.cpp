@@ -9,7 +9,8 @@ namespace {
 int check_design_command(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design;
-    return args.ok_list(check_design(design->get_chip(), design->get_base_snapshot()));
+    // Judged against the stage that it is loaded for, whose snapshot a commit would store.
+    return args.ok_list(check_design(design->get_chip(), design->get_current_snapshot()));
 }
 
 int design_checksum(ATCL_ARGS& args)
@@ -27,8 +28,8 @@ int write_blif(ATCL_ARGS& args)
 
 const ATCL_GLOBAL_COMMANDS l_commands({
     {"check_design", check_design_command,
-     "Lists the violations in the loaded design, or else in the latest snapshot. Empty when it is legal for its "
-     "stage."},
+     "Lists the violations in the loaded design, or else in the latest snapshot. Empty when it is legal for the "
+     "stage that it is loaded for."},
     {"design_checksum", design_checksum,
      "Digest of the netlist, parameters, placement and routing of the loaded design, or else of the latest snapshot."},
     {"write_blif",

@@ -1,6 +1,7 @@
 #include "fitter/fdrgn/preservation/fdrgn_bbic_report.h"
 #include "host/design_guard.h"
 #include "host/flow/run_fit.h"
+#include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/fitcc_env.h"
@@ -69,6 +70,14 @@ int create_fitter_netlist(ATCL_ARGS& args)
     // An edited source netlist has not been planned yet, and is stored as what it is.
     if (named == SNAPSHOT::SYNTHESIZED && stage == FIT_STAGE::PLAN)
         QHD_DESIGN::current().set_current_snapshot(SNAPSHOT::SYNTHESIZED);
+    // The latest snapshot up to the stage's own may be from long before it, which a commit cannot store as it is.
+    if (source == host_snapshot_of(stage))
+        return args.ok();
+    const SNAPSHOT held = checker_stage_held(QHD_DESIGN::current().get_chip());
+    msg_info("The {} stage starts from the {} snapshot{}", FIT2_ENV::stage_name(stage), qhd_snapshot_name(source),
+             held == SNAPSHOT::SYNTHESIZED ? ", in which nothing is placed"
+             : held == SNAPSHOT::PLANNED   ? ", in which only the periphery is placed"
+                                           : "");
     return args.ok();
 }
 
@@ -76,9 +85,7 @@ int commit_fitter_netlist(ATCL_ARGS& args)
 {
     require_fit();
     qhd_require_plain_store();
-    // A later run_fit starts from the snapshot as it is, and the stages after it cannot mend what it lacks.
-    const QHD_DESIGN& design = QHD_DESIGN::current();
-    require_legal_design(design.get_chip(), design.get_current_snapshot());
+    // The store refuses a design that lacks the work of its stage, or holds that of a later one.
     host_commit_fit();
     return args.ok();
 }
@@ -123,8 +130,9 @@ const ATCL_GLOBAL_COMMANDS l_commands({
           .one_of({"synthesized", "planned", "placed", "routed", "retimed", "final"})}},
     {"commit_fitter_netlist",
      commit_fitter_netlist,
-     "Stores the loaded design as the snapshot of its stage. It must be legal for that stage: placed from the "
-     "placed snapshot on, routed from the routed one.",
+     "Stores the loaded design as the snapshot of its stage. It must hold the work of that stage and of no later one, "
+     "and be legal for it: its periphery placed from the planned snapshot on, all placed from the placed one, routed "
+     "from the routed one.",
      {atcl_flag("qhd", "Store it in the project, which is also the default")}},
     {"delete_fitter_netlist", delete_fitter_netlist, "Unloads the design, and drops what was not committed."},
     {"write_fitter_report", write_fitter_report, "Writes the fit report into the project's output directory."},

@@ -4,6 +4,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/text.h"
+#include "platform/project/checker/check_design.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/routing_splitter.h"
 #include "platform/project/source_design.h"
@@ -156,6 +157,8 @@ void QHD_DATABASE_UTILS::commit_design()
     const SNAPSHOT snapshot = design.get_current_snapshot();
     MSG_ASSERT(is_stage(snapshot));
     project.check_folder();
+    // Every way of storing comes here. A snapshot holds the work of its stage, so that what reads it can go on from it.
+    require_legal_design(design.get_chip(), snapshot);
     qhd_write_image(get_snapshot_path(snapshot), project.get_identity(), qhd_capture_design(design));
 
     std::set<SNAPSHOT> current = project.get_current_snapshots();

@@ -47,10 +47,6 @@ int load_stage(ATCL_ARGS& args)
     if (code != TCL_OK)
         return code;
     fitx_enable_fitx_flow();
-    // The latest snapshot up to the stage's own is loaded, which may be from long before it.
-    const SNAPSHOT loaded = QHD_DESIGN::current().get_base_snapshot();
-    msg_info("The {} stage starts from the {} snapshot{}", stage, qhd_snapshot_name(loaded),
-             loaded < SNAPSHOT::PLACED ? ", in which nothing is placed" : "");
     return code;
 }
 

@@ -5,6 +5,46 @@
 #include "platform/project/qhd_database.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
+namespace {
+
+/// The stage whose work a snapshot holds: the later stages of a fit keep the work of routing.
+SNAPSHOT work_of(SNAPSHOT snapshot)
+{
+    return snapshot >= SNAPSHOT::ROUTED ? SNAPSHOT::ROUTED : snapshot;
+}
+
+std::string_view describe(SNAPSHOT held)
+{
+    switch (held) {
+    case SNAPSHOT::SYNTHESIZED: return "nothing of it is placed";
+    case SNAPSHOT::PLANNED: return "only its periphery is placed";
+    case SNAPSHOT::PLACED: return "it is placed, and nothing of it is routed";
+    default: return "it is placed and routed";
+    }
+}
+
+std::string storable_as(SNAPSHOT held)
+{
+    return held == SNAPSHOT::ROUTED ? "routed, retimed or final" : qhd_snapshot_name(held);
+}
+
+bool has_routing(const CDB_CHIP_DB_ENTRY& chip)
+{
+    const CDB_RE_ROUTING& routing = chip.get_routing();
+    const CDB_ATOM_NETLIST& top = *chip.get_atom_netlist();
+    for (size_t index = 0; index < routing.capacity(); ++index) {
+        const RECORD_ID record{static_cast<int32_t>(index)};
+        if (!routing.is_live(record) || routing.get_parent(record) != RECORD_ID::NONE || !routing.is_port(record))
+            continue;
+        const CDB_ATOM_OTERM* net = top.find_oterm(routing.get_port(record));
+        if (net && net->get_my_node()->is_modifiable() && !routing.children(record).empty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::string> check_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT stage)
 {
     if (!chip.get_atom_netlist())
@@ -20,9 +60,37 @@ std::vector<std::string> check_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT st
     return design.take_faults();
 }
 
+SNAPSHOT checker_stage_held(const CDB_CHIP_DB_ENTRY& chip)
+{
+    if (!chip.get_atom_netlist())
+        return SNAPSHOT::SYNTHESIZED;
+    if (has_routing(chip))
+        return SNAPSHOT::ROUTED;
+    SNAPSHOT held = SNAPSHOT::SYNTHESIZED;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
+        if (!atom->is_modifiable() || !atom->needs_site() || !atom->is_placed())
+            continue;
+        if (!checker_is_periphery(atom))
+            return SNAPSHOT::PLACED;
+        held = SNAPSHOT::PLANNED;
+    }
+    return held;
+}
+
 void require_legal_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT snapshot)
 {
-    if (const std::vector<std::string> faults = check_design(chip, snapshot); !faults.empty())
-        throw USER_ERROR("The design is not finished for the {} snapshot; check_design finds {} fault(s), first: {}",
-                         qhd_snapshot_name(snapshot), faults.size(), faults.front());
+    const SNAPSHOT held = checker_stage_held(chip);
+    if (held > work_of(snapshot))
+        throw USER_ERROR("The design cannot be stored as the {} snapshot: {}, so it can be stored as the {} snapshot",
+                         qhd_snapshot_name(snapshot), describe(held), storable_as(held));
+    const std::vector<std::string> faults = check_design(chip, snapshot);
+    if (faults.empty())
+        return;
+    // A design that lacks the work of its stage may be whole for the stage that it holds.
+    const std::string instead =
+        held < work_of(snapshot) && check_design(chip, held).empty()
+            ? fmt::format("; {}, so it can be stored as the {} snapshot", describe(held), storable_as(held))
+            : "";
+    throw USER_ERROR("The design is not finished for the {} snapshot; check_design finds {} fault(s), first: {}{}",
+                     qhd_snapshot_name(snapshot), faults.size(), faults.front(), instead);
 }

@@ -18,6 +18,7 @@ public:
     const CDB_ATOM_NETLIST& get_top() const { return m_top; }
     /// Without boxes and boundary ports.
     const std::vector<CDB_ATOM_NODE*>& get_atoms() const { return m_atoms; }
+    bool must_be_planned() const { return m_stage >= SNAPSHOT::PLANNED; }
     bool must_be_placed() const { return m_stage >= SNAPSHOT::PLACED; }
     bool must_be_routed() const { return m_stage >= SNAPSHOT::ROUTED; }
 
@@ -54,6 +55,9 @@ private:
     std::vector<CDB_ATOM_NODE*> m_atoms;
     std::vector<std::string> m_faults;
 };
+
+/// The atoms that planning places: pads, their buffers, PLLs, clock blocks and the other blocks of the periphery.
+bool checker_is_periphery(const CDB_ATOM_NODE* atom);
 
 void checker_check_netlist(CHECKED_DESIGN& design);
 void checker_check_placement(CHECKED_DESIGN& design);

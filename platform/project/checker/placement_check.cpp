@@ -65,13 +65,13 @@ private:
         return false;
     }
 
-    /// A port of the design is no cell of the device. Once cells are placed, it may meet only a pad, or a cell that
-    /// stands for it, since nothing routes to the port itself.
+    /// A port of the design is no cell of the device. Once the periphery is planned, it may meet only a pad, or a cell
+    /// that stands for it, since nothing routes to the port itself.
     void check_port(const CDB_ATOM_NODE* port)
     {
         if (port->is_placed())
             return m_design.report("{} cannot stand on {}: a port has no site", port, port->get_location_index());
-        if (!m_design.must_be_placed())
+        if (!m_design.must_be_planned())
             return;
         const auto meets_the_device = [](const CDB_ATOM_NODE* atom) {
             return atom->needs_site() && !atom->is_io_pad() && !atom->test_bit(ATOM_BIT::VIRTUAL_IO);
@@ -87,6 +87,14 @@ private:
                                 source);
     }
 
+    /// Planning places the periphery, and routing the fabric registers.
+    bool must_be_placed(const CDB_ATOM_NODE* atom) const
+    {
+        if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom))
+            return m_design.must_be_routed();
+        return checker_is_periphery(atom) ? m_design.must_be_planned() : m_design.must_be_placed();
+    }
+
     /// Whether the atom stands alone on a site of its kind.
     bool take_site(const CDB_ATOM_NODE* atom)
     {
@@ -97,7 +105,7 @@ private:
             return false;
         }
         if (!atom->is_placed()) {
-            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom) ? m_design.must_be_routed() : m_design.must_be_placed())
+            if (must_be_placed(atom))
                 m_design.report("{} is not placed", atom);
             return false;
         }
@@ -189,6 +197,11 @@ private:
 };
 
 } // namespace
+
+bool checker_is_periphery(const CDB_ATOM_NODE* atom)
+{
+    return CUT_ATOM_UTIL::must_be_in_periphery(atom) || atom->is(ATOM_TYPE::CLK_PULSE);
+}
 
 void checker_check_placement(CHECKED_DESIGN& design)
 {

@@ -85,7 +85,7 @@ TEST(BLOCK_LEGALITY, NamesTheBrokenRule)
 
         design.atom(atoms.back().first)->set_location_index(last_site);
         EXPECT_EQ(place_check_location(last_site), fault);
-        EXPECT_EQ(check_design(design.chip(), SNAPSHOT::PLANNED).empty(), fault == NONE);
+        EXPECT_EQ(check_design(design.chip(), SNAPSHOT::SYNTHESIZED).empty(), fault == NONE);
         CDB_JOURNAL::get().restore(empty);
     }
 }

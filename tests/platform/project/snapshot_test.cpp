@@ -1,7 +1,9 @@
 #include "platform/core/md5.h"
 #include "platform/core/messages.h"
 #include "platform/core/random.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/project/checker/check_design.h"
+#include "platform/project/checker/checked_design.h"
 #include "platform/project/storage/design_image.h"
 #include "platform/project/storage/sealed_file.h"
 #include "platform/project/store_record.h"
@@ -121,16 +123,52 @@ TEST_F(SNAPSHOTS, ChecksumSeesEachKindOfChange)
     }
 }
 
+/// Where the loaded design's cells of the core stand, by name.
+std::map<std::string, GID> core_locations()
+{
+    std::map<std::string, GID> locations;
+    for (const CDB_ATOM_NODE* atom : QHD_DESIGN::current().get_top_netlist()->nodes(CDB_TRAVERSE::FLATTEN))
+        if (atom->needs_site() && !checker_is_periphery(atom) && !atom->is_route_register())
+            locations.emplace(atom->get_string_hpath(), atom->get_location_index());
+    return locations;
+}
+
+/// Takes the loaded design back to the work of an earlier stage, as the journal records it.
+void keep_work_of(SNAPSHOT stage)
+{
+    CDB_CHIP_DB_ENTRY& chip = QHD_DESIGN::current().get_chip();
+    CDB_RE_ROUTING_MODIFIER routing(chip.get_routing(), "test");
+    for (CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
+        if (stage < ROUTED)
+            routing.erase_atom_routing(atom);
+        if (stage < PLACED && !checker_is_periphery(atom))
+            atom->set_location_index(GID::NONE);
+    }
+}
+
 TEST_F(SNAPSHOTS, ANewFitDropsStaleStagesButNeverTheLastFinalDesign)
 {
     const std::string first_final = project.checksum();
-    DATABASE::load_design(SYNTHESIZED);
-    for (SNAPSHOT stage : {PLANNED, PLACED, ROUTED, FASTFORWARD})
-        project.commit(stage);
+    // A store takes only the work of the stage, so each is stored of the fitted design cut back to it.
+    std::map<std::string, GID> placed;
+    {
+        const CDB_JOURNAL::SESSION session;
+        DATABASE::load_design(FINAL);
+        placed = core_locations();
+        for (SNAPSHOT stage : {PLANNED, PLACED, ROUTED, FASTFORWARD}) {
+            const CHECKPOINT_ID fitted = CDB_JOURNAL::get().get_checkpoint();
+            keep_work_of(stage);
+            project.commit(stage);
+            CDB_JOURNAL::get().restore(fitted);
+        }
+    }
     EXPECT_EQ(DATABASE::get_latest_snapshot(), ROUTED);
     EXPECT_FALSE(DATABASE::is_current(FINAL));
 
     DATABASE::load_design(PLANNED);
+    for (CDB_ATOM_NODE* atom : QHD_DESIGN::current().get_top_netlist()->nodes(CDB_TRAVERSE::FLATTEN))
+        if (const auto place = placed.find(atom->get_string_hpath()); atom->needs_site() && place != placed.end())
+            atom->set_location_index(place->second);
     project.commit(PLACED);
     QHD_PROJECT::open("p");
     EXPECT_EQ(DATABASE::get_latest_snapshot(), PLACED);

@@ -4,6 +4,7 @@
 #include "fitter/fdrgn/retiming/fdrgn_retimer.h"
 #include "platform/core/debug_channel.h"
 #include "platform/netlist/register_marks.h"
+#include "platform/project/checker/check_design.h"
 #include "tests/fitter/fdrgn/retiming/retiming_fixture.h"
 
 using testing::HasSubstr;
@@ -90,7 +91,8 @@ TEST(CeAclrRemoval, TakesTheInputsAndTheLogicThatServedOnlyThem)
         EXPECT_EQ(reg->iterms().size(), delete_iterms ? inputs - 2 : inputs);
         ASSERT_TRUE(fit.atom("u|o")->is_ff());
         EXPECT_FALSE(fit.atom("u|o")->get_source_of(INPUT_PORT::ENA));
-        EXPECT_THAT(TEST_FIT::faults(), testing::IsEmpty()) << delete_iterms;
+        // Nothing is planned yet: the netlist is judged as the source's.
+        EXPECT_THAT(check_design(TEST_FIT::chip(), SNAPSHOT::SYNTHESIZED), testing::IsEmpty()) << delete_iterms;
     }
 }
 
