@@ -46,13 +46,16 @@ DEV_PARAMETERS parse_device(const ATCL_ARGS& args)
 }
 
 // The libraries point into a loaded design, so it has to go the way that tells them. Changes that were not committed
-// are not dropped on the way.
-void end_loaded_fit(const ATCL_ARGS& args)
+// are not dropped on the way. The design goes only once the project that takes its place has been found, so that a
+// refused command keeps it.
+std::function<void()> end_loaded_fit(const ATCL_ARGS& args)
 {
     host_refuse_while_fitting(args.command().name);
     qhd_require_no_uncommitted_changes();
-    if (FITCC_ENV::get_env())
-        eval_words_or_throw(args.interp(), {"delete_fitter_netlist"});
+    return [interp = args.interp()] {
+        if (FITCC_ENV::get_env())
+            eval_words_or_throw(interp, {"delete_fitter_netlist"});
+    };
 }
 
 // The script of vormlin_fit --eco edits the design that the run loaded from its project, and the run commits it there
@@ -68,11 +71,12 @@ void refuse_in_eco_script(std::string_view command)
 int project_new(ATCL_ARGS& args)
 {
     refuse_in_eco_script(args.command().name);
-    end_loaded_fit(args);
+    const std::function<void()> end_fit = end_loaded_fit(args);
     QHD_PROJECT::create({.name = args.get_one_arg_option("name"),
                          .blif = args.get_one_arg_option("blif"),
                          .device = parse_device(args),
-                         .seed = args.get_uint_arg_option("seed").value_or(1)});
+                         .seed = args.get_uint_arg_option("seed").value_or(1)},
+                        end_fit);
     return args.ok();
 }
 
@@ -85,8 +89,7 @@ int project_open(ATCL_ARGS& args)
         return args.ok();
     }
     refuse_in_eco_script(args.command().name);
-    end_loaded_fit(args);
-    QHD_PROJECT::open(name);
+    QHD_PROJECT::open(name, end_loaded_fit(args));
     return args.ok();
 }
 
@@ -94,7 +97,7 @@ int project_close(ATCL_ARGS& args)
 {
     QHD_PROJECT::current();
     refuse_in_eco_script(args.command().name);
-    end_loaded_fit(args);
+    end_loaded_fit(args)();
     QHD_PROJECT::close();
     return args.ok();
 }

@@ -194,7 +194,7 @@ QHD_PROJECT& QHD_PROJECT::current()
     return *l_project;
 }
 
-QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
+QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup, const std::function<void()>& before_closing)
 {
     QHD_PROJECT project(setup.name);
     // A mistyped path would otherwise leave folders behind.
@@ -203,6 +203,8 @@ QHD_PROJECT& QHD_PROJECT::create(const QHD_PROJECT_SETUP& setup)
     const CHECKED_SOURCE source(setup.blif);
     dev_check_parameters(dev_size_for(setup.device, source.demand));
     const MAKING making(project.m_folder, project.m_name, l_project ? &l_project->m_lock : nullptr);
+    if (before_closing)
+        before_closing();
 
     // The new folder may take the open project's place, and must not inherit its reports.
     RDB_REPORT::write_all();
@@ -248,7 +250,7 @@ void QHD_PROJECT::publish_draft()
     replace_folder(folder, draft);
 }
 
-QHD_PROJECT& QHD_PROJECT::open(std::string_view path)
+QHD_PROJECT& QHD_PROJECT::open(std::string_view path, const std::function<void()>& before_closing)
 {
     QHD_PROJECT project(path);
     if (std::error_code ignored; !fs::exists(project.m_folder, ignored))
@@ -257,15 +259,18 @@ QHD_PROJECT& QHD_PROJECT::open(std::string_view path)
     // The project that is open here keeps its lock until it is closed, so that it can still store its reports.
     QHD_PROJECT_LOCK lock =
         is_open(path) ? l_project->m_lock.share() : QHD_PROJECT_LOCK(project.m_folder, project.m_name);
-    return install_folder(std::move(project), std::move(lock));
+    return install_folder(std::move(project), std::move(lock), before_closing);
 }
 
-QHD_PROJECT& QHD_PROJECT::install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock)
+QHD_PROJECT& QHD_PROJECT::install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock,
+                                         const std::function<void()>& before_closing)
 {
     project.m_lock = std::move(lock);
     project.m_file = QHD_PROJECT_FILE::read(project.m_folder / PROJECT_FILE);
     if (project.m_file.identity.name.empty())
         project.m_file.identity.name = project.m_name;
+    if (before_closing)
+        before_closing();
     fio_remove_stray_temporaries(project.m_folder);
     return install(std::move(project));
 }

@@ -3,6 +3,7 @@
 #include "platform/project/project_lock.h"
 #include "platform/project/storage/project_file.h"
 
+#include <functional>
 #include <memory>
 
 /// What `project_new` is told.
@@ -29,8 +30,11 @@ public:
     /// directory, and one named by a path, such as docs/NAME, in that path's folder, which `create` does not make. One
     /// that `create` finds under the same name is set aside as a backup. While a process makes a project, however it
     /// makes it, every other that would make one of that name refuses and changes nothing.
-    static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup);
-    static QHD_PROJECT& open(std::string_view path);
+    ///
+    /// `before_closing` runs once the inputs have been checked and the project locked, before anything moves or the
+    /// open project is closed, so that a refusal until then leaves the session as it was.
+    static QHD_PROJECT& create(const QHD_PROJECT_SETUP& setup, const std::function<void()>& before_closing = {});
+    static QHD_PROJECT& open(std::string_view path, const std::function<void()>& before_closing = {});
     /// Whether the project of that name or path is the one open in this process.
     static bool is_open(std::string_view path);
     /// Also unloads the design. A draft that was not published is removed.
@@ -92,7 +96,8 @@ private:
     /// Closes the project that was open.
     static QHD_PROJECT& install(QHD_PROJECT project);
     /// Reads the project in the folder that the lock holds.
-    static QHD_PROJECT& install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock);
+    static QHD_PROJECT& install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock,
+                                       const std::function<void()>& before_closing = {});
     void store(QHD_PROJECT_FILE file);
 
     std::string m_name;

@@ -125,6 +125,34 @@ void FTCL_ECO_CONTEXT::announce_restart(bool had_checkpoints)
                                       "no earlier checkpoint or change row can be restored");
 }
 
+FTCL_ECO_CONTEXT::SET_ASIDE::SET_ASIDE() : m_context(std::exchange(l_eco_context, nullptr)), m_env(FITCC_ENV::get_env())
+{
+}
+
+void FTCL_ECO_CONTEXT::SET_ASIDE::dismiss()
+{
+    FTCL_ECO_CONTEXT* const context = std::exchange(m_context, nullptr);
+    if (!context)
+        return;
+    const bool had_checkpoints = !context->checkpoints.empty();
+    delete context;
+    ftcl_eco_report_end_context(false);
+    if (l_eco_state.idat_switch)
+        l_eco_state.idat_switch->is_final = true;
+    announce_restart(had_checkpoints);
+}
+
+// The one made meanwhile saw only what the command did, which has been taken back.
+FTCL_ECO_CONTEXT::SET_ASIDE::~SET_ASIDE()
+{
+    if (!m_context)
+        return;
+    if (FITCC_ENV::get_env() == m_env)
+        delete std::exchange(l_eco_context, m_context);
+    else
+        delete m_context;
+}
+
 void FTCL_ECO_CONTEXT::undo_to(size_t count)
 {
     ftcl_debug_print("Restoring VCM checkpoint to %u from %u", checkpoints.at(count), get_checkpoint_id());

@@ -23,6 +23,25 @@ public:
     /// For a context that ended as if the design were to be unloaded, when it stays loaded after all.
     static void announce_restart(bool had_checkpoints);
 
+    /// Keeps the context out of reach while a command works with editors of its own, for a command that ends the
+    /// history only once it has succeeded. Dismissed, the context that it holds ends as `restart` ends one; otherwise
+    /// any context made meanwhile goes, and the one that it holds comes back with its checkpoints, unless its fitter
+    /// environment has ended meanwhile.
+    class SET_ASIDE {
+    public:
+        SET_ASIDE();
+        ~SET_ASIDE();
+        SET_ASIDE(const SET_ASIDE&) = delete;
+        SET_ASIDE& operator=(const SET_ASIDE&) = delete;
+
+        void dismiss();
+
+    private:
+        FTCL_ECO_CONTEXT* m_context;
+        /// A context does not outlive its fitter environment.
+        const FITCC_ENV* m_env;
+    };
+
     FITCC_ENV& env;
     VCM vcm;
     /// Handed to every legalization. Budgets and priorities stay for the life of the context.

@@ -8,7 +8,9 @@
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/profiler.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
+#include "platform/tcl/cancel.h"
 
 #include <fmt/ranges.h>
 
@@ -155,6 +157,14 @@ bool run_checkpointed(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
     FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
     const size_t entry = context.checkpoints.size();
     context.checkpoints.push_back(context.get_checkpoint_id());
+    // A subcommand that a Ctrl-C stopped has taken back what it did, and its entries go too: the history is as it was.
+    const uint64_t serial = context.serial;
+    SCOPE_GUARD stopped([serial, entry, interp = args.interp(), exceptions = std::uncaught_exceptions()] {
+        FTCL_ECO_CONTEXT* now = FTCL_ECO_CONTEXT::get_existing();
+        const bool is_stopped = std::uncaught_exceptions() > exceptions || atcl_is_cancelled(interp);
+        if (is_stopped && now && now->serial == serial && now->checkpoints.size() > entry)
+            now->checkpoints.resize(entry);
+    });
 
     if (subcommand.kind == FTCL_ECO_KIND::OPERATION)
         return answer(args, subcommand.handler(args));

@@ -3,7 +3,6 @@
 #include "fitter/ftcl/eco/ftcl_eco_commit.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
-#include "platform/core/scope_guard.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
@@ -157,11 +156,10 @@ bool ftcl_eco_vcm_run(ATCL_ARGS& args)
     if (!are_known_algorithms(words))
         return false;
 
-    // The algorithms bring editors of their own, whose history need not be kept. A Ctrl-C between their trials takes
-    // back all that they did.
-    end_context();
+    // The algorithms bring editors of their own, whose history need not be kept: the user's ends once they have done
+    // their work. A Ctrl-C between their trials takes back all that they did, and the history stays.
     CDB_JOURNAL::ROLLBACK rollback;
-    SCOPE_GUARD end_stopped_context([] { FTCL_ECO_CONTEXT::destroy(); });
+    FTCL_ECO_CONTEXT::SET_ASIDE history;
     Tcl_Interp* interp = args.interp();
     atcl_pass_on_limit_error(interp, eval_words(interp, {"load_package", "eco_fitter"}));
     if (wants_pulse_widths_cleared(algorithms, ftcl_eco_arg(args, 2)))
@@ -173,7 +171,8 @@ bool ftcl_eco_vcm_run(ATCL_ARGS& args)
     if (l_eco_state.run_sta != VCM_IMPLEMENT_STA_MODE::OFF)
         FTCL_ECO_CONTEXT::get().legalize();
     rollback.dismiss();
-    end_stopped_context.dismiss();
+    history.dismiss();
+    l_eco_state.last_iterm = {};
     return true;
 }
 

@@ -5,11 +5,15 @@
 #include "fitter/ftcl/recompile/ftcl_eco_recompile.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/profiler.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
+#include "platform/netlist/cdb_journal.h"
+#include "platform/project/qhd_design.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
 
 namespace {
@@ -48,13 +52,23 @@ bool load_final_design(const ATCL_ARGS& args)
 }
 
 // A recompile takes the fitted design to the project's source, which would drop the edits that are not committed.
+// One that a Ctrl-C stopped drops the design again if it loaded it.
 int load_and_recompile(ATCL_ARGS& args)
 {
     qhd_require_no_uncommitted_changes();
     l_tried_recompile_flow = false;
     if (!cfg_is_on("fit_try_micro_rr_flow", true))
         return args.ok(ftcl_eco_refuse("ECO RR disabled by INI - running legacy RR flow..."));
-    return ftcl_eco_is_design_loaded() || load_final_design(args) ? ftcl_eco_dispatch(args) : args.ok(0);
+    const bool had_design = ftcl_eco_is_design_loaded();
+    Tcl_Interp* interp = args.interp();
+    const SCOPE_GUARD drop_loaded([interp, had_design] {
+        if (had_design || !atcl_is_cancelled(interp))
+            return;
+        const ATCL_CLEANUP_SPAN cleanup(interp);
+        eval_words(interp, {"eco", "unload_design"});
+        eval_words(interp, {"delete_fitter_netlist"});
+    });
+    return had_design || load_final_design(args) ? ftcl_eco_dispatch(args) : args.ok(0);
 }
 
 int tried_recompile_flow(ATCL_ARGS& args)
@@ -115,9 +129,45 @@ bool commit(Tcl_Interp* interp)
     return false;
 }
 
+/// What the journal does not hold: which partitions are read-only.
+class PARTITION_STATES {
+public:
+    PARTITION_STATES()
+    {
+        for (const QHD_PARTITION* partition : QHD_DESIGN::current().partitions())
+            m_read_only.emplace_back(partition, partition->get_state().is_read_only());
+    }
+
+    void restore() const
+    {
+        if (QHD_DESIGN::get() != m_design)
+            return;
+        for (const auto& [partition, read_only] : m_read_only)
+            partition->get_state().set_read_only(read_only);
+    }
+
+private:
+    const QHD_DESIGN* m_design = QHD_DESIGN::get();
+    std::vector<std::pair<const QHD_PARTITION*, bool>> m_read_only;
+};
+
+// Until the commit has stored the design, a Ctrl-C takes back the whole recompile, with the user's undo history; once
+// it has, the recompile stands, and the stop comes too late. A recompile that fails goes as far as it got.
 bool recompile_flow(ATCL_ARGS& args)
 {
-    return recompile_logic(args.interp()) && reconnect_taps(args.interp()) && commit(args.interp());
+    Tcl_Interp* interp = args.interp();
+    const PARTITION_STATES partitions;
+    CDB_JOURNAL::ROLLBACK rollback;
+    FTCL_ECO_CONTEXT::SET_ASIDE history;
+    SCOPE_GUARD restore_partitions([&partitions] { partitions.restore(); });
+    bool is_stored = false;
+    const bool ok = recompile_logic(interp) && reconnect_taps(interp) && (is_stored = commit(interp));
+    if (!is_stored && atcl_is_cancelled(interp))
+        return false;
+    restore_partitions.dismiss();
+    history.dismiss();
+    rollback.dismiss();
+    return ok;
 }
 
 const FTCL_ECO_FLOW_SUBCOMMANDS l_flow_subcommands{

@@ -1,3 +1,4 @@
+#include "platform/core/files.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
 #include "tests/support/test_stop.h"
@@ -83,7 +84,12 @@ TEST_F(STOPS, ALongCommandStoppedInItsMiddleTakesBackWhatItDid)
 // first, and has nothing to leave.)
 TEST_F(STOPS, AStoppedCommitLeavesTimingUpdatesAsTheyWere)
 {
-    fit.tcl("eco_load_design; eco set_snapshot placed; eco disable_idat; modify_lutmask -to n119 -eqn {!A}");
+    fit.tcl("eco_load_design; eco set_snapshot placed");
+    // A placed snapshot holds no routing.
+    CDB_RE_ROUTING_MODIFIER routing(TEST_FIT::chip().get_routing(), "test");
+    for (CDB_ATOM_NODE* atom : TEST_FIT::top().nodes())
+        routing.erase_atom_routing(atom);
+    fit.tcl("eco disable_idat; modify_lutmask -to n119 -eqn {!A}");
     const std::string refused = test_error_of(fit, "fitter_report_timing -setup");
     ASSERT_THAT(refused, HasSubstr("timing updates are disabled"));
     {
@@ -93,6 +99,69 @@ TEST_F(STOPS, AStoppedCommitLeavesTimingUpdatesAsTheyWere)
     }
     EXPECT_EQ(test_error_of(fit, "fitter_report_timing -setup"), refused);
     fit.tcl("delete_fitter_netlist");
+}
+
+// A stopped command leaves the undo history as it was: the edit before it can still be undone.
+TEST_F(STOPS, AStoppedCommandKeepsTheUndoHistory)
+{
+    for (const std::string_view command : {"physical_synthesis", "eco run resynthesis"}) {
+        SCOPED_TRACE(command);
+        fit.tcl("eco_load_design; modify_lutmask -to n119 -eqn {!A}");
+        const std::string edited = TEST_FIT::checksum();
+        const std::string checkpoint = fit.tcl("get_eco_checkpoint");
+        {
+            const TEST_STOP_AT stop(1);
+            EXPECT_THAT(test_error_of(fit, command), HasSubstr(TEST_INTERRUPTED));
+        }
+        EXPECT_EQ(TEST_FIT::checksum(), edited);
+        EXPECT_EQ(fit.tcl("get_eco_checkpoint"), checkpoint);
+        fit.tcl("restore_eco_checkpoint 0");
+        EXPECT_EQ(TEST_FIT::checksum(), stored);
+        fit.tcl("delete_fitter_netlist");
+    }
+}
+
+// A recompile stopped at any of its points takes back all that it did, and drops the design again where it loaded it
+// itself; the stored design stays. Asked late enough, it stores the recompiled design.
+TEST_F(STOPS, ARecompileStoppedAnywhereTakesBackAllThatItDid)
+{
+    std::string changed = random_blif({.inputs = 8, .outputs = 8, .luts = 120, .registers = 40});
+    const std::string output = ".names n119 o0\n1 1\n";
+    ASSERT_NE(changed.find(output), std::string::npos);
+    changed.replace(changed.find(output), output.size(), ".names n119 o0\n0 1\n");
+    fio_write_file("changed.blif", changed);
+    fit.tcl("project_update -blif changed.blif");
+
+    bool is_recompiled = false;
+    for (int nth = 1; !is_recompiled; nth *= 2) {
+        for (const bool is_loaded : {false, true}) {
+            SCOPED_TRACE(fmt::format("stopped at point {}, {}", nth, is_loaded ? "loaded" : "not loaded"));
+            if (is_loaded)
+                fit.tcl("eco_load_design");
+            std::string error;
+            {
+                const TEST_STOP_AT stop(nth);
+                error = test_error_of(fit, "eco recompile_flow");
+            }
+            is_recompiled = error.find(TEST_INTERRUPTED) == std::string::npos;
+            if (is_recompiled)
+                break;
+            EXPECT_EQ(FITCC_ENV::get_env() != nullptr, is_loaded);
+            if (is_loaded) {
+                EXPECT_EQ(TEST_FIT::checksum(), stored);
+                EXPECT_THAT(TEST_FIT::faults(), IsEmpty());
+                EXPECT_EQ(fit.tcl("get_eco_checkpoint"), "0");
+                fit.tcl("delete_fitter_netlist");
+            }
+            fit.tcl("eco_load_design");
+            EXPECT_EQ(TEST_FIT::checksum(), stored);
+            fit.tcl("delete_fitter_netlist");
+        }
+        ASSERT_LT(nth, 1 << 20);
+    }
+    fit.tcl("delete_fitter_netlist; eco_load_design");
+    EXPECT_NE(TEST_FIT::checksum(), stored);
+    EXPECT_THAT(TEST_FIT::faults(), IsEmpty());
 }
 
 } // namespace
