@@ -28,6 +28,7 @@
 #include "platform/project/qhd_project.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
+#include "platform/reports/rdb_names.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
@@ -237,7 +238,61 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     summary.add_time(name_of(stage), stopwatch.seconds());
 }
 
-void check_and_commit(HOST_FIT_SUMMARY& summary, const FIT_PROGRESS& progress)
+// The ECO commits since the last fit from the source left a row for each change they stored in the fit report's change
+// folder, where those that an undo took back before the commit are marked.
+int64_t count_stored_eco_changes()
+{
+    const RDB_FOLDER_OBJECT* folder =
+        RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().find_folder(RDB_ECO_CHANGE_FOLDER_NAME);
+    if (!folder)
+        return 0;
+    int64_t count = 0;
+    for (const std::unique_ptr<RDB_OBJECT>& object : folder->get_objects()) {
+        const auto* table = dynamic_cast<const RDB_TABLE_OBJECT*>(object.get());
+        const std::optional<size_t> state = table ? table->find_col_index(RDB_ECO_ITERATION_COLUMN) : std::nullopt;
+        for (size_t row = 1; state && row < table->get_number_of_rows(); ++row)
+            count += table->get_rows()[row][*state] != RDB_ECO_REVERTED;
+    }
+    return count;
+}
+
+bool replaces_eco_changes(const HOST_FIT_REQUEST& request)
+{
+    return request.last == FIT_STAGE::FINALIZE && find_source(request.first) != SNAPSHOT::FINAL;
+}
+
+/// A fit that stores a new final snapshot from anything but the final one drops what ECO commits stored in it.
+void warn_of_replaced_eco_changes(const HOST_FIT_REQUEST& request)
+{
+    if (!replaces_eco_changes(request))
+        return;
+    if (const int64_t changes = count_stored_eco_changes(); changes > 0)
+        msg_warning("The final snapshot holds {} committed ECO change(s) that the source of this fit does not hold; "
+                    "the fit replaces them",
+                    changes);
+}
+
+/// Stores the fit. The change report goes with the design that it describes.
+void store_fit(const HOST_FIT_REQUEST& request)
+{
+    if (!replaces_eco_changes(request)) {
+        host_commit_fit();
+        return;
+    }
+    RDB_FOLDER_OBJECT& main_folder = RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder();
+    std::unique_ptr<RDB_OBJECT> changes = main_folder.remove(RDB_ECO_CHANGE_FOLDER_NAME);
+    try {
+        host_commit_fit();
+    } catch (...) {
+        if (changes)
+            main_folder.replace(std::move(changes));
+        throw;
+    }
+    std::error_code ignored; // a report that stays behind names changes of a design that is no longer stored
+    std::filesystem::remove(RDB_REPORT::get_output_path("fit.eco.rpt"), ignored);
+}
+
+void check_and_commit(const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary, const FIT_PROGRESS& progress)
 {
     progress.begin("checking and measuring the fitted design");
     const GEN_STOPWATCH checking;
@@ -256,7 +311,7 @@ void check_and_commit(HOST_FIT_SUMMARY& summary, const FIT_PROGRESS& progress)
 
     progress.begin("storing the project");
     const GEN_STOPWATCH storing;
-    host_commit_fit();
+    store_fit(request);
     summary.add_time("storing", storing.seconds());
     // The commit wrote the reports already; the summary counts the time that took.
     summary.report();
@@ -270,6 +325,7 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
     HOST_FIT_SUMMARY summary;
     FIT_PROGRESS progress(summary);
     check_request(request);
+    warn_of_replaced_eco_changes(request);
     const HOST_FIT_RUNNING running;
     host_end_fit();
     FITCC_ENV::set_status_listener([&progress](int percent, FITTER_STAGE kind) { progress.show(percent, kind); });
@@ -291,5 +347,5 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
             run_stage(stage, request, summary, progress);
         }
     gen_stop_if_asked();
-    check_and_commit(summary, progress);
+    check_and_commit(request, summary, progress);
 }

@@ -3,6 +3,9 @@
 // Names of the folders and tables that several modules agree on.
 
 inline constexpr char RDB_ECO_CHANGE_FOLDER_NAME[] = "ECO Changes";
+// The column of a change row that says whether the change stands, and what it says of a change that an undo took back.
+inline constexpr char RDB_ECO_ITERATION_COLUMN[] = "Iteration";
+inline constexpr char RDB_ECO_REVERTED[] = "Reverted";
 
 // What the ECO commands show at once, for a front end to display.
 inline constexpr char RDB_ECO_GUI_CHANGE_FOLDER_NAME[] = "ECO Session Changes";

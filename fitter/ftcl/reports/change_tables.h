@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fitter/ftcl/reports/report_row.h"
+#include "platform/reports/rdb_names.h"
 
 #include <cstdint>
 
@@ -31,5 +32,5 @@ inline constexpr char FTCL_ECO_AUTO_RAM_REASON[] = "Auto RAM ECO";
 
 // The columns that frame every change table, and tell the state of a row.
 inline constexpr char FTCL_ECO_PRE_CID_COLUMN[] = "Pre_CID";
-inline constexpr char FTCL_ECO_ITERATION_COLUMN[] = "Iteration";
+inline constexpr const char* FTCL_ECO_ITERATION_COLUMN = RDB_ECO_ITERATION_COLUMN;
 inline constexpr char FTCL_ECO_CHECKPOINT_COLUMN[] = "Checkpoint";

@@ -39,5 +39,5 @@ void ftcl_eco_report_mark_ended(RDB_TABLE_OBJECT* table)
 
 void ftcl_eco_report_mark_reverted(RDB_TABLE_OBJECT* table, int checkpoint)
 {
-    invalidate_rows(table, "Reverted", [=](std::optional<int> own) { return own && *own > checkpoint; });
+    invalidate_rows(table, RDB_ECO_REVERTED, [=](std::optional<int> own) { return own && *own > checkpoint; });
 }
