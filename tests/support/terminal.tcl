@@ -46,11 +46,14 @@ proc type {keys {until "vormlin> "}} {
 }
 
 # Ends the shell and all that it started, if it still runs, as a case that failed midway leaves it. Each case that
-# starts a shell ends with this, so that none runs on after the case, nor holds the output of the tests open.
+# starts a shell ends with this, so that none runs on after the case, nor holds the output of the tests open. What the
+# shell showed and no case read is looked at as well.
 proc end_shell {} {
     if {[info exists ::shell] && $::shell in [chan names]} {
         kill_process_tree [pid $::shell]
+        set unread [read $::shell]
         catch {close $::shell}
+        refuse_sanitizer_report $unread
     }
 }
 
