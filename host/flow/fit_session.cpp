@@ -11,6 +11,7 @@
 #include "platform/netlist/cdb_atom_terminals.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cdb_observer.h"
+#include "platform/project/design_facts.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/uncommitted_changes.h"
 
@@ -46,18 +47,26 @@ class EDIT_WATCH : private CDB_OBSERVER {
     }
 };
 
-void forget_changes()
+void clear_changes()
 {
     l_changed_nodes.clear();
     l_changed_count = 0;
     l_baseline = CDB_JOURNAL::get().get_checkpoint();
 }
 
+// The design as it is becomes the one loaded or committed.
+void forget_changes()
+{
+    clear_changes();
+    qhd_note_design_baseline();
+}
+
 int64_t count_changes()
 {
     const CDB_JOURNAL& journal = CDB_JOURNAL::get();
+    // The design is the one loaded again, which is no new baseline.
     if (l_changed_count > 0 && journal.can_restore(l_baseline) && !journal.has_changes_since(l_baseline))
-        forget_changes();
+        clear_changes();
     return l_changed_count;
 }
 

@@ -127,6 +127,9 @@ void MSG_REPORT::add(const MSG_POST& message)
                 first = message.text();
         }
     }
+    for (MSG_TEXT_WATCH* watch : m_text_watches)
+        if (message.text().starts_with(watch->m_prefix))
+            watch->m_texts.push_back(message.text());
     if (m_listener)
         m_listener(message);
     if (m_capture) {
@@ -206,6 +209,18 @@ MSG_ERROR_WATCH::~MSG_ERROR_WATCH()
 {
     const std::lock_guard lock(msg_get_default_report().m_mutex);
     std::erase(msg_get_default_report().m_error_watches, this);
+}
+
+MSG_TEXT_WATCH::MSG_TEXT_WATCH(std::string prefix) : m_prefix(std::move(prefix))
+{
+    const std::lock_guard lock(msg_get_default_report().m_mutex);
+    msg_get_default_report().m_text_watches.push_back(this);
+}
+
+MSG_TEXT_WATCH::~MSG_TEXT_WATCH()
+{
+    const std::lock_guard lock(msg_get_default_report().m_mutex);
+    std::erase(msg_get_default_report().m_text_watches, this);
 }
 
 int MSG_CAPTURE::count(MSG_POST_TYPE type) const

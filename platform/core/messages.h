@@ -72,6 +72,7 @@ private:
 
 class MSG_CAPTURE;
 class MSG_ERROR_WATCH;
+class MSG_TEXT_WATCH;
 
 // Where posted messages go: errors to standard error, the rest to standard output.
 class MSG_REPORT {
@@ -92,6 +93,7 @@ public:
 private:
     friend class MSG_CAPTURE;
     friend class MSG_ERROR_WATCH;
+    friend class MSG_TEXT_WATCH;
 
     bool shows(const MSG_POST& message) const;
 
@@ -99,6 +101,7 @@ private:
     std::array<int, 3> m_counts{};
     MSG_CAPTURE* m_capture = nullptr;
     std::vector<MSG_ERROR_WATCH*> m_error_watches;
+    std::vector<MSG_TEXT_WATCH*> m_text_watches;
     LISTENER m_listener;
     bool m_is_quiet = false;
     std::FILE* m_log = nullptr;
@@ -151,6 +154,24 @@ private:
 
     std::string m_first_error;
     std::string m_first_warning;
+};
+
+// Keeps the texts of the messages that begin with a prefix and reach the default report while it lives, shown or
+// captured, of every severity: what a user read of the work done meanwhile.
+class MSG_TEXT_WATCH {
+public:
+    explicit MSG_TEXT_WATCH(std::string prefix);
+    ~MSG_TEXT_WATCH();
+    MSG_TEXT_WATCH(const MSG_TEXT_WATCH&) = delete;
+    MSG_TEXT_WATCH& operator=(const MSG_TEXT_WATCH&) = delete;
+
+    const std::vector<std::string>& texts() const { return m_texts; }
+
+private:
+    friend class MSG_REPORT;
+
+    std::string m_prefix;
+    std::vector<std::string> m_texts;
 };
 
 // The names that the commands under way were given, while it lives: every message, and every failure that a command

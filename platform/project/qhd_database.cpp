@@ -5,6 +5,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/text.h"
 #include "platform/project/checker/check_design.h"
+#include "platform/project/design_facts.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/routing_splitter.h"
 #include "platform/project/source_design.h"
@@ -160,6 +161,7 @@ void QHD_DATABASE_UTILS::commit_design()
     // Every way of storing comes here. A snapshot holds the work of its stage, so that what reads it can go on from it.
     require_legal_design(design.get_chip(), snapshot);
     qhd_write_image(get_snapshot_path(snapshot), project.get_identity(), qhd_capture_design(design));
+    qhd_note_stored_design(get_snapshot_path(snapshot), design);
 
     std::set<SNAPSHOT> current = project.get_current_snapshots();
     if (snapshot != SNAPSHOT::FASTFORWARD) {

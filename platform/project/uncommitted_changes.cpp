@@ -14,6 +14,11 @@ void qhd_set_change_watch(const QHD_CHANGE_WATCH& watch)
     l_watch = watch;
 }
 
+bool qhd_has_change_watch()
+{
+    return l_watch.count != nullptr;
+}
+
 int64_t qhd_uncommitted_changes()
 {
     return l_watch.count ? l_watch.count() : 0;

@@ -15,6 +15,8 @@ struct QHD_CHANGE_WATCH {
 };
 
 void qhd_set_change_watch(const QHD_CHANGE_WATCH& watch);
+/// Whether anything watches: without the host, nothing counts changes.
+bool qhd_has_change_watch();
 
 int64_t qhd_uncommitted_changes();
 int64_t qhd_noted_uncommitted_changes();

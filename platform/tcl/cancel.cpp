@@ -90,6 +90,11 @@ void atcl_end_cancel(Tcl_Interp* interp)
     TclResetCancellation(interp, 1);
 }
 
+bool atcl_is_outside_commands()
+{
+    return l_commands == 0;
+}
+
 ATCL_COMMAND_SPAN::ATCL_COMMAND_SPAN(Tcl_Interp* interp, std::string_view name) : m_interp(interp), m_name(name)
 {
     ++l_commands;

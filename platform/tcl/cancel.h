@@ -26,6 +26,10 @@ void atcl_stop_if_cancelled(Tcl_Interp* interp);
 // evaluation with it.
 void atcl_end_cancel(Tcl_Interp* interp);
 
+// Whether no command of the platform is under way, outside the scripts of the user's that commands evaluate: the next
+// to start is the outermost one, as a user typed it.
+bool atcl_is_outside_commands();
+
 // Spans a command of the platform. Nested ones count with the outermost, which says so when it ends after a stop it
 // did not come to.
 class ATCL_COMMAND_SPAN {

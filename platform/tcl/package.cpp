@@ -26,6 +26,7 @@ constexpr std::string_view PACKAGE_PREFIX = "::vormlin::";
 constexpr const char* PACKAGE_VERSION = "1.0";
 
 bool l_is_loading_statically = false;
+ATCL_CALL_CHECK l_call_check;
 
 std::vector<const ATCL_GLOBAL_COMMANDS*>& global_tables()
 {
@@ -132,17 +133,23 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
     return TCL_ERROR;
 }
 
-// Every command passes through here, so that no exception reaches Tcl's C frames, and so that every failure holds its
-// reason.
+// Every command passes through here, so that no exception reaches Tcl's C frames, so that every failure holds its
+// reason, and so that no command escapes the checks of the facts.
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
 {
+    const bool is_checked = l_call_check.begin && atcl_is_outside_commands();
+    int code = TCL_ERROR;
     try {
-        return run_declared_command(data, interp, objc, objv);
+        if (is_checked)
+            l_call_check.begin();
+        code = run_declared_command(data, interp, objc, objv);
     } catch (...) {
         // Not even the words of the failure could be made. Tcl allocates this with its own allocator.
         Tcl_SetObjResult(interp, Tcl_NewStringObj("Out of memory", -1));
-        return TCL_ERROR;
     }
+    if (is_checked)
+        l_call_check.end(static_cast<const ATCL_CMD*>(data)->name);
+    return code;
 }
 
 void create_commands(Tcl_Interp* interp, std::string_view tcl_namespace, const std::vector<ATCL_CMD>& commands)
@@ -317,6 +324,11 @@ std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std:
     if (!command)
         return std::nullopt;
     return invoke_declared(interp, *command, words);
+}
+
+void atcl_set_call_check(const ATCL_CALL_CHECK& check)
+{
+    l_call_check = check;
 }
 
 std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp)

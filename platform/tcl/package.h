@@ -91,6 +91,15 @@ bool atcl_is_dynamically_loading();
 // command, or one of a package that is not loaded.
 std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words);
 
+// What must hold between two calls, checked after each call of a declared command that a user made, typed or in a
+// script, whatever it answered; nested calls count with the outermost. `end` reports a broken fact as an internal
+// error that names the command. The layer that knows the facts sets it, once.
+struct ATCL_CALL_CHECK {
+    void (*begin)() = nullptr;
+    void (*end)(std::string_view command) = nullptr;
+};
+void atcl_set_call_check(const ATCL_CALL_CHECK& check);
+
 // The commands that the platform and the libraries declared: first the global ones, with no package name, those for
 // users and then those for the libraries, then those of each package, by its short name.
 struct ATCL_COMMAND_GROUP {

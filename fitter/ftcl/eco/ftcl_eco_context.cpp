@@ -10,6 +10,7 @@
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/process_info.h"
 #include "platform/netlist/cut_atom_util.h"
+#include "platform/project/design_facts.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
 #include "platform/tcl/interpreter.h"
@@ -21,6 +22,16 @@ namespace {
 // Not destroyed at exit, when the journal and the design may already be gone.
 FTCL_ECO_CONTEXT* l_eco_context = nullptr;
 uint64_t l_contexts_made = 0;
+// Each context that ends ends the user's undo history; one made afterwards, on first use, begins the next.
+uint64_t l_contexts_ended = 0;
+
+[[maybe_unused]] const bool l_tells_undo_position = [] {
+    qhd_set_undo_position([] {
+        return QHD_UNDO_POSITION{.history = l_contexts_ended,
+                                 .checkpoint = l_eco_context ? l_eco_context->get_checkpoint_number() : 0};
+    });
+    return true;
+}();
 
 VCM_STATE vcm_state_for(SNAPSHOT snapshot)
 {
@@ -103,6 +114,7 @@ void FTCL_ECO_CONTEXT::destroy()
     if (!l_eco_context)
         return;
     delete std::exchange(l_eco_context, nullptr);
+    ++l_contexts_ended;
     ftcl_eco_report_end_context(false);
     if (l_eco_state.idat_switch)
         l_eco_state.idat_switch->is_final = true;

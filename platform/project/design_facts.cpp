@@ -1,0 +1,350 @@
+#include "platform/project/design_facts.h"
+
+#include "platform/core/internal_error.h"
+#include "platform/core/messages.h"
+#include "platform/core/settings.h"
+#include "platform/core/text.h"
+#include "platform/project/design_checksum.h"
+#include "platform/project/qhd_database.h"
+#include "platform/project/store_record.h"
+#include "platform/project/uncommitted_changes.h"
+#include "platform/tcl/package.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::string_view SETTING = "qhd_check_design_facts";
+constexpr std::string_view REVERTED = "Reverted to checkpoint ";
+// What a new process reads a snapshot with, as a user would; its words come as arguments, never as script.
+constexpr std::string_view READER_SCRIPT = R"(lassign $argv project snapshot
+project_open $project
+create_fitter_netlist -stage finalize -snapshot $snapshot
+puts "Stored design [design_checksum]"
+)";
+constexpr std::string_view READER_ANSWER = "Stored design ";
+// The snapshots that a new process can name when it loads one.
+constexpr SNAPSHOT READABLE[] = {SNAPSHOT::SYNTHESIZED, SNAPSHOT::PLANNED, SNAPSHOT::PLACED,
+                                 SNAPSHOT::ROUTED,      SNAPSHOT::RETIMED, SNAPSHOT::FINAL};
+
+struct FACTS {
+    bool changes = false;
+    bool unchanged = false;
+    bool restores = false;
+    bool stores = false;
+
+    bool any() const { return changes || unchanged || restores || stores; }
+};
+
+// A call under way that is checked at its end.
+struct CALL {
+    size_t first_store = 0;
+    std::optional<QHD_UNDO_POSITION> position;
+    int64_t changes = 0;
+    uint64_t baselines = 0;
+    std::unique_ptr<MSG_TEXT_WATCH> reverts;
+};
+
+// The design as the last load or commit left it, and which design that was, since a design may be replaced without
+// one. Each baseline is counted, so that a call knows whether one was taken while it ran.
+struct BASELINE {
+    const QHD_DESIGN* design = nullptr;
+    std::string checksum;
+};
+
+QHD_UNDO_POSITION (*l_undo_position)() = nullptr;
+std::vector<CALL> l_calls;
+std::optional<BASELINE> l_baseline;
+uint64_t l_baselines = 0;
+// The design of each checkpoint of one history, from the first call after which it was the current one.
+std::optional<uint64_t> l_history;
+std::map<int, std::string> l_checkpoints;
+// The checksum of the design that each snapshot file last had written into it by a commit, while calls are under way.
+std::map<FIO_PATH, std::string> l_stored_checksums;
+
+int64_t l_checked_calls = 0;
+std::set<std::string, std::less<>> l_checked_commands;
+int64_t l_read_stores = 0;
+int64_t l_unread_stores = 0;
+bool l_says_at_exit = false;
+
+FACTS checked_facts()
+{
+    const std::string value = gen_tolower(cfg_get_value(SETTING));
+    if (value.empty() || value == "off" || value == "false" || value == "no" || value == "0")
+        return {};
+    if (value == "on" || value == "true" || value == "yes" || value == "1" || value == "all")
+        return {true, true, true, true};
+    FACTS facts;
+    std::string_view rest = value;
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find_first_of(", "), rest.size());
+        const std::string_view name = rest.substr(0, end);
+        facts.changes |= name == "changes";
+        facts.unchanged |= name == "unchanged";
+        facts.restores |= name == "restores";
+        facts.stores |= name == "stores";
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return facts;
+}
+
+[[noreturn]] void broken(std::string_view command, std::string_view fact)
+{
+    MSG_FATAL(fmt::format("After {}: {}", gen_printable(command), fact));
+}
+
+std::optional<std::string> loaded_checksum()
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    return design ? std::optional(qhd_design_checksum(design->get_chip())) : std::nullopt;
+}
+
+void say_what_was_checked()
+{
+    std::fprintf(stdout,
+                 "Info: The design's facts were checked after %lld calls of %zu commands, and %lld stored snapshots "
+                 "were read back by new processes\n",
+                 static_cast<long long>(l_checked_calls), l_checked_commands.size(),
+                 static_cast<long long>(l_read_stores));
+    if (l_unread_stores > 0)
+        std::fprintf(stdout,
+                     "Warning: %lld stored snapshots were not read in a new process, which only vormlin_fit "
+                     "or a snapshot that it can name allows\n",
+                     static_cast<long long>(l_unread_stores));
+    std::fflush(stdout);
+}
+
+void check_changes(std::string_view command, const CALL& call, const std::optional<std::string>& checksum,
+                   const FACTS& facts)
+{
+    if (!checksum || !l_baseline || l_baseline->design != QHD_DESIGN::get() || !qhd_has_change_watch())
+        return;
+    const int64_t count = qhd_uncommitted_changes();
+    if (facts.changes && *checksum != l_baseline->checksum && count == 0)
+        broken(command, "the design differs from the one that was loaded or last committed, yet no change is counted");
+    // A change taken back by another edit still counts, but a call that began with none and changed nothing has none.
+    const bool began_unchanged = call.changes == 0 || call.baselines != l_baselines;
+    if (facts.unchanged && *checksum == l_baseline->checksum && count > 0 && began_unchanged)
+        broken(command, fmt::format("{} changes are counted, yet the design is the one that was loaded or last "
+                                    "committed",
+                                    count));
+}
+
+std::optional<int> reverted_checkpoint(const CALL& call)
+{
+    if (call.reverts->texts().empty())
+        return std::nullopt;
+    return gen_parse_number<int>(std::string_view(call.reverts->texts().back()).substr(REVERTED.size()));
+}
+
+void check_restores(std::string_view command, const CALL& call, const std::optional<std::string>& checksum)
+{
+    if (!l_undo_position)
+        return;
+    const QHD_UNDO_POSITION now = l_undo_position();
+    if (!checksum) {
+        l_checkpoints.clear();
+        return;
+    }
+    const std::optional<int> reverted = reverted_checkpoint(call);
+    if (reverted && call.position && call.position->history == now.history && l_history == now.history) {
+        const auto found = l_checkpoints.find(*reverted);
+        if (found != l_checkpoints.end() && found->second != *checksum)
+            broken(command, fmt::format("it said \"{}{}\", yet the design is not the one that checkpoint {} had",
+                                        REVERTED, *reverted, *reverted));
+    }
+    if (l_history != now.history) {
+        l_checkpoints.clear();
+        l_history = now.history;
+    }
+    l_checkpoints.erase(l_checkpoints.upper_bound(now.checkpoint), l_checkpoints.end());
+    l_checkpoints.try_emplace(now.checkpoint, *checksum);
+}
+
+// The project folder that holds the snapshot, with only that snapshot, so that the new process neither waits on this
+// one's lock nor touches its files.
+FIO_PATH copy_project(const QHD_STORE& store, const FIO_PATH& scratch)
+{
+    const FIO_PATH folder = store.file.parent_path();
+    const FIO_PATH copy = scratch / folder.filename();
+    std::filesystem::create_directories(copy);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && (entry.path().extension() != ".snapshot" || entry.path() == store.file))
+            std::filesystem::copy_file(entry.path(), copy / entry.path().filename());
+    }
+    return scratch / folder.stem();
+}
+
+FIO_PATH this_program()
+{
+    std::error_code unknown;
+    return std::filesystem::read_symlink("/proc/self/exe", unknown);
+}
+
+// Answers the status and all that it printed.
+std::pair<int, std::string> run_reader(const FIO_PATH& project, const QHD_STORE& store, const FIO_PATH& scratch)
+{
+    const FIO_PATH script = scratch / "read.tcl";
+    const FIO_PATH output = scratch / "output.txt";
+    fio_write_file(script, READER_SCRIPT);
+    const std::string program = this_program().string();
+    std::vector<std::string> words{program, "-t", script.string(), project.string(), qhd_snapshot_name(store.snapshot)};
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = 0;
+    const int failure = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0)
+        return {-1, fmt::format("it could not be started: {}", std::strerror(failure))};
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), fio_read_file(output)};
+}
+
+bool can_read_in_new_process(const QHD_STORE& store)
+{
+    return this_program().filename() == "vormlin_fit" &&
+           std::ranges::find(READABLE, store.snapshot) != std::end(READABLE);
+}
+
+void check_store(std::string_view command, const QHD_STORE& store)
+{
+    if (std::error_code missing; !std::filesystem::exists(store.file, missing))
+        return; // a later step of the call removed it, or moved the project
+    if (!can_read_in_new_process(store)) {
+        ++l_unread_stores;
+        return;
+    }
+    const FIO_PATH scratch =
+        std::filesystem::temp_directory_path() / fmt::format("vormlin_stored_{}_{}", getpid(), l_checked_calls);
+    const auto [status, printed] = run_reader(copy_project(store, scratch), store, scratch);
+    ++l_read_stores;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    const std::string name = qhd_snapshot_name(store.snapshot);
+    const size_t at = printed.rfind(READER_ANSWER);
+    if (status != 0 || at == std::string::npos)
+        broken(command, fmt::format("a new process cannot read the {} snapshot that it stored, {}: {}", name,
+                                    store.file.string(), printed));
+    // A snapshot rewritten for what it holds beside the design keeps the design that it had.
+    const auto stored = l_stored_checksums.find(store.file);
+    if (stored == l_stored_checksums.end())
+        return;
+    const std::string read = printed.substr(at + READER_ANSWER.size(), stored->second.size());
+    if (read != stored->second)
+        broken(command, fmt::format("it stored a design with checksum {} as the {} snapshot, {}, and a new process "
+                                    "reads {}",
+                                    stored->second, name, store.file.string(), read));
+}
+
+void check_stores(std::string_view command, const CALL& call)
+{
+    std::map<FIO_PATH, const QHD_STORE*> latest; // what an earlier store of the same file wrote is gone
+    const std::vector<QHD_STORE>& stores = qhd_stores();
+    for (size_t at = call.first_store; at < stores.size(); ++at)
+        latest[stores[at].file] = &stores[at];
+    for (const auto& [file, store] : latest)
+        check_store(command, *store);
+}
+
+void begin_call()
+{
+    l_calls.emplace_back();
+    CALL& call = l_calls.back();
+    call.first_store = qhd_stores().size();
+    call.baselines = l_baselines;
+    if (!checked_facts().any())
+        return;
+    if (l_undo_position)
+        call.position = l_undo_position();
+    call.changes = qhd_uncommitted_changes();
+    call.reverts = std::make_unique<MSG_TEXT_WATCH>(std::string(REVERTED));
+}
+
+void check_call(std::string_view command, const CALL& call)
+{
+    const FACTS facts = checked_facts();
+    if (!facts.any() || !call.reverts)
+        return;
+    if (!std::exchange(l_says_at_exit, true))
+        std::atexit(say_what_was_checked);
+    ++l_checked_calls;
+    if (!l_checked_commands.contains(command))
+        l_checked_commands.emplace(command);
+    const bool needs_checksum = facts.changes || facts.unchanged || facts.restores;
+    const std::optional<std::string> checksum = needs_checksum ? loaded_checksum() : std::nullopt;
+    if (facts.changes || facts.unchanged)
+        check_changes(command, call, checksum, facts);
+    if (facts.restores)
+        check_restores(command, call, checksum);
+    if (facts.stores)
+        check_stores(command, call);
+}
+
+void end_call(std::string_view command)
+{
+    if (l_calls.empty())
+        return;
+    const CALL call = std::move(l_calls.back());
+    l_calls.pop_back();
+    try {
+        check_call(command, call);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Warning: The design's facts were not checked after %s: %s\n",
+                     std::string(command).c_str(), error.what());
+    }
+    if (l_calls.empty())
+        l_stored_checksums.clear();
+}
+
+[[maybe_unused]] const bool l_is_installed = [] {
+    atcl_set_call_check({.begin = begin_call, .end = end_call});
+    return true;
+}();
+
+} // namespace
+
+void qhd_set_undo_position(QHD_UNDO_POSITION (*position)())
+{
+    l_undo_position = position;
+}
+
+void qhd_note_design_baseline()
+{
+    ++l_baselines;
+    l_checkpoints.clear();
+    l_baseline.reset();
+    const FACTS facts = checked_facts();
+    if (!facts.changes && !facts.unchanged && !facts.restores)
+        return;
+    if (const QHD_DESIGN* design = QHD_DESIGN::get())
+        l_baseline = BASELINE{design, qhd_design_checksum(design->get_chip())};
+}
+
+void qhd_note_stored_design(const FIO_PATH& path, const QHD_DESIGN& design)
+{
+    if (!l_calls.empty() && checked_facts().stores)
+        l_stored_checksums[path] = qhd_design_checksum(design.get_chip());
+}
