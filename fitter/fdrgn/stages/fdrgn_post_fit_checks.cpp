@@ -15,6 +15,7 @@
 #include "platform/netlist/cut_atom_util.h"
 
 #include <future>
+#include <system_error>
 
 namespace {
 
@@ -106,6 +107,13 @@ void FDRGN_EXPERT::fitter_post_check(bool run_checks) const
         check_lutram_legality(m_env);
     if (check_macs && in_parallel) {
         fdrgn_debug_print("FDRGN Parallel checks running\n");
-        std::async(std::launch::async, fdrgn_postfit_mac_check, m_env).get(); // its failure is this one's
+        // Its failure is this one's. Where no thread can be started, the check runs here.
+        std::future<void> check;
+        try {
+            check = std::async(std::launch::async, fdrgn_postfit_mac_check, m_env);
+        } catch (const std::system_error&) {
+            check = std::async(std::launch::deferred, fdrgn_postfit_mac_check, m_env);
+        }
+        check.get();
     }
 }
