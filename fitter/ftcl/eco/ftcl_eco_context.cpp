@@ -13,6 +13,7 @@
 #include "platform/project/design_facts.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/interpreter.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ void FTCL_ECO_CONTEXT::SET_ASIDE::dismiss()
         return;
     const bool had_checkpoints = !context->checkpoints.empty();
     delete context;
+    ++l_contexts_ended;
     ftcl_eco_report_end_context(false);
     if (l_eco_state.idat_switch)
         l_eco_state.idat_switch->is_final = true;
@@ -186,10 +188,16 @@ void FTCL_ECO_COMMAND_SCOPE::adopt_outside_changes()
 {
     const CDB_JOURNAL& journal = CDB_JOURNAL::get();
     if (!journal.can_restore(l_eco_state.settled)) {
-        if (FTCL_ECO_CONTEXT::get_existing()) {
+        // A load forgets the history too, and changes nothing; a change that no editor saw leaves its nodes noted, and
+        // takes checkpoint 0 away from the design that a user last saw as checkpoint 0, context or not.
+        const bool has_context = FTCL_ECO_CONTEXT::get_existing();
+        if (has_context || qhd_noted_uncommitted_changes() > 0) {
             ftcl_eco_post_message("info", "ECO: The design was changed outside the ECO commands in a way that no "
                                           "checkpoint can take back");
-            FTCL_ECO_CONTEXT::restart();
+            if (has_context)
+                FTCL_ECO_CONTEXT::restart();
+            else
+                ++l_contexts_ended;
         }
         settle();
     } else if (journal.has_changes_since(l_eco_state.settled) && FITCC_ENV::get_env()) {
