@@ -44,8 +44,10 @@ bool has_room(int width, int height, const DEV_DEMAND& demand)
            demand.clock_buffers <= count(TILE_TYPE::CLOCK) * CLOCK_BUFFERS;
 }
 
+} // namespace
+
 // Connections get longer as the die grows.
-int default_tracks(int width, int height)
+int dev_default_tracks(int width, int height)
 {
     constexpr int LEAST = 24;
     constexpr int MOST = 32;
@@ -53,8 +55,6 @@ int default_tracks(int width, int height)
     constexpr int HALF_PERIMETER_PER_STEP = 36;
     return std::min(LEAST + (width + height) / HALF_PERIMETER_PER_STEP * STEP, MOST);
 }
-
-} // namespace
 
 bool dev_parse_size(std::string_view text, DEV_PARAMETERS& parameters)
 {
@@ -96,7 +96,7 @@ DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand)
             break;
     }
     if (parameters.tracks == 0)
-        parameters.tracks = default_tracks(parameters.width, parameters.height);
+        parameters.tracks = dev_default_tracks(parameters.width, parameters.height);
     dev_check_parameters(parameters);
     return parameters;
 }

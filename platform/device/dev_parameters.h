@@ -55,5 +55,8 @@ bool dev_parse_size(std::string_view text, DEV_PARAMETERS& parameters);
 /// none where the family has no such device.
 std::optional<int> dev_square_side_with_room(DEV_PARAMETERS parameters, std::span<const DEV_TILE_NEED> needs);
 
+/// The tracks that a device of that size gets unless it is given a number.
+int dev_default_tracks(int width, int height);
+
 /// Fills in the size and track count that are still 0, with room to spare for `demand`.
 DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand);

@@ -4,6 +4,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_parameters.h"
 #include "platform/engines/placer/placer.h"
 #include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/engines/router/vodaz.h"
@@ -85,24 +86,52 @@ std::string why_negotiation_stopped(const VODAZ::IR_NEGOTIATION_END& end)
                        counted(end.overused_elements, "element", "elements"));
 }
 
-/// A line for each pass of the router, as the user waits for a route that may not be found. The last pass after a
-/// failed negotiation can take long, so its line comes first.
+/// A line for each pass of the router, as the user waits for a route that may not be found, and within a long pass one
+/// every few seconds. The last pass after a failed negotiation can take long, so its line comes first.
 void show_routing_passes(VODAZ::IR_PARAMS& params)
 {
+    constexpr double SECONDS_BETWEEN_LINES = 2;
     struct PASSES {
         int count = 0;
+        int under_way = 1;
         GEN_STOPWATCH stopwatch;
+        GEN_STOPWATCH since_line;
     };
     const auto passes = std::make_shared<PASSES>();
     params.on_pass = [passes](int overused) {
         msg_info("    Routing pass {}: {} overused element{}, {:.2f} s", ++passes->count, overused,
                  overused == 1 ? "" : "s", passes->stopwatch.seconds());
+        passes->under_way = passes->count + 1;
+        passes->since_line.restart();
     };
     params.on_negotiation_end = [passes](const VODAZ::IR_NEGOTIATION_END& end) {
         msg_info("    Routing pass {}: {}; routing their {} anew where nothing is shared, {:.2f} s", ++passes->count,
                  why_negotiation_stopped(end), counted(end.connections_to_reroute, "connection", "connections"),
                  passes->stopwatch.seconds());
+        passes->under_way = passes->count;
+        passes->since_line.restart();
     };
+    params.on_progress = [passes](int connections_left) {
+        if (passes->since_line.seconds() < SECONDS_BETWEEN_LINES)
+            return;
+        msg_info("    Routing pass {}: {} left, {:.2f} s", passes->under_way,
+                 counted(connections_left, "connection", "connections"), passes->stopwatch.seconds());
+        passes->since_line.restart();
+    };
+}
+
+/// A device that was given fewer tracks than its size gets by default is pointed to those first.
+std::string what_to_give_the_device()
+{
+    const DEV_PARAMETERS& device = chip().get_device().get_parameters();
+    const int usual = dev_default_tracks(device.width, device.height);
+    const std::string more_tracks =
+        device.tracks < usual ? fmt::format("more tracks, such as the {} that a device of {}x{} tiles has by default",
+                                            usual, device.width, device.height)
+                              : std::string("more tracks");
+    return fmt::format("Give the device {} (--tracks, or project_new -tracks), or more tiles (--size, or project_new "
+                       "-size).",
+                       more_tracks);
 }
 
 /// The placer's progress as that of the fit, in quarters.
@@ -131,13 +160,12 @@ bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_re
     const VODAZ::IR_RESULT result = router.route_all_new_connections();
     router.commit();
     if (!result.routing_succeeded())
-        msg_error("Cannot route {} of {} connections with {} tracks{}: {}. Give the device more tracks (--tracks, or "
-                  "project_new -tracks) or more tiles (--size, or project_new -size).",
-                  result.unrouted.size(), sinks.size(), chip().get_device().get_parameters().tracks,
+        msg_error("Cannot route {} of {} connections with {} tracks{}: {}. {}", result.unrouted.size(), sinks.size(),
+                  chip().get_device().get_parameters().tracks,
                   result.unrouted.empty()
                       ? ""
                       : ", among them one to " + result.unrouted[0]->get_my_node()->get_string_hpath(),
-                  fmain_why_routing_failed(result));
+                  fmain_why_routing_failed(result), what_to_give_the_device());
     return result.routing_succeeded();
 }
 

@@ -141,8 +141,11 @@ ROUTE_NEGOTIATION::ROUTE_NEGOTIATION(CDB_CHIP_DB_ENTRY& chip, std::span<const RO
       m_router(m_workspace),
       m_nets(route_make_nets(m_workspace, jobs, params)),
       m_on_pass(params.on_pass),
-      m_on_end(params.on_negotiation_end)
+      m_on_end(params.on_negotiation_end),
+      m_on_progress(params.on_progress)
 {
+    for (const ROUTE_NET& net : m_nets)
+        m_connections += static_cast<int>(net.connections.size());
 }
 
 VODAZ::IR_FAILURE ROUTE_NEGOTIATION::run()
@@ -168,6 +171,7 @@ std::optional<VODAZ::IR_NEGOTIATION_END> ROUTE_NEGOTIATION::negotiate()
     float pressure = FIRST_PRESSURE;
     for (m_pass = 0; m_pass < MOST_PASSES; ++m_pass) {
         m_workspace.set_pressure(pressure);
+        m_connections_left = m_connections;
         // A pass of a large design can take a minute. The routes are the workspace's until they are written, so a stop
         // between two nets leaves the design as it was.
         for (ROUTE_NET& net : m_nets) {
@@ -194,12 +198,17 @@ std::optional<VODAZ::IR_NEGOTIATION_END> ROUTE_NEGOTIATION::negotiate()
 
 void ROUTE_NEGOTIATION::improve(ROUTE_NET& net)
 {
-    if (!net.is_due && !is_congested(net))
+    // Those that are not due are looked at as soon as their net is.
+    const int left_after = m_connections_left - static_cast<int>(net.connections.size());
+    if (!net.is_due && !is_congested(net)) {
+        m_connections_left = left_after;
         return;
+    }
     net.tree.activate();
     mark_congested_connections(net);
     mark_sinks_of_due_registers(net);
     route_due_connections(net);
+    m_connections_left = left_after;
 
     net.tree.update_delays();
     for (ROUTE_CONNECTION& connection : net.connections) {
@@ -248,8 +257,17 @@ void ROUTE_NEGOTIATION::route_due_connections(ROUTE_NET& net)
     }
     net.is_due = false;
     std::stable_sort(due.begin(), due.end(), goes_first);
-    for (ROUTE_CONNECTION* connection : due)
+    for (ROUTE_CONNECTION* connection : due) {
         m_router.route(net, *connection);
+        --m_connections_left;
+        tell_progress();
+    }
+}
+
+void ROUTE_NEGOTIATION::tell_progress() const
+{
+    if (m_on_progress)
+        m_on_progress(m_connections_left);
 }
 
 int ROUTE_NEGOTIATION::count_overuse_and_add_history()
@@ -316,6 +334,7 @@ void ROUTE_NEGOTIATION::legalize(VODAZ::IR_NEGOTIATION_END end)
     m_end = end;
     if (m_on_end)
         m_on_end(end);
+    m_connections_left = end.connections_to_reroute;
     m_workspace.forbid_sharing();
     for (ROUTE_NET& net : m_nets) {
         gen_stop_if_asked();
@@ -349,6 +368,7 @@ std::vector<GID> ROUTE_NEGOTIATION::find_obstacles(std::span<const ROUTE_JOB> ri
     }
 
     m_workspace.set_pressure(HIGHEST_PRESSURE);
+    m_connections_left = m_connections;
     std::vector<GID> obstacles;
     for (ROUTE_NET& net : m_nets) {
         improve(net);

@@ -29,6 +29,7 @@ private:
     bool is_congested(const ROUTE_NET& net, const ROUTE_CONNECTION& connection);
     void mark_congested_connections(ROUTE_NET& net);
     void route_due_connections(ROUTE_NET& net);
+    void tell_progress() const;
     /// Counts the uses of elements that more than one net uses, and tells the listener how many such elements there
     /// are.
     int count_overuse_and_add_history();
@@ -43,7 +44,11 @@ private:
     std::vector<ROUTE_NET> m_nets;
     std::function<void(int)> m_on_pass;
     std::function<void(const VODAZ::IR_NEGOTIATION_END&)> m_on_end;
+    std::function<void(int)> m_on_progress;
     std::optional<VODAZ::IR_NEGOTIATION_END> m_end;
     int m_overuse = 0;
     int m_pass = 0;
+    int m_connections = 0;
+    /// Of the present pass, those it has still to look at.
+    int m_connections_left = 0;
 };

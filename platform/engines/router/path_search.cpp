@@ -21,6 +21,9 @@ constexpr int FIRST_TRY_MARGIN = 6;
 /// Steps after which a search makes do with what it has found, and after which it gives up.
 constexpr int PATIENCE = 1'000;
 constexpr int MOST_STEPS = 50'000;
+/// Going back from a target that is walled in meets few tracks. Where it meets more, the search from the tree may well
+/// end sooner.
+constexpr int FEW_WAYS_BACK = 4'096;
 
 constexpr int ANY_RADIUS = std::numeric_limits<int>::max();
 /// More elements than any way into a block has.
@@ -83,14 +86,49 @@ ROUTE_PATH ROUTE_PATH_SEARCH::search(GOAL goal, const ROUTE_TREE& tree, const RO
     if (!list_entries())
         return best_path();
 
+    // Where nothing may be shared, a connection that has no way left is mostly walled in at its target, which going
+    // back from there shows at once. The search from the tree would first go over all the free tracks that it reaches.
+    if (goal == GOAL::CHEAPEST && !m_workspace.may_share() && m_best.step == NO_STEP && is_cut_off(FEW_WAYS_BACK))
+        return {};
+
     open_starts(FIRST_TRY_STARTS);
     explore();
-    if (m_best.step == NO_STEP) {
+    // A first try that left nothing out has seen all that a second could.
+    if (m_best.step == NO_STEP && (m_has_left_out || !m_open.empty()) &&
+        (goal != GOAL::CHEAPEST || !is_cut_off(MOST_STEPS))) {
         open_starts(tree.nodes().size());
         m_radius = ANY_RADIUS;
         explore();
     }
     return best_path();
+}
+
+/// Tells whether no track that the search may take leads from the tree into the target's block, going back from the
+/// ways in over the tracks that are open. False where that looks at more than `most_feeders`.
+bool ROUTE_PATH_SEARCH::is_cut_off(int most_feeders)
+{
+    const uint32_t stamp = ROUTE_WORKSPACE::new_stamp();
+    std::vector<GID> pending;
+    for (GID entry : m_entries) {
+        if (m_graph.get_element(entry).get_xy() == m_entry_tile)
+            pending.push_back(entry);
+    }
+    for (int feeders = 0; !pending.empty();) {
+        const GID element = pending.back();
+        pending.pop_back();
+        for (GID feeder : m_graph.fanin_gids(element)) {
+            ROUTE_CELL& cell = m_workspace[feeder];
+            if (cell.visit == stamp || cell.visit == m_entry_stamp)
+                continue;
+            if (m_tree->find(feeder, cell) != ROUTE_TREE::NONE || ++feeders > most_feeders)
+                return false;
+            if (route_is_track(m_graph.get_element(feeder)) && m_workspace.is_open(cell)) {
+                cell.visit = stamp;
+                pending.push_back(feeder);
+            }
+        }
+    }
+    return true;
 }
 
 /// Tells whether a search over the tracks could improve on what the tree already offers inside the block.
@@ -195,7 +233,8 @@ void ROUTE_PATH_SEARCH::open_starts(size_t most)
             m_open.push_back({priority_of(m_steps.back()), static_cast<int>(m_steps.size()) - 1});
         }
     }
-    if (m_open.size() > most) {
+    m_has_left_out = m_open.size() > most;
+    if (m_has_left_out) {
         const auto kept = m_open.end() - static_cast<ptrdiff_t>(most);
         std::nth_element(m_open.begin(), kept, m_open.end());
         m_open.erase(m_open.begin(), kept);
@@ -263,8 +302,10 @@ void ROUTE_PATH_SEARCH::expand(int from)
 
 void ROUTE_PATH_SEARCH::reach(int from, GID track, const DYGR_ROUTE_ELEMENT& element)
 {
-    if (tiles_between(element, m_target_tile) > m_radius)
+    if (tiles_between(element, m_target_tile) > m_radius) {
+        m_has_left_out = true;
         return;
+    }
     ROUTE_CELL& cell = m_workspace[track];
     if (!m_workspace.is_open(cell) || (cell.users > 0 && m_tree->find(track, cell) != ROUTE_TREE::NONE))
         return;

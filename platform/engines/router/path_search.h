@@ -76,6 +76,7 @@ private:
 
     ROUTE_PATH search(GOAL goal, const ROUTE_TREE& tree, const ROUTE_REQUEST& request);
     bool list_entries();
+    bool is_cut_off(int most_feeders);
     void add_entry(GID element, GID next);
     void examine_entry(GID entry);
     bool can_come_from(GID feeder) const;
@@ -111,6 +112,8 @@ private:
     XY m_target_tile; ///< Where a signal enters the target.
     XY m_entry_tile;  ///< The coordinates of the entries, which differ from that for a wire.
     int m_radius = 0; ///< Tracks further from the target are left out.
+    /// Whether the present try has left out starts or tracks that a search without limits would take.
+    bool m_has_left_out = false;
     uint32_t m_entry_stamp = 0;
     uint32_t m_track_stamp = 0;
     std::vector<GID> m_entries;

@@ -99,6 +99,9 @@ private:
                 failed.push_back({job.sink});
         }
 
+        // Where the round rerouted every sink that has a route, as a whole route does, no route is left to move.
+        if (!has_other_routes(known))
+            return false;
         const size_t old_size = requests.size();
         const CHECKPOINT_ID before_probe = CDB_JOURNAL::get().get_checkpoint();
         VODAZ::IR_PARAMS params{.place_fabric_registers = m_params.place_fabric_registers};
@@ -111,6 +114,18 @@ private:
         }
         CDB_JOURNAL::get().restore(before_probe);
         return requests.size() > old_size;
+    }
+
+    bool has_other_routes(const std::unordered_set<const CDB_ATOM_ITERM*>& sinks) const
+    {
+        const CDB_RE_ROUTING& routing = m_chip.get_routing();
+        for (RECORD_ID root : routing.roots()) {
+            for (RECORD_ID leaf : routing.leaves(root)) {
+                if (!sinks.contains(routing.get_iterm(leaf)))
+                    return true;
+            }
+        }
+        return false;
     }
 
     std::vector<REQUEST> requests_for_clocks(const std::vector<CDB_ATOM_ITERM*>& clocks)

@@ -37,6 +37,9 @@ struct IR_PARAMS {
     std::function<void(int overused_elements)> on_pass;
     /// Hears why a negotiation failed, before the last pass.
     std::function<void(const IR_NEGOTIATION_END&)> on_negotiation_end;
+    /// Hears within each pass, after every connection that it routes, how many connections the pass has still to
+    /// look at: in a pass of negotiation those of the nets after it, in the last pass those still to be routed anew.
+    std::function<void(int connections_left)> on_progress;
 };
 
 enum class IR_FAILURE {

@@ -78,6 +78,7 @@ public:
 
     void set_pressure(float pressure) { m_pressure = pressure; }
     void forbid_sharing() { m_may_share = false; }
+    bool may_share() const { return m_may_share; }
 
 private:
     static constexpr float SHARING_COST = 100;

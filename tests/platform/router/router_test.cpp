@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <numeric>
+
 namespace {
 
 using testing::IsEmpty;
@@ -132,6 +134,48 @@ TEST(Router, TooFewTracksLeaveLegalRoutesAndServePriorityFirst)
     design.route({.router_priority = &priorities});
     EXPECT_TRUE(route_is_complete(design.routing(), result.unrouted.front()));
     EXPECT_TRUE(route_is_complete(design.routing(), result.unrouted.back()));
+}
+
+// What the last pass leaves open has no way left: alone, with all else in place, it finds none either.
+TEST(Router, LeavesOpenOnlyWhatHasNoWayLeft)
+{
+    TEST_CHIP design(random_blif(CIRCUIT), {.tracks = 3});
+    design.place();
+    const VODAZ::IR_RESULT result = design.route();
+    ASSERT_EQ(result.failure, IR_FAILURE::NO_ROUTE);
+    ASSERT_GT(result.unrouted.size(), 3U);
+    for (CDB_ATOM_ITERM* sink : result.unrouted) {
+        VODAZ::INCREMENTAL_ROUTER router(design.chip(), {});
+        router.add_connection(sink);
+        EXPECT_FALSE(router.route_all_new_connections().routing_succeeded());
+    }
+}
+
+// So that a user who waits for a route hears of it between the lines of the passes, the last one above all.
+TEST(Router, TellsWithinEachPassHowManyConnectionsAreLeft)
+{
+    TEST_CHIP design(random_blif(CIRCUIT), {.tracks = 3});
+    design.place();
+    // What each pass heard; a pass of negotiation ends with its line, and the next begins.
+    std::vector<std::vector<int>> left(1);
+    std::optional<VODAZ::IR_NEGOTIATION_END> end;
+    const VODAZ::IR_RESULT result =
+        design.route({.on_pass = [&](int) { left.emplace_back(); },
+                      .on_negotiation_end = [&](const VODAZ::IR_NEGOTIATION_END& heard) { end = heard; },
+                      .on_progress = [&](int connections_left) { left.back().push_back(connections_left); }});
+    ASSERT_EQ(result.failure, IR_FAILURE::NO_ROUTE);
+    ASSERT_TRUE(end);
+    ASSERT_EQ(std::ssize(left), end->passes + 1);
+    for (const std::vector<int>& pass : left) {
+        ASSERT_THAT(pass, testing::Not(IsEmpty()));
+        EXPECT_TRUE(std::is_sorted(pass.rbegin(), pass.rend()));
+        EXPECT_GE(pass.back(), 0);
+    }
+    EXPECT_LT(left.front().front(), std::ssize(design.sinks()));
+    // The last pass routes anew what negotiation left shared, one connection after the other.
+    std::vector<int> countdown(static_cast<size_t>(end->connections_to_reroute));
+    std::iota(countdown.rbegin(), countdown.rend(), 0);
+    EXPECT_EQ(left.back(), countdown);
 }
 
 TEST(Router, EachGlobalClockTakesOneNetworkUntilThereAreNone)
