@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -58,18 +59,28 @@ void load_libraries()
 }
 
 // The fit is made in a draft, so that a project of the same name is replaced only by a fit that finished: a mistake
-// in any input, a failed stage or a killed process leaves it as it was.
+// in any input, a failed stage, a Ctrl-C or a killed process leaves it as it was.
 void fit_design(Tcl_Interp* interp, const HOST_OPTIONS& options)
 {
     const FIO_PATH design = options.words.front();
-    QHD_PROJECT::create_draft({.name = design.stem(), .blif = design, .device = options.device, .seed = options.seed});
+    const QHD_PROJECT& draft = QHD_PROJECT::create_draft(
+        {.name = design.stem(), .blif = design, .device = options.device, .seed = options.seed});
+    const std::string kept = std::filesystem::exists(draft.get_lasting_directory())
+                                 ? fmt::format("project {} is as it was", draft.get_revision_name())
+                                 : fmt::format("no project {} was made", draft.get_revision_name());
     const std::string& sdc_file = options.sdc_file;
     SCOPE_GUARD discard_draft(QHD_PROJECT::close);
-    if (!sdc_file.empty()) {
-        const HOST_FIT_RUNNING running; // the draft stays open through the SDC file
-        eval_words_or_throw(interp, {"read_sdc", sdc_file});
+    try {
+        host_run_interruptibly(interp, [&] {
+            if (!sdc_file.empty()) {
+                const HOST_FIT_RUNNING running; // the draft stays open through the SDC file
+                eval_words_or_throw(interp, {"read_sdc", sdc_file});
+            }
+            eval_words_or_throw(interp, {"run_fit"});
+        });
+    } catch (const ATCL_LIMIT_ERROR&) {
+        throw USER_ERROR("{}: the fit stopped, and {}", atcl_get_result(interp), kept);
     }
-    eval_words_or_throw(interp, {"run_fit"});
     discard_draft.dismiss();
     QHD_PROJECT::publish_draft();
 }

@@ -2,6 +2,7 @@
 
 #include "host/design_guard.h"
 #include "platform/core/messages.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/project/uncommitted_changes.h"
@@ -57,9 +58,11 @@ private:
 class INTERRUPT_WHILE_RUNNING {
 public:
     // For the whole of a typed session, so that no Ctrl-C between the prompt and a command meets Tcl's default.
-    explicit INTERRUPT_WHILE_RUNNING(Tcl_Interp* interp) : m_async(Tcl_AsyncCreate(cancel, interp))
+    // `leaving` says what a second Ctrl-C ends.
+    INTERRUPT_WHILE_RUNNING(Tcl_Interp* interp, const char* leaving) : m_async(Tcl_AsyncCreate(cancel, interp))
     {
         s_async = m_async;
+        s_leaving = leaving;
         struct sigaction action = {};
         action.sa_handler = on_interrupt;
         action.sa_flags = SA_RESTART; // a command's own reads and writes go on until it stops
@@ -106,8 +109,9 @@ private:
 
     static void leave()
     {
-        char text[200] = "\nWarning: Interrupted again, so the shell ends";
+        char text[200] = "\nWarning: Interrupted again, so ";
         size_t length = std::strlen(text);
+        length = std::copy_n(s_leaving, std::min(std::strlen(s_leaving), size_t{60}), text + length) - text;
         if (const int64_t changes = qhd_noted_uncommitted_changes(); changes > 0) {
             constexpr std::string_view DROPPED = ", and drops the changes to ";
             constexpr std::string_view NODES = " node(s) of the loaded design that were not committed";
@@ -132,6 +136,7 @@ private:
 
     static constexpr std::string_view INTERRUPTED = "Interrupted by Ctrl-C";
     static inline Tcl_AsyncHandler s_async = nullptr;
+    static inline const char* s_leaving = "";
     static inline volatile std::sig_atomic_t s_is_running = 0;
     static inline volatile std::sig_atomic_t s_is_pending = 0;
     static inline volatile std::sig_atomic_t s_command = 0;
@@ -403,13 +408,24 @@ void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& ru
     run();
 }
 
+void host_run_interruptibly(Tcl_Interp* interp, const std::function<void()>& run)
+{
+    const INTERRUPT_WHILE_RUNNING interrupts(interp, "the fit ends at once");
+    const INTERRUPT_WHILE_RUNNING::COMMAND running;
+    const SCOPE_GUARD end_cancel([&] {
+        if (running.was_interrupted())
+            atcl_end_cancel(interp);
+    });
+    run();
+}
+
 bool host_run_shell(Tcl_Interp* interp)
 {
     const bool is_typed = isatty(STDIN_FILENO) != 0;
     std::optional<LEAVING> leaving;
     std::optional<INTERRUPT_WHILE_RUNNING> interrupts;
     if (is_typed) {
-        interrupts.emplace(interp);
+        interrupts.emplace(interp, "the shell ends");
         load_history();
         complete_commands_of(interp);
         leaving.emplace(interp);

@@ -14,6 +14,10 @@ bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
 // end does, so that what `run` does after it follows. Another status ends the run.
 void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run);
 
+// Runs `run` as the shell runs a typed command, which Ctrl-C stops where it may: there the evaluation under way throws
+// ATCL_LIMIT_ERROR. A second Ctrl-C before the first has taken effect ends the process.
+void host_run_interruptibly(Tcl_Interp* interp, const std::function<void()>& run);
+
 // Reads and evaluates commands until the end of the input. False if input that was not typed had an error. Typed, it
 // warns once of changes that are not committed before it leaves, and drops them when it is left again. A typed Ctrl-C
 // cancels the command that runs.

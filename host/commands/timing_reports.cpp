@@ -1,6 +1,8 @@
 #include "host/commands/timing_objects.h"
+#include "platform/core/messages.h"
 #include "platform/core/user_error.h"
 #include "platform/project/qhd_database.h"
+#include "platform/project/qhd_project.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_text.h"
 #include "platform/tcl/package.h"
@@ -57,6 +59,28 @@ private:
     std::unique_ptr<TDB_NETLIST> m_own;
 };
 
+/// The loaded design, or else the project's latest snapshot, which a report names unless it is the final one: the
+/// timing of a design that was never placed or routed means little.
+class TIMED_DESIGN {
+public:
+    TIMED_DESIGN() : m_was_loaded(QHD_DESIGN::get() != nullptr)
+    {
+        if (m_was_loaded)
+            return;
+        const std::string& project = QHD_PROJECT::current().get_revision_name();
+        if (const SNAPSHOT snapshot = QHD_DATABASE_UTILS::get_latest_snapshot(); snapshot == SNAPSHOT::SYNTHESIZED)
+            msg_warning("No fit of project {} is stored: this times its source, which is neither placed nor routed",
+                        project);
+        else if (snapshot != SNAPSHOT::FINAL)
+            msg_info("No final snapshot of project {} is stored: this times its {} snapshot", project,
+                     qhd_snapshot_name(snapshot));
+    }
+
+private:
+    bool m_was_loaded;
+    QHD_DESIGN_SCOPE m_design;
+};
+
 bool has_panel(const ATCL_ARGS& args)
 {
     return !args.get_one_arg_option("panel_name").empty();
@@ -90,7 +114,7 @@ int deliver(const ATCL_ARGS& args, std::unique_ptr<RDB_OBJECT> panel)
 
 int worst_slack(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
+    const TIMED_DESIGN design;
     // Over every corner, whichever the shared analysis has.
     const std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch(every_corner());
     const STA_SCOPE scope = args.get_one_arg_option("check") == "setup" ? STA_SCOPE::setup() : STA_SCOPE::hold();
@@ -139,7 +163,7 @@ STA_PATH_STYLE get_style(const ATCL_ARGS& args)
 
 int report_timing(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
+    const TIMED_DESIGN design;
     const CHECK_OPTION& check = get_check(args);
     const REPORTED_TIMING timing(get_selection(args));
     TDB_NETLIST& netlist = timing.netlist();
@@ -155,7 +179,7 @@ int report_timing(ATCL_ARGS& args)
 
 int create_timing_summary(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
+    const TIMED_DESIGN design;
     const REPORTED_TIMING timing;
     if (args.is_option_given("mpw"))
         return deliver(
@@ -167,13 +191,13 @@ int create_timing_summary(ATCL_ARGS& args)
 
 int report_clocks(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
+    const TIMED_DESIGN design;
     return deliver(args, sta_report_clocks(REPORTED_TIMING().netlist(), panel_name(args, "Clocks")));
 }
 
 int report_clock_fmax_summary(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
+    const TIMED_DESIGN design;
     return deliver(args, sta_report_fmax(REPORTED_TIMING().netlist(), panel_name(args, "Fmax Summary")));
 }
 

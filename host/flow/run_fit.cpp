@@ -212,6 +212,24 @@ void begin_stage_messages(FIT_STAGE stage)
     frpt_create_split_fit_message_report(name_of(stage));
 }
 
+// A failed fit stores nothing, but its report tells what went wrong. The draft of a fit from the command line goes, and
+// the project that it would have replaced keeps the report of its own fit, so the draft's goes beside them.
+void keep_report_of_failed_fit()
+{
+    const QHD_PROJECT& project = QHD_PROJECT::current();
+    const RDB_REPORT& report = RDB_REPORT::get_report(REPORT_LABEL::FIT);
+    const FIO_PATH path = project.is_draft() ? project.get_project_directory() /
+                                                   fmt::format("{}.failed.fit.rpt", project.get_revision_name())
+                                             : RDB_REPORT::get_text_path(REPORT_LABEL::FIT);
+    RDB_REPORT::write_or_warn("The report of the failed fit was not written", [&] {
+        if (project.is_draft())
+            report.write_text(path);
+        else
+            report.write_report();
+        msg_info("The fit report is in {}", path.string());
+    });
+}
+
 void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary, FIT_PROGRESS& progress)
 {
     begin_stage_messages(stage);
@@ -226,6 +244,7 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
         fdrgn_check_and_report(false, true);
         if (atcl_is_cancelled(atcl_get_interpreter())) // a stage that a Ctrl-C stopped was not at fault
             throw ATCL_LIMIT_ERROR();
+        keep_report_of_failed_fit();
         throw USER_ERROR("The {} stage failed", name_of(stage));
     }
     cmp.end_module(module_of(stage), true);

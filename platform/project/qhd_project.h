@@ -56,6 +56,8 @@ public:
     const FIO_PATH& get_database_directory() const { return m_folder; }
     /// Where the user finds the project: of a draft, the folder whose place it will take.
     FIO_PATH get_lasting_directory() const;
+    /// Whether it is a draft that has not been published, and goes when it is closed.
+    bool is_draft() const { return m_is_draft; }
     FIO_PATH get_output_directory() const;
     /// The project's private copy of its logic.
     FIO_PATH get_source_path() const;

@@ -171,7 +171,12 @@ void RDB_REPORT::write_report() const
     if (!reports().has_home())
         return;
     check_home();
-    const std::string title = fmt::format("{} Report for {}", kind_of(m_label).title, get_revision_name());
     fio_write_file(reports().data_path(m_label), rdb_to_json(*m_main_folder));
-    fio_write_file(get_text_path(m_label), rdb_report_to_text(*m_main_folder, title));
+    write_text(get_text_path(m_label));
+}
+
+void RDB_REPORT::write_text(const FIO_PATH& path) const
+{
+    const std::string title = fmt::format("{} Report for {}", kind_of(m_label).title, get_revision_name());
+    fio_write_file(path, rdb_report_to_text(*m_main_folder, title));
 }

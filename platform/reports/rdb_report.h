@@ -47,6 +47,8 @@ public:
 
     // Stores the report in the project and writes its text. Does nothing while no project is open.
     void write_report() const;
+    // Writes its text alone, at `path`.
+    void write_text(const FIO_PATH& path) const;
 
 private:
     void load();
