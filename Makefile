@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 INSTALL_PACKAGES ?= yes
 CIRCUITS ?= examples
+# The core that every measurement of `make bench` runs on.
+CORE ?= 0
 FUZZ_SECONDS ?= 600
 
 FIT := $(CURDIR)/build/release/bin/vormlin_fit
@@ -29,9 +31,9 @@ test: all-packages ## Run all tests
 	@$(call compile,release)
 	@$(call run_tests,release)
 
-bench: all-packages build ## Time and check every BLIF file in CIRCUITS=DIR
+bench: all-packages build ## Time and check every BLIF file in CIRCUITS=DIR, on core CORE=N (0)
 	@rm -rf build/bench && mkdir -p build/bench && cd build/bench && \
-	    "$(FIT)" -t "$(CURDIR)/bench/circuits.tcl" "$(abspath $(CIRCUITS))"
+	    "$(FIT)" -t "$(CURDIR)/bench/circuits.tcl" "$(abspath $(CIRCUITS))" $(CORE)
 	@$(call compile,release,bench_preservation)
 	@cd build/bench && "$(CURDIR)/build/release/bin/bench_preservation" --gtest_brief=1
 

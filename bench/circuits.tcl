@@ -1,12 +1,16 @@
 # Times and checks every BLIF file of a folder, and prints one table. Fails if a measurement fails or a result is wrong.
 #
-#     vormlin_fit -t bench/circuits.tcl FOLDER
+#     vormlin_fit -t bench/circuits.tcl FOLDER [CORE]
 
 set here [file dirname [file normalize [info script]]]
 set vormlin_fit [file readlink /proc/[pid]/exe]
 set GENERATED_CELLS {10000 100000}
-# Every measurement runs on one core, as the peer's does.
-set ONE_CORE [expr {[auto_execok taskset] ne "" ? {taskset --cpu-list 0} : {}}]
+# Every measurement runs on one core, as the peer's does: the one given, or else core 0.
+set core [expr {[llength $argv] > 1 ? [lindex $argv 1] : 0}]
+if {![string is digit -strict $core]} {
+    error "The core is a number, not \"$core\""
+}
+set ONE_CORE [expr {[auto_execok taskset] ne "" ? [list taskset --cpu-list $core] : {}}]
 
 # For each script its heading, the host's options, and the rows: key, format and label.
 set MEASUREMENTS {
@@ -21,7 +25,7 @@ set MEASUREMENTS {
         verdict %s {Legal and equal}
         edit_milliseconds %.2f {ECO: move, legalize, slack, ms}
         edits_per_fit %.0f {  such edits in the time of a fit}
-        late_edit_ratio %.2f {  last of 1000 kept / first}
+        late_edit_ratio %.2f {  last 100 kept / first 100, medians}
         failed_edits %d {  unroutable, undone}
         failed_milliseconds %.1f {  each of those, ms}
         undo_milliseconds %.2f {  undoing one, ms}
@@ -50,6 +54,13 @@ set MEASUREMENTS {
         final %d {After finalize, ps}
         seconds %.2f {Seconds of the retime stage}
         verdict %s {Legal and equal}
+    }
+    failing_route {A fit from the command line on 4 tracks} {} {
+        routed %s Routed
+        seconds %.2f {Seconds, start to end}
+        fit_ratio %.1f {  / fit with the default tracks}
+        silence %.1f {  longest wait for a line, s}
+        verdict %s {  failure names the default tracks, report kept}
     }
     recompile {Recompile after a change of ten LUTs} {} {
         seconds %.2f {Seconds, from loaded to stored}

@@ -12,6 +12,12 @@ proc mean {numbers} {
     expr {[tcl::mathop::+ {*}$numbers] / [llength $numbers]}
 }
 
+proc median {numbers} {
+    set sorted [lsort -real $numbers]
+    set middle [expr {[llength $sorted] / 2}]
+    expr {[llength $sorted] % 2 ? [lindex $sorted $middle] : ([lindex $sorted $middle-1] + [lindex $sorted $middle]) / 2}
+}
+
 # The file's LUTs that the fit has kept. A cell is named after the net that it drives, behind the path of the instance
 # of its model.
 proc luts_of {blif} {
@@ -56,12 +62,19 @@ for {set edit 0} {$edit < $EDITS} {incr edit} {
     set lut [lindex $luts [expr {int(rand() * [llength $luts])}]]
     set edit_time [seconds_of {set is_kept [move_and_time $lut]}]
     lappend edit_seconds $edit_time
-    # A move that cannot be routed costs a search to the end, which says nothing of how the cost of an edit grows.
-    lappend [expr {$is_kept ? "kept_seconds" : "failed_seconds"}] $edit_time
+    # A move that cannot be routed costs a search to the end, and the first edit of a session also makes its first
+    # analysis: neither says how the cost of an edit grows.
+    if {!$is_kept} {
+        lappend failed_seconds $edit_time
+    } elseif {$edit > 0} {
+        lappend later_kept_seconds $edit_time
+    }
 }
 dict set figures edit_milliseconds [expr {1000 * [mean $edit_seconds]}]
 dict set figures edits_per_fit [expr {$seconds / [mean $edit_seconds]}]
-dict set figures late_edit_ratio [expr {[mean [lrange $kept_seconds end-$SAMPLE end]] / [mean [lrange $kept_seconds 0 $SAMPLE]]}]
+# Medians, which pass over a rare slow edit.
+dict set figures late_edit_ratio [expr {[median [lrange $later_kept_seconds end-[expr {$SAMPLE - 1}] end]] /
+                                        [median [lrange $later_kept_seconds 0 $SAMPLE-1]]}]
 dict set figures failed_edits [llength $failed_seconds]
 if {$failed_seconds ne ""} {
     dict set figures failed_milliseconds [expr {1000 * [mean $failed_seconds]}]

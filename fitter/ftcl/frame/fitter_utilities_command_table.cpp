@@ -98,7 +98,7 @@ std::vector<ATCL_CMD> ftcl_fitter_utilities_commands()
           atcl_flag("out", "The terminal is an output"), atcl_text("term", "Port of the terminal").required()}},
         {"fit_place_atom",
          fit_place_atom,
-         "Places an atom at a gid.",
+         "Checks that a gid is a placement block, as placing an atom there would; it moves nothing.",
          {atcl_text("atom", "The atom").required(), atcl_text("gid", "Gid").required()}},
         {"fit_rpt_sectors", fit_rpt_sectors, "Lists the clock sectors of the device."},
         {"fit_rpt_bcm_atoms",
