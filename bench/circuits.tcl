@@ -29,7 +29,13 @@ set MEASUREMENTS {
         failed_edits %d {  unroutable, undone}
         failed_milliseconds %.1f {  each of those, ms}
         undo_milliseconds %.2f {  undoing one, ms}
+        update_edit_ratio %.2f {  with eco update_timing / without}
         edit_verdict %s {  legal, equal and undone}
+        constraint_read_ratio %.3f {SDC: first get_ports, reading / fit}
+        get_ports_ratio %.4f {  get_ports again / fit}
+        create_clock_ratio %.4f {  create_clock / fit}
+        input_delay_ratio %.4f {  set_input_delay / fit}
+        sdc_in_all_ratio %.3f {  --sdc: time in all / wall}
     }
     peer {Open peer tool on its own device, one core} {} {
         seconds %.2f {Seconds, placing and routing}

@@ -30,13 +30,17 @@ proc luts_of {blif} {
     }
 }
 
-# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does. Answers whether
-# the move was kept. A failed legalization leaves the result empty outside batch mode.
-proc move_and_time {lut} {
+# Moves a LUT to a place near its own, legalizes, and asks for its slack, as a placement search does; with the update,
+# brings timing up to date explicitly before it asks. Answers whether the move was kept. A failed legalization leaves
+# the result empty outside batch mode.
+proc move_and_time {lut {update ""}} {
     scan [eco get_info xy $lut] X%dY%d x y
     set box X[expr {max($x - 2, 0)}]Y[expr {max($y - 2, 0)}]X[expr {$x + 2}]Y[expr {$y + 2}]
     set checkpoint [eco checkpoint]
     if {[eco move_node $lut $box] && [string is true -strict [eco legalize]]} {
+        if {$update ne ""} {
+            capture_messages {eco update_timing}
+        }
         eco get_info output_slack setup $lut
         return 1
     }
@@ -82,6 +86,22 @@ if {$failed_seconds ne ""} {
 set edited [verdict $blif]
 dict set figures undo_milliseconds [expr {1000 * [seconds_of {eco undo 0}] / $EDITS}]
 dict set figures edit_verdict [expr {[design_checksum] eq $checksum ? $edited : "NOT UNDONE"}]
+# The same moves, by the same random choice, with and without an explicit timing update before the slack is read.
+# An update starts the undo history again, so these come after the undo.
+foreach update {{} update} {
+    expr {srand(2)}
+    set kept($update) {}
+    for {set try 0} {$try < 10 * $SAMPLE && [llength $kept($update)] < $SAMPLE} {incr try} {
+        set lut [lindex $luts [expr {int(rand() * [llength $luts])}]]
+        set edit_time [seconds_of {set is_kept [move_and_time $lut $update]}]
+        if {$is_kept} {
+            lappend kept($update) $edit_time
+        }
+    }
+}
+if {$kept() ne "" && $kept(update) ne ""} {
+    dict set figures update_edit_ratio [expr {[mean $kept(update)] / [mean $kept()]}]
+}
 # Undone, the edits still count as changes that a commit would store.
 delete_fitter_netlist
 puts $figures

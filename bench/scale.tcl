@@ -29,11 +29,50 @@ proc write_torus {name cells} {
     return $name
 }
 
+# The clock that the fit would have without constraints, so that the fit with them is the same.
+set sdc [write_file torus.sdc "create_clock -name clk -period 10 \[get_ports clk\]\nset_input_delay -clock clk 0 in\n"]
+
+# The constraint commands on a project of their own, each one's seconds. The first reads the design.
+proc time_constraints {blif} {
+    project_new constraints -blif $blif
+    foreach {key command} {
+        read {get_ports clk}
+        get_ports {get_ports clk}
+        create_clock {create_clock -name clk -period 10 [get_ports clk]}
+        input_delay {set_input_delay -clock clk 0 [get_ports in]}
+    } {
+        dict set seconds $key [seconds_of [list uplevel #0 $command]]
+    }
+    project_close
+    return $seconds
+}
+
+# A fit from the command line with the constraints: its summary's time in all beside the wall time of the process.
+proc in_all_of_command_line {blif sdc} {
+    file mkdir command_line
+    cd command_line
+    set start [clock microseconds]
+    set output [exec $::vormlin_fit $blif --sdc $sdc 2>@1]
+    set wall [expr {([clock microseconds] - $start) / 1e6}]
+    cd ..
+    regexp {Time, in all +([\d.]+) s} $output - in_all
+    expr {$in_all / $wall}
+}
+
 set blif [write_torus torus.blif $cells]
+set vormlin_fit [file readlink /proc/[pid]/exe]
+set constraints [time_constraints $blif]
 set seconds [seconds_of {
     project_new scale -blif $blif
     run_fit
 }]
-puts [dict create seconds $seconds mebibytes [peak_mebibytes] luts [summary_number LUTs] \
+set figures [dict create seconds $seconds mebibytes [peak_mebibytes] luts [summary_number LUTs] \
     registers [summary_number Registers] wire [summary_number {Wire use}] \
     place_seconds [summary_number {Time, place}] route_seconds [summary_number {Time, route}] verdict [verdict $blif]]
+foreach {key figure} {read constraint_read_ratio get_ports get_ports_ratio create_clock create_clock_ratio
+                      input_delay input_delay_ratio} {
+    dict set figures $figure [expr {[dict get $constraints $key] / $seconds}]
+}
+project_close
+dict set figures sdc_in_all_ratio [in_all_of_command_line [file normalize $blif] [file normalize $sdc]]
+puts $figures

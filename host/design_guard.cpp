@@ -1,11 +1,13 @@
 #include "host/design_guard.h"
 
+#include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 
 namespace {
 
 int l_fits_running = 0;
+std::optional<GEN_STOPWATCH> l_fit_clock;
 bool l_is_eco_running = false;
 
 } // namespace
@@ -29,6 +31,18 @@ HOST_FIT_RUNNING::~HOST_FIT_RUNNING()
 bool host_is_fit_running()
 {
     return l_fits_running > 0;
+}
+
+void host_start_fit_clock()
+{
+    l_fit_clock.emplace();
+}
+
+std::optional<double> host_take_fit_clock()
+{
+    const std::optional<double> seconds = l_fit_clock ? std::optional(l_fit_clock->seconds()) : std::nullopt;
+    l_fit_clock.reset();
+    return seconds;
 }
 
 void host_set_eco_running(bool is_running)

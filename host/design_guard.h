@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 // What keeps a command from dropping the project of a fit that runs. The changes of the loaded design that are not
@@ -19,6 +20,12 @@ public:
 };
 
 bool host_is_fit_running();
+
+// A fit from the command line counts from the start of the command: making the project and reading its constraints are
+// part of its reading.
+void host_start_fit_clock();
+// The seconds since host_start_fit_clock, once; none when it was not called since.
+std::optional<double> host_take_fit_clock();
 
 // Refuses a command that would replace the project or the loaded design while a fit runs.
 void host_refuse_while_fitting(std::string_view command);

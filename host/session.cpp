@@ -63,6 +63,7 @@ void load_libraries()
 void fit_design(Tcl_Interp* interp, const HOST_OPTIONS& options)
 {
     const FIO_PATH design = options.words.front();
+    host_start_fit_clock();
     const QHD_PROJECT& draft = QHD_PROJECT::create_draft(
         {.name = design.stem(), .blif = design, .device = options.device, .seed = options.seed});
     const std::string kept = std::filesystem::exists(draft.get_lasting_directory())

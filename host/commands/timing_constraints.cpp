@@ -15,11 +15,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 namespace {
 
 using KIND = SDC_OBJECT::KIND;
+
+/// What the progress line of the load that the constraints need says that it is for.
+constexpr std::string_view FOR_CONSTRAINTS = "its timing constraints";
 
 /// Keeps every sum of times within PICOSECONDS.
 constexpr double MAX_NANOSECONDS = 100'000;
@@ -64,7 +68,7 @@ void append(std::vector<RECORD>& records, RECORD record)
 template <void (*EDIT)(const ATCL_ARGS&, SDC_CONSTRAINTS&)>
 int edit_constraints(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
+    const QHD_DESIGN_SCOPE design(FOR_CONSTRAINTS);
     SDC_CONSTRAINTS constraints = TDB_MANAGER::get()->get_constraints();
     EDIT(args, constraints);
     if (!l_files_being_read.empty())
@@ -144,9 +148,8 @@ SDC_PORT_DELAY get_port_delay(const ATCL_ARGS& args, bool is_output)
         throw USER_ERROR("{}: -clock needs the name of one clock", args.command().name);
 
     SDC_OBJECTS ports = get_timing_objects(args, "ports", {KIND::PORT});
-    const std::vector<std::string> names = timing_port_names(is_output);
     for (const SDC_OBJECT& port : ports)
-        if (std::none_of(names.begin(), names.end(), [&](const auto& name) { return sdc_matches(port.pattern, name); }))
+        if (!timing_port_names(is_output).matches(port.pattern))
             throw USER_ERROR("{}: \"{}\" is no {} port", args.command().name, port.pattern,
                              is_output ? "output" : "input");
     return {std::move(ports),
@@ -328,9 +331,9 @@ std::string_view first_line_of(std::string_view fault)
     return fault.substr(0, fault.find('\n'));
 }
 
+// Its commands load the design when the first of them needs it, and share that load.
 int read_sdc(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
     const std::string& path = args.get_one_arg_option("file");
     atcl_check_script_file(path);
     refuse_unsupported(args.interp(), path);
@@ -360,21 +363,32 @@ std::string closest_phrase(KIND kind, const std::string& pattern, const std::vec
 }
 
 /// Answers the names that fit a pattern, and warns of a pattern that none fits.
-int answer_matches(const ATCL_ARGS& args, KIND kind, const std::vector<std::string>& names)
+int answer_matches(const ATCL_ARGS& args, KIND kind, const TIMING_NAMES& known)
 {
     const auto patterns = atcl_split_list(args.is_option_given("patterns") ? args.get_one_arg_option("patterns") : "*");
     if (!patterns)
         throw USER_ERROR("{}: the patterns are no list", args.command().name);
+    const std::vector<std::string>& names = known.get();
     std::vector<std::string> matches;
-    std::vector<bool> is_listed(names.size());
+    std::set<size_t> listed;
+    const auto list = [&](size_t index) {
+        if (listed.insert(index).second)
+            matches.push_back(names[index]);
+    };
     for (const std::string& pattern : *patterns) {
         bool has_match = pattern == "*";
-        for (size_t index = 0; index < names.size(); ++index) {
-            if (!sdc_matches(pattern, names[index]))
-                continue;
-            if (!is_listed[index])
-                matches.push_back(names[index]);
-            is_listed[index] = has_match = true;
+        if (pattern.find_first_of("*?") == std::string::npos) {
+            const std::optional<size_t> place = known.find(pattern);
+            if (place)
+                list(*place);
+            has_match |= place.has_value();
+        } else {
+            for (size_t index = 0; index < names.size(); ++index) {
+                if (sdc_matches(pattern, names[index])) {
+                    list(index);
+                    has_match = true;
+                }
+            }
         }
         if (!has_match)
             msg_warning("{}: nothing matches \"{}\"{}", args.command().name, pattern,
@@ -386,15 +400,15 @@ int answer_matches(const ATCL_ARGS& args, KIND kind, const std::vector<std::stri
 template <KIND WANTED>
 int get_objects(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
-    return answer_matches(args, WANTED, timing_object_names(WANTED));
+    const QHD_DESIGN_SCOPE design(FOR_CONSTRAINTS);
+    return answer_matches(args, WANTED, timing_names(WANTED));
 }
 
 template <bool OUTPUTS>
 int all_ports(ATCL_ARGS& args)
 {
-    const QHD_DESIGN_SCOPE design;
-    return answer_with_collection(args, KIND::PORT, timing_port_names(OUTPUTS));
+    const QHD_DESIGN_SCOPE design(FOR_CONSTRAINTS);
+    return answer_with_collection(args, KIND::PORT, timing_port_names(OUTPUTS).get());
 }
 
 int foreach_in_collection(ATCL_ARGS& args)

@@ -2,6 +2,7 @@
 
 #include "platform/core/user_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_observer.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/tcl/help.h"
 #include "platform/tcl/interpreter.h"
@@ -61,14 +62,61 @@ void flatten(Tcl_Obj* value, SDC_OBJECTS& objects)
         std::for_each(elements, elements + count, [&](Tcl_Obj* element) { flatten(element, objects); });
 }
 
-std::vector<std::string> atom_names(const auto& is_wanted)
-{
-    std::vector<std::string> names;
-    for (const CDB_ATOM_NODE* atom : CDB_CHIP_DB_ENTRY::get()->get_atom_netlist()->nodes())
-        if (is_wanted(*atom))
-            names.push_back(atom->get_string_hpath());
-    return names;
-}
+/// The names of the ports and cells of the loaded design, read once and kept until a cell comes, goes or changes, or
+/// another design is loaded.
+class DESIGN_NAMES : private CDB_OBSERVER {
+public:
+    enum class SET { PORTS, CELLS, INPUTS, OUTPUTS };
+
+    static const TIMING_NAMES& get(SET set)
+    {
+        static auto* const names = new DESIGN_NAMES;
+        return names->read(set);
+    }
+
+private:
+    const TIMING_NAMES& read(SET set)
+    {
+        const CDB_ATOM_NETLIST* netlist = CDB_CHIP_DB_ENTRY::get()->get_atom_netlist();
+        if (netlist != m_netlist) {
+            forget();
+            m_netlist = netlist;
+        }
+        std::optional<TIMING_NAMES>& names = m_sets[static_cast<size_t>(set)];
+        if (!names)
+            names.emplace(read_names(*netlist, set));
+        return *names;
+    }
+
+    static std::vector<std::string> read_names(const CDB_ATOM_NETLIST& netlist, SET set)
+    {
+        std::vector<std::string> names;
+        for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+            const bool is_wanted = set == SET::CELLS ? !atom->is_port()
+                                   : set == SET::PORTS
+                                       ? atom->is_port()
+                                       : atom->is_port() && atom->is_output_port() == (set == SET::OUTPUTS);
+            if (is_wanted)
+                names.push_back(atom->get_string_hpath());
+        }
+        return names;
+    }
+
+    void forget()
+    {
+        m_netlist = nullptr;
+        for (std::optional<TIMING_NAMES>& names : m_sets)
+            names.reset();
+    }
+
+    void on_atom_added(CDB_ATOM_NODE&) override { forget(); }
+    void on_atom_removed(CDB_ATOM_NODE&) override { forget(); }
+    void on_atom_changed(CDB_ATOM_NODE&) override { forget(); }
+    void on_design_replaced() override { forget(); }
+
+    const CDB_ATOM_NETLIST* m_netlist = nullptr;
+    std::array<std::optional<TIMING_NAMES>, 4> m_sets;
+};
 
 std::vector<std::string> clock_names()
 {
@@ -93,17 +141,45 @@ std::string timing_kinds_text(std::initializer_list<KIND> kinds)
     return text;
 }
 
-std::vector<std::string> timing_object_names(KIND kind)
+TIMING_NAMES::TIMING_NAMES(std::vector<std::string> names) : m_names(std::move(names))
 {
-    if (kind == KIND::CLOCK)
-        return clock_names();
-    return atom_names([kind](const CDB_ATOM_NODE& atom) { return atom.is_port() == (kind == KIND::PORT); });
+    m_places.reserve(m_names.size());
+    for (size_t place = 0; place < m_names.size(); ++place)
+        m_places.try_emplace(m_names[place], place);
 }
 
-std::vector<std::string> timing_port_names(bool outputs)
+std::optional<size_t> TIMING_NAMES::find(std::string_view name) const
 {
-    return atom_names(
-        [outputs](const CDB_ATOM_NODE& atom) { return atom.is_port() && atom.is_output_port() == outputs; });
+    const auto found = m_places.find(name);
+    return found == m_places.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool TIMING_NAMES::matches(std::string_view pattern) const
+{
+    if (pattern.find_first_of("*?") == std::string_view::npos)
+        return find(pattern).has_value();
+    return std::ranges::any_of(m_names, [&](const std::string& name) { return sdc_matches(pattern, name); });
+}
+
+const TIMING_NAMES& timing_names(KIND kind)
+{
+    using SET = DESIGN_NAMES::SET;
+    if (kind != KIND::CLOCK)
+        return DESIGN_NAMES::get(kind == KIND::PORT ? SET::PORTS : SET::CELLS);
+    // Clocks change with every constraint, and are few.
+    static std::optional<TIMING_NAMES> clocks;
+    clocks.emplace(clock_names());
+    return *clocks;
+}
+
+const TIMING_NAMES& timing_port_names(bool outputs)
+{
+    return DESIGN_NAMES::get(outputs ? DESIGN_NAMES::SET::OUTPUTS : DESIGN_NAMES::SET::INPUTS);
+}
+
+std::vector<std::string> timing_object_names(KIND kind)
+{
+    return timing_names(kind).get();
 }
 
 int answer_with_collection(const ATCL_ARGS& args, KIND kind, const std::vector<std::string>& names)
@@ -125,15 +201,11 @@ SDC_OBJECTS get_timing_objects(const ATCL_ARGS& args, std::string_view option, s
         throw USER_ERROR("{}: {} is an empty list", args.command().name,
                          atcl_spell(*args.command().find_option(option)));
 
-    std::map<KIND, std::vector<std::string>> names;
     for (SDC_OBJECT& object : objects) {
         const auto names_one_of = [&](KIND kind) {
             if (object.kind != KIND::ANY)
                 return object.kind == kind;
-            if (!names.contains(kind))
-                names[kind] = timing_object_names(kind);
-            return std::any_of(names[kind].begin(), names[kind].end(),
-                               [&](const std::string& name) { return sdc_matches(object.pattern, name); });
+            return timing_names(kind).matches(object.pattern);
         };
         // An element of a collection is of its kind alone, though a port or a cell may share its name.
         if (std::none_of(kinds.begin(), kinds.end(), names_one_of) && object.kind != KIND::ANY)

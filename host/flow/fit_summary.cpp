@@ -273,8 +273,7 @@ void HOST_FIT_SUMMARY::report() const
     RDB_TABLE_OBJECT& table =
         RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().create_table(std::string(TITLE), {"Item", "Value"});
     MSG_POST message(MSG_POST_TYPE::INFO, std::string(TITLE));
-    for (const ROWS& rows :
-         {m_design, {describe_project()}, m_times, {describe_time("in all", m_stopwatch.seconds())}}) {
+    for (const ROWS& rows : {m_design, {describe_project()}, m_times, {describe_time("in all", elapsed())}}) {
         for (const RDB_ROW& row : rows) {
             table.add_row(row);
             message.add_msg({MSG_POST_TYPE::INFO, fmt::format("{:<38}{}", row[0], row[1])});

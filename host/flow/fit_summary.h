@@ -12,6 +12,8 @@ public:
 
     /// For a stage, and for reading and storing the project.
     void add_time(std::string_view what, double seconds);
+    /// Counts work that was done for the fit before it began, such as reading the design for its constraints.
+    void add_earlier_work(double seconds) { m_earlier_seconds += seconds; }
     void note_state_before_finalize();
     /// Measures the loaded design, whose timing must be that of the full design.
     void measure();
@@ -20,8 +22,8 @@ public:
     /// report.
     void report() const;
 
-    /// Seconds since the fit began.
-    double elapsed() const { return m_stopwatch.seconds(); }
+    /// Seconds since the fit began, with the earlier work.
+    double elapsed() const { return m_earlier_seconds + m_stopwatch.seconds(); }
 
 private:
     std::vector<RDB_ROW> m_before_finalize;
@@ -31,5 +33,6 @@ private:
     std::vector<std::string> m_untimed_clocks;
     double m_earlier_hold_repair_seconds = 0;
     int m_earlier_hold_repair_calls = 0;
+    double m_earlier_seconds = 0;
     GEN_STOPWATCH m_stopwatch;
 };

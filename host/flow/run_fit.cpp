@@ -341,6 +341,7 @@ void check_and_commit(const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary
 
 void host_run_fit(const HOST_FIT_REQUEST& request)
 {
+    const std::optional<double> since_command = host_take_fit_clock();
     HOST_FIT_SUMMARY summary;
     FIT_PROGRESS progress(summary);
     check_request(request);
@@ -357,7 +358,10 @@ void host_run_fit(const HOST_FIT_REQUEST& request)
     progress.begin("reading the design");
     const GEN_STOPWATCH reading;
     begin(request);
-    summary.add_time("reading", reading.seconds());
+    // The design that the timing constraints read is the one that the fit goes on with, and its reading is the fit's.
+    const double read_before = since_command.value_or(QHD_DATABASE_UTILS::get_taken_up_seconds());
+    summary.add_earlier_work(read_before);
+    summary.add_time("reading", read_before + reading.seconds());
     // Between the stages, within them where their engines ask, and before it stores, a Ctrl-C stops the fit: the guard
     // unloads what it made, and the final snapshot stays.
     for (const FIT_STAGE stage : FIT_STAGES)

@@ -4,6 +4,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
 #include "platform/core/text.h"
+#include "platform/netlist/cdb_observer.h"
 #include "platform/project/checker/check_design.h"
 #include "platform/project/design_facts.h"
 #include "platform/project/qhd_project.h"
@@ -21,9 +22,60 @@ struct LOADED {
     QHD_DESIGN* design = nullptr; ///< Owned. Left alone at exit, when what it would notify may be gone.
     /// The current snapshots that the design descends from.
     std::set<SNAPSHOT> ancestors;
+    /// Kept after the queries that loaded it, for the next query or fit to take up as it was read. Nobody else sees
+    /// it: QHD_DESIGN::get() answers none.
+    bool is_kept = false;
+    SNAPSHOT snapshot = SNAPSHOT::SYNTHESIZED;
+    uint64_t revision = 0;
+    bool is_changed = false; ///< Since it was read.
+    double seconds = 0;      ///< That reading it took.
 };
 
 LOADED l_loaded;
+/// Of the load that the last load_design took up, if it took up a kept design.
+double l_taken_up_seconds = 0;
+
+/// Out of sight, or back in sight.
+void set_kept(bool is_kept)
+{
+    l_loaded.is_kept = is_kept;
+    CDB_CHIP_DB_ENTRY::set_hidden(is_kept);
+}
+
+/// Notes any change of the loaded design, since a design that has changed is no longer as it would be read.
+class CHANGE_NOTICE : private CDB_OBSERVER {
+public:
+    static void watch() { static const CHANGE_NOTICE notice; }
+
+private:
+    static void note() { l_loaded.is_changed = true; }
+
+    void on_atom_added(CDB_ATOM_NODE&) override { note(); }
+    void on_atom_removed(CDB_ATOM_NODE&) override { note(); }
+    void on_atom_changed(CDB_ATOM_NODE&) override { note(); }
+    void on_atom_moved(CDB_ATOM_NODE&, GID) override { note(); }
+    void on_connection_changed(CDB_ATOM_ITERM&, CDB_ATOM_OTERM*) override { note(); }
+    void on_routing_changed(const CDB_ATOM_LOGICAL_PORT&) override { note(); }
+    void on_design_replaced() override { note(); }
+};
+
+/// The kept design is what a load of that snapshot would give while the project has stored nothing but constraints
+/// since it was read, and nothing has changed it.
+bool is_kept_as_read(SNAPSHOT snapshot)
+{
+    return l_loaded.is_kept && l_loaded.snapshot == snapshot && !l_loaded.is_changed &&
+           l_loaded.revision == QHD_PROJECT::current().get_design_revision();
+}
+
+/// A fit takes up a kept source only where the design holds no contents of memory files, which are read from outside
+/// the project when the source is.
+bool may_take_up(SNAPSHOT snapshot)
+{
+    if (!is_kept_as_read(snapshot) || snapshot != SNAPSHOT::SYNTHESIZED)
+        return false;
+    return std::ranges::none_of(l_loaded.design->get_models(),
+                                [](const auto& model) { return model.first.starts_with("init_file:"); });
+}
 
 bool is_stage(SNAPSHOT snapshot)
 {
@@ -114,18 +166,33 @@ std::optional<SNAPSHOT> qhd_parse_snapshot(std::string_view name)
 
 QHD_DESIGN* QHD_DESIGN::get()
 {
-    return l_loaded.design;
+    return l_loaded.is_kept ? nullptr : l_loaded.design;
 }
 
 QHD_DESIGN& QHD_DATABASE_UTILS::load_design(SNAPSHOT snapshot)
 {
     GEN_PROFILE_SCOPE scope("QHD", "Load design");
     const QHD_PROJECT& project = QHD_PROJECT::current();
+    l_taken_up_seconds = 0;
+    if (may_take_up(snapshot)) {
+        set_kept(false);
+        l_taken_up_seconds = l_loaded.seconds;
+        l_loaded.design->set_current_snapshot(snapshot);
+        TDB_MANAGER::get()->delete_tdb_netlist();
+        TDB_MANAGER::get()->set_constraints(project.get_timing_constraints());
+        return *l_loaded.design;
+    }
     unload_design();
+    const GEN_STOPWATCH reading;
+    CHANGE_NOTICE::watch();
     QHD_DESIGN& design = adopt_design(read_design(project, snapshot));
     design.set_current_snapshot(snapshot);
     design.set_base_snapshot(snapshot);
     TDB_MANAGER::get()->set_constraints(project.get_timing_constraints());
+    l_loaded.snapshot = snapshot;
+    l_loaded.revision = project.get_design_revision();
+    l_loaded.is_changed = false;
+    l_loaded.seconds = reading.seconds();
 
     const std::set<SNAPSHOT>& current = project.get_current_snapshots();
     if (current.contains(snapshot))
@@ -138,6 +205,8 @@ QHD_DESIGN& QHD_DATABASE_UTILS::load_design(SNAPSHOT snapshot)
 
 QHD_DESIGN& QHD_DATABASE_UTILS::adopt_design(std::unique_ptr<QHD_DESIGN> design)
 {
+    if (l_loaded.is_kept)
+        unload_design();
     MSG_ASSERT(!l_loaded.design);
     l_loaded.design = design.release();
     return *l_loaded.design;
@@ -145,6 +214,7 @@ QHD_DESIGN& QHD_DATABASE_UTILS::adopt_design(std::unique_ptr<QHD_DESIGN> design)
 
 void QHD_DATABASE_UTILS::unload_design()
 {
+    set_kept(false);
     TDB_MANAGER::get()->delete_tdb_netlist();
     TDB_MANAGER::get()->set_borrow_db({});
     const std::unique_ptr<QHD_DESIGN> design(std::exchange(l_loaded, {}).design);
@@ -216,6 +286,8 @@ void QHD_DATABASE_UTILS::write_model(SNAPSHOT snapshot, std::string_view name, s
 {
     if (!is_stored(snapshot))
         return;
+    if (l_loaded.is_kept)
+        unload_design(); // it would lack the model
     QHD_PROJECT::current().check_folder();
     QHD_DESIGN_IMAGE image = read_own_image(get_snapshot_path(snapshot));
     image.models[std::string(name)] = std::move(bytes);
@@ -228,14 +300,30 @@ bool QHD_DATABASE_UTILS::is_stored(SNAPSHOT snapshot)
                                              : exists(snapshot);
 }
 
-QHD_DESIGN_SCOPE::QHD_DESIGN_SCOPE() : m_is_owner(!QHD_DESIGN::get())
+double QHD_DATABASE_UTILS::get_taken_up_seconds()
 {
-    if (m_is_owner)
-        QHD_DATABASE_UTILS::load_design(QHD_DATABASE_UTILS::get_latest_snapshot());
+    return l_taken_up_seconds;
 }
 
+QHD_DESIGN_SCOPE::QHD_DESIGN_SCOPE(std::string_view purpose) : m_is_owner(!QHD_DESIGN::get())
+{
+    if (!m_is_owner)
+        return;
+    const SNAPSHOT latest = QHD_DATABASE_UTILS::get_latest_snapshot();
+    if (is_kept_as_read(latest)) {
+        set_kept(false);
+    } else {
+        if (!purpose.empty())
+            msg_info("Reading the {} design of project {} for {}", qhd_snapshot_name(latest),
+                     QHD_PROJECT::current().get_revision_name(), purpose);
+        QHD_DATABASE_UTILS::load_design(latest);
+    }
+    m_design = l_loaded.design;
+}
+
+// The next query, or a fit, takes it up again as long as it is as it was read.
 QHD_DESIGN_SCOPE::~QHD_DESIGN_SCOPE()
 {
-    if (m_is_owner)
-        QHD_DATABASE_UTILS::unload_design();
+    if (m_is_owner && l_loaded.design == m_design)
+        set_kept(true);
 }

@@ -35,14 +35,20 @@ public:
     static std::optional<std::string> read_model(SNAPSHOT snapshot, std::string_view name);
     static void write_model(SNAPSHOT snapshot, std::string_view name, std::string bytes);
 
+    /// The seconds that reading the loaded design took, when the last load took up a design that queries had read and
+    /// kept; else 0.
+    static double get_taken_up_seconds();
+
 private:
     static bool is_stored(SNAPSHOT snapshot);
 };
 
-/// The loaded design, or else the project's latest snapshot for the life of the scope.
+/// The loaded design, or else the project's latest snapshot for the life of the scope. A snapshot that a scope loads is
+/// kept afterwards, out of sight, for the next scope or fit to take up while it is as it was read: a load or an unload
+/// of any design drops it. A scope with a purpose says when it reads the design for it.
 class QHD_DESIGN_SCOPE {
 public:
-    QHD_DESIGN_SCOPE();
+    explicit QHD_DESIGN_SCOPE(std::string_view purpose = {});
     ~QHD_DESIGN_SCOPE();
     QHD_DESIGN_SCOPE(const QHD_DESIGN_SCOPE&) = delete;
     QHD_DESIGN_SCOPE& operator=(const QHD_DESIGN_SCOPE&) = delete;
@@ -52,4 +58,5 @@ public:
 
 private:
     bool m_is_owner;
+    const QHD_DESIGN* m_design = nullptr; ///< That it loaded or took up.
 };

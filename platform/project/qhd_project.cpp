@@ -358,7 +358,7 @@ void QHD_PROJECT::set_timing_constraints(SDC_CONSTRAINTS constraints)
 {
     QHD_PROJECT_FILE file = m_file;
     file.constraints = std::move(constraints);
-    store(std::move(file));
+    store(std::move(file), false);
     TDB_MANAGER::get()->set_constraints(m_file.constraints);
 }
 
@@ -394,11 +394,12 @@ void QHD_PROJECT::set_current_snapshots(std::set<SNAPSHOT> snapshots)
     store(std::move(file));
 }
 
-void QHD_PROJECT::store(QHD_PROJECT_FILE file)
+void QHD_PROJECT::store(QHD_PROJECT_FILE file, bool changes_design)
 {
     check_folder();
     file.write(get_database_directory() / PROJECT_FILE);
     m_file = std::move(file);
+    m_design_revision += changes_design ? 1 : 0;
 }
 
 FIO_PATH gen_get_project_output_directory()

@@ -83,6 +83,9 @@ public:
     const std::set<SNAPSHOT>& get_current_snapshots() const { return m_file.current_snapshots; }
     void set_current_snapshots(std::set<SNAPSHOT> snapshots);
 
+    /// Changes whenever something that a load reads may have changed: every store but that of the timing constraints.
+    uint64_t get_design_revision() const { return m_design_revision; }
+
 private:
     explicit QHD_PROJECT(std::string_view path);
 
@@ -100,7 +103,8 @@ private:
     /// Reads the project in the folder that the lock holds.
     static QHD_PROJECT& install_folder(QHD_PROJECT project, QHD_PROJECT_LOCK lock,
                                        const std::function<void()>& before_closing = {});
-    void store(QHD_PROJECT_FILE file);
+    /// A store that changes only the timing constraints leaves every snapshot and the source as they load.
+    void store(QHD_PROJECT_FILE file, bool changes_design = true);
 
     std::string m_name;
     FIO_PATH m_directory;
@@ -110,6 +114,7 @@ private:
     bool m_is_draft = false;
     /// Of a draft, until it is published.
     std::unique_ptr<MAKING> m_making;
+    uint64_t m_design_revision = 0;
 };
 
 /// The output directory of the open project; the working directory while none is open.

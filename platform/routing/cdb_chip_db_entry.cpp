@@ -9,12 +9,18 @@
 namespace {
 
 CDB_CHIP_DB_ENTRY* l_chip = nullptr;
+bool l_is_hidden = false;
 
 } // namespace
 
 CDB_CHIP_DB_ENTRY* CDB_CHIP_DB_ENTRY::get()
 {
-    return l_chip;
+    return l_is_hidden ? nullptr : l_chip;
+}
+
+void CDB_CHIP_DB_ENTRY::set_hidden(bool is_hidden)
+{
+    l_is_hidden = is_hidden;
 }
 
 CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY(const DEV_DEVICE& device) : m_device(device), m_routing(device.get_route_info())

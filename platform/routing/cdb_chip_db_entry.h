@@ -10,8 +10,10 @@ class PLACE_DB;
 /// The design as one chip: what the timer and the engines work on. At most one exists at a time.
 class CDB_CHIP_DB_ENTRY {
 public:
-    /// Null while no design is loaded.
+    /// Null while no design is loaded, or while the loaded one is hidden.
     static CDB_CHIP_DB_ENTRY* get();
+    /// A design that is kept out of sight, for a later load to take up, is loaded for nobody meanwhile.
+    static void set_hidden(bool is_hidden);
 
     explicit CDB_CHIP_DB_ENTRY(const DEV_DEVICE& device);
     ~CDB_CHIP_DB_ENTRY();
