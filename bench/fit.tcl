@@ -100,7 +100,7 @@ foreach update {{} update} {
     }
 }
 if {$kept() ne "" && $kept(update) ne ""} {
-    dict set figures update_edit_ratio [expr {[mean $kept(update)] / [mean $kept()]}]
+    dict set figures update_edit_ratio [expr {[median $kept(update)] / [median $kept()]}]
 }
 # Undone, the edits still count as changes that a commit would store.
 delete_fitter_netlist
