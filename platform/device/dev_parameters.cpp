@@ -5,6 +5,7 @@
 #include "platform/device/block_layout.h"
 #include "platform/device/generator/floorplan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -101,9 +102,22 @@ DEV_PARAMETERS dev_size_for(DEV_PARAMETERS parameters, const DEV_DEMAND& demand)
     return parameters;
 }
 
+std::vector<DEV_TILE_NEED> dev_periphery_needs(const DEV_DEMAND& demand)
+{
+    const auto blocks = [](int64_t cells, int64_t per_block) { return (cells + per_block - 1) / per_block; };
+    return {{{TILE_TYPE::IO}, blocks(demand.pins, IO_CELLS)},
+            {{TILE_TYPE::PLL}, demand.plls},
+            {{TILE_TYPE::PERIPHERY}, demand.periphery_blocks},
+            {{TILE_TYPE::CLOCK}, blocks(demand.clock_buffers, CLOCK_BUFFERS)}};
+}
+
 std::optional<int> dev_square_side_with_room(DEV_PARAMETERS parameters, std::span<const DEV_TILE_NEED> needs)
 {
-    for (int side = std::max(parameters.width, parameters.height);; ++side) {
+    // A square within the device has fewer tiles of each type; one as wide as the device's longer side may have far
+    // more than the design needs.
+    const int least =
+        std::max({std::min(parameters.width, parameters.height), DEV_FLOORPLAN::MIN_WIDTH, DEV_FLOORPLAN::MIN_HEIGHT});
+    for (int side = least;; ++side) {
         parameters.width = parameters.height = side;
         try {
             dev_check_parameters(parameters);

@@ -51,9 +51,11 @@ void dev_check_parameters(const DEV_PARAMETERS& parameters);
 /// Sets the width and height that a text such as "20x16" gives; false, changing nothing, for any other text.
 bool dev_parse_size(std::string_view text, DEV_PARAMETERS& parameters);
 
-/// The side of the smallest square device like `parameters`, and no smaller than it, that has the tiles of every need;
-/// none where the family has no such device.
+/// The side of the smallest square device like `parameters` that has the tiles of every need; none where the family
+/// has no such device.
 std::optional<int> dev_square_side_with_room(DEV_PARAMETERS parameters, std::span<const DEV_TILE_NEED> needs);
+/// The tiles of the ring that a design needs: pads, PLLs, periphery blocks and clock buffers.
+std::vector<DEV_TILE_NEED> dev_periphery_needs(const DEV_DEMAND& demand);
 
 /// The tracks that a device of that size gets unless it is given a number.
 int dev_default_tracks(int width, int height);

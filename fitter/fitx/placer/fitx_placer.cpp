@@ -13,6 +13,7 @@
 #include "platform/device/generator/floorplan.h"
 #include "platform/fitter/fitcc_device.h"
 #include "platform/netlist/cdb_journal.h"
+#include "platform/placement/block_legality.h"
 
 #include <fmt/ranges.h>
 
@@ -79,10 +80,11 @@ bool is_of_type(GID block, FITX_BLOCK_TYPE type, const DYGR_PLACE_INFO& places)
     return places.get_block(block)->implementation == type.implementation;
 }
 
-/// The smallest square device of the family with room for every need, if any.
-std::optional<int> side_with_room(const std::vector<BLOCK_NEED>& needs, const DEV_DEVICE& device)
+/// The smallest square device of the family with room for every need, and for the design's ring, if any.
+std::optional<int> side_with_room(const std::vector<BLOCK_NEED>& needs, const CDB_ATOM_NETLIST& netlist,
+                                  const DEV_DEVICE& device)
 {
-    std::vector<DEV_TILE_NEED> tiles;
+    std::vector<DEV_TILE_NEED> tiles = dev_periphery_needs(place_estimate_demand(netlist));
     for (const BLOCK_NEED& need : needs)
         tiles.push_back({{need.tile}, need.needed});
     return dev_square_side_with_room(device.get_parameters(), tiles);
@@ -136,7 +138,7 @@ void post_block_needs(std::span<const CLUSTER_PASS> passes, const std::vector<FI
     for (const BLOCK_NEED& need : needs)
         if (need.needed > 0 || &need == &need_of(passes.front().blocks))
             figures.push_back(fmt::format("{} {} of {}", need.name, need.needed, need.available));
-    const std::optional<int> side = side_with_room(needs, device);
+    const std::optional<int> side = side_with_room(needs, netlist, device);
     msg_info("The design needs more blocks than the device has: {}. {}", fmt::format("{}", fmt::join(figures, ", ")),
              side ? fmt::format("project_new -size {0}x{0} gives a device with room for it", *side)
                   : std::string("No device of the family has room for it"));

@@ -20,6 +20,7 @@
 #include "platform/routing/connections.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -199,10 +200,11 @@ std::string PLACEMENT::describe_labs_needed() const
     const DEV_DEMAND demand = place_estimate_demand(*CDB_CHIP_DB_ENTRY::get()->get_atom_netlist());
     const auto [packed_labs, lutram_labs] = count_labs_needed();
     const int64_t needed = std::max<int64_t>(packed_labs, labs + 1);
-    const std::vector<DEV_TILE_NEED> needs = {{{TILE_TYPE::LAB, TILE_TYPE::MLAB}, needed},
-                                              {{TILE_TYPE::MLAB}, lutram_labs},
-                                              {{TILE_TYPE::RAM}, demand.ram_blocks},
-                                              {{TILE_TYPE::DSP}, demand.dsp_blocks}};
+    std::vector<DEV_TILE_NEED> needs = {{{TILE_TYPE::LAB, TILE_TYPE::MLAB}, needed},
+                                        {{TILE_TYPE::MLAB}, lutram_labs},
+                                        {{TILE_TYPE::RAM}, demand.ram_blocks},
+                                        {{TILE_TYPE::DSP}, demand.dsp_blocks}};
+    std::ranges::copy(dev_periphery_needs(demand), std::back_inserter(needs));
     const std::optional<int> side = dev_square_side_with_room(device, needs);
     return fmt::format(". The design needs about {} LABs, and the device has {}. {}", needed, labs,
                        side ? fmt::format("A device of {0}x{0} tiles has room for them: --size {0}x{0}, or "

@@ -208,18 +208,38 @@ TEST(PLACER, SuggestsTheSmallestSquareThatHasRoom)
     controls += ".end\n";
 
     for (const std::string& blif : {random_blif({.inputs = 20, .luts = 400, .registers = 100}), controls}) {
-        const auto failure = [&blif](int side) {
-            TEST_CHIP design(blif, {.width = side, .height = side});
+        const auto failure = [&blif](int width, int height) {
+            TEST_CHIP design(blif, {.width = width, .height = height});
             return place_design().failure;
         };
-        const std::string too_small = failure(6);
-        std::smatch figures;
-        ASSERT_TRUE(std::regex_search(too_small, figures, std::regex(R"(A device of (\d+)x\1 tiles has room)")))
-            << too_small;
-        const int side = std::stoi(figures[1]);
-        EXPECT_EQ(failure(side), "") << side;
-        EXPECT_THAT(failure(side - 1), HasSubstr("too small")) << side;
+        const auto suggested_side = [](const std::string& too_small) {
+            std::smatch figures;
+            EXPECT_TRUE(std::regex_search(too_small, figures, std::regex(R"(A device of (\d+)x\1 tiles has room)")))
+                << too_small;
+            return figures.empty() ? 0 : std::stoi(figures[1]);
+        };
+        const int side = suggested_side(failure(6, 6));
+        EXPECT_EQ(failure(side, side), "") << side;
+        EXPECT_THAT(failure(side - 1, side - 1), HasSubstr("too small")) << side;
+        // A narrow device that is too small needs the same square, not one as long as the device.
+        EXPECT_EQ(suggested_side(failure(12, 4)), side);
+        EXPECT_EQ(suggested_side(failure(6, 10)), side);
     }
+
+    // The square that has the LABs of this design lacks pads for its pins, which the narrow device has.
+    const std::string pins = random_blif({.inputs = 300, .outputs = 300, .luts = 400, .registers = 100});
+    const auto failure = [&pins](int width, int height) {
+        TEST_CHIP design(pins, {.width = width, .height = height});
+        return place_design().failure;
+    };
+    const std::string too_small = failure(20, 4);
+    std::smatch figures;
+    ASSERT_TRUE(
+        std::regex_search(too_small, figures, std::regex(R"(LAB location.* A device of (\d+)x\1 tiles has room)")))
+        << too_small;
+    const int side = std::stoi(figures[1]);
+    EXPECT_EQ(failure(side, side), "") << side;
+    EXPECT_THAT(failure(side - 1, side - 1), HasSubstr("too small")) << side;
 }
 
 TEST(PLACER, NeedsNoMoreLabsThanWereEstimated)
