@@ -25,7 +25,15 @@ std::string hint_for(Tcl_Interp* interp, const std::string& name)
         return ". " + *reason;
     if (const std::optional<std::string> package = ATCL_PACKAGE::package_of(name))
         return fmt::format(". It is a command of the package {}: run load_package {} first", *package, *package);
-    const std::vector<std::string> closest = gen_closest_words(name, atcl_command_names(interp));
+    // A name nearest one that nothing here answers to is that one mistyped, and not another command of its language.
+    std::vector<std::string> candidates = atcl_command_names(interp);
+    const std::vector<std::string> unsupported = ATCL_UNSUPPORTED_COMMANDS::names();
+    candidates.insert(candidates.end(), unsupported.begin(), unsupported.end());
+    std::vector<std::string> closest = gen_closest_words(name, candidates);
+    if (!closest.empty())
+        if (const std::optional<std::string> reason = ATCL_UNSUPPORTED_COMMANDS::reason_for(closest.front()))
+            return fmt::format(". The closest command is {}. {}", closest.front(), *reason);
+    std::erase_if(closest, [](const std::string& word) { return ATCL_UNSUPPORTED_COMMANDS::reason_for(word); });
     return closest.empty() ? std::string() : ". " + gen_closest_phrase(closest, "The closest", "command");
 }
 
@@ -93,6 +101,14 @@ ATCL_UNSUPPORTED_COMMANDS::ATCL_UNSUPPORTED_COMMANDS(std::vector<std::string_vie
 ATCL_UNSUPPORTED_COMMANDS::~ATCL_UNSUPPORTED_COMMANDS()
 {
     std::erase(unsupported_tables(), this);
+}
+
+std::vector<std::string> ATCL_UNSUPPORTED_COMMANDS::names()
+{
+    std::vector<std::string> names;
+    for (const ATCL_UNSUPPORTED_COMMANDS* table : unsupported_tables())
+        names.insert(names.end(), table->m_names.begin(), table->m_names.end());
+    return names;
 }
 
 std::optional<std::string> ATCL_UNSUPPORTED_COMMANDS::reason_for(std::string_view name)

@@ -17,7 +17,8 @@ void atcl_hint_unknown_commands(Tcl_Interp* interp);
 
 // Commands of a language that scripts are written in, such as SDC, that nothing here implements. Such a command, while
 // no command of its name exists, fails saying so and why, and gets no closest command: that would be another command
-// of the language, which does something else. A file declares them at file scope, as it declares its commands.
+// of the language, which does something else. A mistyped name nearest such a command is told that it is one. A file
+// declares them at file scope, as it declares its commands.
 class ATCL_UNSUPPORTED_COMMANDS {
 public:
     // `reason` follows the name, as in "set_max_delay is an SDC command that is not supported: ...".
@@ -28,6 +29,8 @@ public:
 
     // "set_max_delay is an SDC command that is not supported: ..." for a declared name.
     static std::optional<std::string> reason_for(std::string_view name);
+    // Every declared name.
+    static std::vector<std::string> names();
 
 private:
     std::vector<std::string_view> m_names;
