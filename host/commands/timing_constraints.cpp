@@ -32,6 +32,9 @@ constexpr double MAX_NANOSECONDS = 100'000;
 /// A file that reads itself, directly or by way of others, is refused at once, so that its error does not hold a
 /// prefix for each of a thousand levels.
 std::vector<std::filesystem::path> l_files_being_read;
+/// What the files have made of the constraints so far. A command that reads the design anew, after the file changed
+/// the project, gives the timer the project's constraints, which do not have them yet.
+SDC_CONSTRAINTS l_read_constraints;
 
 PICOSECONDS to_picoseconds(const ATCL_ARGS& args, double nanoseconds)
 {
@@ -69,11 +72,14 @@ template <void (*EDIT)(const ATCL_ARGS&, SDC_CONSTRAINTS&)>
 int edit_constraints(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design(FOR_CONSTRAINTS);
+    if (!l_files_being_read.empty())
+        TDB_MANAGER::get()->set_constraints(l_read_constraints);
     SDC_CONSTRAINTS constraints = TDB_MANAGER::get()->get_constraints();
     EDIT(args, constraints);
-    if (!l_files_being_read.empty())
+    if (!l_files_being_read.empty()) {
+        l_read_constraints = constraints;
         TDB_MANAGER::get()->set_constraints(std::move(constraints));
-    else
+    } else
         QHD_PROJECT::current().set_timing_constraints(std::move(constraints));
     return args.ok();
 }
@@ -337,8 +343,11 @@ int read_sdc(ATCL_ARGS& args)
     const std::string& path = args.get_one_arg_option("file");
     atcl_check_script_file(path);
     refuse_unsupported(args.interp(), path);
-    SDC_CONSTRAINTS before = TDB_MANAGER::get()->get_constraints();
+    if (l_files_being_read.empty())
+        l_read_constraints = TDB_MANAGER::get()->get_constraints();
+    SDC_CONSTRAINTS before = l_read_constraints;
     if (source_file(args.interp(), path) != TCL_OK) {
+        l_read_constraints = before;
         TDB_MANAGER::get()->set_constraints(std::move(before));
         const std::string result = atcl_get_result(args.interp());
         const std::string_view fault = first_line_of(result);
@@ -348,7 +357,9 @@ int read_sdc(ATCL_ARGS& args)
         throw USER_ERROR("{}:{}: {}", path, Tcl_GetErrorLine(args.interp()), fault);
     }
     if (l_files_being_read.empty())
-        QHD_PROJECT::current().set_timing_constraints(TDB_MANAGER::get()->get_constraints());
+        QHD_PROJECT::current().set_timing_constraints(l_read_constraints);
+    else
+        TDB_MANAGER::get()->set_constraints(l_read_constraints);
     return args.ok();
 }
 
