@@ -11,11 +11,14 @@
 #include "platform/netlist/cdb_atom_terminals.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cdb_observer.h"
+#include "platform/project/design_checksum.h"
 #include "platform/project/design_facts.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/uncommitted_changes.h"
 
 #include <atomic>
+#include <new>
+#include <optional>
 #include <set>
 
 namespace {
@@ -47,6 +50,14 @@ class EDIT_WATCH : private CDB_OBSERVER {
     }
 };
 
+// The checksum of the design as it was loaded or last committed. A node can be told of a change that the same or a
+// later call took back by another change, as a route made again the same way, which the journal cannot see.
+struct BASELINE_DESIGN {
+    const QHD_DESIGN* design = nullptr;
+    std::string checksum;
+};
+std::optional<BASELINE_DESIGN> l_baseline_design;
+
 void clear_changes()
 {
     l_changed_nodes.clear();
@@ -54,18 +65,39 @@ void clear_changes()
     l_baseline = CDB_JOURNAL::get().get_checkpoint();
 }
 
-// The design as it is becomes the one loaded or committed.
-void forget_changes()
+std::optional<BASELINE_DESIGN> loaded_design()
+{
+    // What stored the design has succeeded, so a want of memory here only costs the derived count.
+    try {
+        if (const QHD_DESIGN* design = QHD_DESIGN::get(); design && FITCC_ENV::get_env())
+            return BASELINE_DESIGN{design, qhd_design_checksum(design->get_chip())};
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
+// The design as it is becomes the one loaded or committed. A commit takes its checksum before it stores, since it must
+// not fail for want of memory once the design is stored.
+void forget_changes(std::optional<BASELINE_DESIGN> baseline = loaded_design())
 {
     clear_changes();
+    l_baseline_design = std::move(baseline);
     qhd_note_design_baseline();
+}
+
+bool is_baseline_design()
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    return design && l_baseline_design && l_baseline_design->design == design &&
+           qhd_design_checksum(design->get_chip()) == l_baseline_design->checksum;
 }
 
 int64_t count_changes()
 {
     const CDB_JOURNAL& journal = CDB_JOURNAL::get();
     // The design is the one loaded again, which is no new baseline.
-    if (l_changed_count > 0 && journal.can_restore(l_baseline) && !journal.has_changes_since(l_baseline))
+    if (l_changed_count > 0 &&
+        ((journal.can_restore(l_baseline) && !journal.has_changes_since(l_baseline)) || is_baseline_design()))
         clear_changes();
     return l_changed_count;
 }
@@ -110,14 +142,15 @@ void host_enter_stage(FIT_STAGE stage)
 
 void host_commit_fit()
 {
+    std::optional<BASELINE_DESIGN> committed = loaded_design();
     QHD_DATABASE_UTILS::commit_design();
-    forget_changes();
+    forget_changes(std::move(committed));
 }
 
 void host_watch_changes()
 {
     static const EDIT_WATCH watch;
-    qhd_set_change_watch({.count = count_changes, .noted = noted_changes, .settle = forget_changes});
+    qhd_set_change_watch({.count = count_changes, .noted = noted_changes, .settle = [] { forget_changes(); }});
 }
 
 void host_end_fit()

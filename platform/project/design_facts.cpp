@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -339,12 +340,21 @@ void qhd_note_design_baseline()
     const FACTS facts = checked_facts();
     if (!facts.changes && !facts.unchanged && !facts.restores)
         return;
-    if (const QHD_DESIGN* design = QHD_DESIGN::get())
-        l_baseline = BASELINE{design, qhd_design_checksum(design->get_chip())};
+    try {
+        if (const QHD_DESIGN* design = QHD_DESIGN::get())
+            l_baseline = BASELINE{design, qhd_design_checksum(design->get_chip())};
+    } catch (const std::bad_alloc&) {
+        l_baseline.reset(); // the changes go unchecked until the next baseline, rather than fail what took it
+    }
 }
 
 void qhd_note_stored_design(const FIO_PATH& path, const QHD_DESIGN& design)
 {
-    if (!l_calls.empty() && checked_facts().stores)
+    if (l_calls.empty() || !checked_facts().stores)
+        return;
+    try {
         l_stored_checksums[path] = qhd_design_checksum(design.get_chip());
+    } catch (const std::bad_alloc&) {
+        l_stored_checksums.erase(path); // then only whether a new process can read it is checked
+    }
 }
