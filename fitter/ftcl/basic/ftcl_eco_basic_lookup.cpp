@@ -115,7 +115,7 @@ CDB_ATOM_OTERM* FTCL_ECO_BASIC::find_oterm(const std::string& name)
     CDB_ATOM_OTERM* oterm = ftcl_eco_get_signal_by_name(name);
     if (!oterm) {
         ftcl_debug_print("Cannot find oterm - %s", name);
-        ftcl_eco_post_msg(ftcl_msg_eco_oterm_not_found(name));
+        ftcl_eco_post_msg(ftcl_msg_eco_oterm_not_found(name), ftcl_eco_closest_node_phrase(name));
     }
     return oterm;
 }

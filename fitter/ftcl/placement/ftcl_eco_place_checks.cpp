@@ -1,5 +1,6 @@
 #include "fitter/ftcl/placement/ftcl_eco_place_checks.h"
 
+#include "fitter/ftcl/eco/ftcl_eco_translator.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/inert/programming_data.h"
@@ -46,8 +47,10 @@ std::optional<int> ftcl_eco_read_count(const std::string& word, std::string_view
 CDB_ATOM_NODE* ftcl_eco_require_node(const std::string& name)
 {
     CDB_ATOM_NODE* node = ftcl_eco_get_node_by_name(name);
-    if (!node)
-        ftcl_eco_post_error("Failed to find node: \"%s\"", name);
+    if (!node) {
+        const std::string closest = ftcl_eco_closest_node_phrase(name);
+        ftcl_eco_post_error("Failed to find node: \"%s\"%s", name, closest.empty() ? "" : ". " + closest);
+    }
     return node;
 }
 
