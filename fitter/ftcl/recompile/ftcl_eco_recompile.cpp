@@ -83,6 +83,7 @@ public:
         ftcl_eco_eval(m_interp, {"load_package", "rapid_recompile"});
         if (!rr({"pre_check"})) {
             ftcl_debug_print("Skip RR since all partitions skipped qsyn!");
+            say_no_fixup_needed();
             close_fit_modules();
             return true;
         }
@@ -407,6 +408,15 @@ private:
     bool compares_analyzer() const { return m_before.analyzer && m_after.analyzer; }
     int pre_wns() const { return compares_analyzer() ? *m_before.analyzer : m_before.design; }
     int post_wns() const { return compares_analyzer() ? *m_after.analyzer : m_after.design; }
+
+    /// Where nothing changed, nothing is recompiled, and no fix-up that is switched on is needed.
+    static void say_no_fixup_needed()
+    {
+        for (const char* key :
+             {"eco_recompile_try_reroute", "eco_recompile_try_ale_rotation", "eco_recompile_try_bsyn"})
+            if (cfg_is_on(key))
+                ftcl_eco_post_message("info", "The source has no change to recompile, so %s needed no fix-up", key);
+    }
 
     /// A fix-up that is switched on but not needed says so, since otherwise nothing reads its switch, and the user is
     /// told that nothing did, as if it were misspelt.
