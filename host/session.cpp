@@ -150,14 +150,25 @@ void run_eco_script(Tcl_Interp* interp, const std::string& script, const ECO_STO
     host_set_eco_running(true);
     const SCOPE_GUARD eco_ended([] { host_set_eco_running(false); });
     SCOPE_GUARD drop_on_failure([interp] { eval_words(interp, {"delete_fitter_netlist"}); });
-    // `exit 0` ends the script, and the commit follows as at its end.
-    host_run_ending_at_exit(interp, [&] {
-        run_eco_step(interp, {"eco", "process_script", script}, [&](const std::string& reason) {
-            return stores.described().empty()
-                       ? "The ECO script failed, and nothing was committed" + reason
-                       : fmt::format("The ECO script failed after {}{}", stores.described_at_failure(), reason);
+    // `exit 0` ends the script, and the commit follows as at its end; another status ends the run, saying what it
+    // stored first.
+    host_run_ending_at_exit(
+        interp,
+        [&] {
+            run_eco_step(interp, {"eco", "process_script", script}, [&](const std::string& reason) {
+                return stores.described().empty()
+                           ? "The ECO script failed, and nothing was committed" + reason
+                           : fmt::format("The ECO script failed after {}{}", stores.described_at_failure(), reason);
+            });
+        },
+        [&](int status) {
+            if (stores.described().empty())
+                return;
+            // Whatever captured messages is never given them back.
+            msg_get_default_report().end_captures();
+            msg_info("Project {}: the script ended with exit {} after {}", QHD_PROJECT::current().get_revision_name(),
+                     status, stores.described_at_failure());
         });
-    });
     // A script that ends with a commit of its own has unloaded the design.
     if (eval_words(interp, {"eco", "check_design_loaded"}) == TCL_OK ||
         eval_words(interp, {"eco", "check_design_committed"}) != TCL_OK)

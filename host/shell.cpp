@@ -400,10 +400,15 @@ bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::v
     return code == TCL_OK;
 }
 
-void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run)
+void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run,
+                             const std::function<void(int status)>& ending)
 {
-    const EXIT_HOOK leaving(interp, [interp](int status) {
-        return status == 0 && atcl_end_script(interp) ? std::nullopt : std::optional(status);
+    const EXIT_HOOK leaving(interp, [interp, &ending](int status) -> std::optional<int> {
+        if (status == 0 && atcl_end_script(interp))
+            return std::nullopt;
+        if (ending)
+            ending(status);
+        return status;
     });
     run();
 }

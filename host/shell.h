@@ -11,8 +11,9 @@
 bool host_run_script(Tcl_Interp* interp, const std::string& script, const std::vector<std::string>& arguments);
 
 // Runs what evaluates a script of the user's through atcl_eval_file, where `exit` with status 0 ends the script as its
-// end does, so that what `run` does after it follows. Another status ends the run.
-void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run);
+// end does, so that what `run` does after it follows. Another status ends the run, once `ending` has been told it.
+void host_run_ending_at_exit(Tcl_Interp* interp, const std::function<void()>& run,
+                             const std::function<void(int status)>& ending = {});
 
 // Runs `run` as the shell runs a typed command, which Ctrl-C stops where it may: there the evaluation under way throws
 // ATCL_LIMIT_ERROR. A second Ctrl-C before the first has taken effect ends the process.
