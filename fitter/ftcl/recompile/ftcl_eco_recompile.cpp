@@ -440,6 +440,12 @@ private:
 
     bool fix_timing()
     {
+        // The fix-ups weigh slacks against those measured before the change, at the corner the recompile started at,
+        // which the recompile's timing update has left.
+        TDB_MANAGER& timer = *TDB_MANAGER::get();
+        const TDB_CORNER current = timer.get_current_corner();
+        timer.change_corner(m_corner);
+        const SCOPE_GUARD back([&] { timer.change_corner(current); });
         if (wants_fixup("eco_recompile_reroute_timing_threshold", "eco_recompile_try_reroute")) {
             for (int left = cfg_get_int_value("eco_recompile_reroute_iters", 2); left > 0; --left)
                 reroute_failing_labs(m_interp, pre_wns(), m_new_atoms);
