@@ -102,8 +102,20 @@ bool is_taken(const FIO_PATH& folder)
     return fs::exists(fs::symlink_status(folder, ignored));
 }
 
+/// Whether a project's folder holds a stored design of any stage, which took a fit or an edit to make.
+bool holds_snapshot(const FIO_PATH& folder)
+{
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".snapshot")
+            return true;
+    return false;
+}
+
 /// Puts a new folder in the place of a project, which becomes the backup. Where there is one, the two are swapped in
-/// one step, so that a project of that name is there at every moment.
+/// one step, so that a project of that name is there at every moment. A project that holds no stored design does not
+/// take the place of a backup that holds one: two projects made in a row would otherwise leave nothing of the fit
+/// before them.
 void replace_folder(const FIO_PATH& folder, const FIO_PATH& replacement)
 {
     if (!is_taken(folder)) {
@@ -112,10 +124,18 @@ void replace_folder(const FIO_PATH& folder, const FIO_PATH& replacement)
     }
     std::error_code ignored;
     const FIO_PATH backup = with_suffix(folder, ".bak");
-    fs::remove_all(backup, ignored);
+    const bool keeps_backup = !holds_snapshot(folder) && holds_snapshot(backup);
+    if (!keeps_backup)
+        fs::remove_all(backup, ignored);
     if (renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0)
         throw USER_ERROR("Cannot put {} in the place of {}: {}", replacement.string(), folder.string(),
                          std::generic_category().message(errno));
+    if (keeps_backup) {
+        fs::remove_all(replacement, ignored);
+        msg_info("The earlier project of that name held no stored design, so {} keeps the one before it",
+                 backup.filename().string());
+        return;
+    }
     rename_folder(replacement, backup);
     msg_info("The earlier project of that name is kept as {}", backup.filename().string());
 }
