@@ -49,7 +49,7 @@ void qhd_set_edit_session(const QHD_EDIT_SESSION& session)
 void qhd_require_plain_store()
 {
     if (const char* command = l_session.committer ? l_session.committer() : nullptr)
-        throw USER_ERROR("The loaded design is being edited: store it with {}, which takes the steps that "
-                         "commit_fitter_netlist would leave out",
+        throw USER_ERROR("The loaded design is being edited: store it with {}, which takes the steps that a store "
+                         "of the stage alone would leave out",
                          command);
 }
