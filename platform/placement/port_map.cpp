@@ -285,3 +285,8 @@ void U2B2_PORT_MAP_DB::reset()
 {
     l_given_pins.clear();
 }
+
+bool U2B2_PORT_MAP_DB::has_given_pins()
+{
+    return !l_given_pins.empty();
+}

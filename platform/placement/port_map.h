@@ -36,4 +36,5 @@ public:
     /// have. They hold until `reset`.
     static void merge(const std::map<CDB_ATOM_LOGICAL_PORT, GID>& pins);
     static void reset();
+    static bool has_given_pins();
 };

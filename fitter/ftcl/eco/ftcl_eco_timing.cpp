@@ -11,12 +11,13 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/fitcc_tdc_utility.h"
-#include "platform/netlist/cut_atom_util.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/port_map.h"
 #include "platform/project/qhd_design.h"
 #include "platform/reports/rdb_text.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
+#include "platform/routing/pin_route_check.h"
 #include "platform/timing/sta_reports.h"
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_incr.h"
@@ -30,38 +31,13 @@ FITCC_ENV& current_env()
     return *env;
 }
 
-// The pins that the port map and that the routing give a terminal: at most one each, since a terminal takes one
-// signal and its route ends once.
-unsigned port_map_pin_count(const CDB_ATOM_ITERM* iterm)
-{
-    return U2B2_PORT_MAP_DB::get_pin(iterm) != GID::NONE ? 1U : 0U;
-}
-
-unsigned routing_pin_count(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* iterm)
-{
-    const RECORD_ID sink = routing.find(CDB_ATOM_LOGICAL_PORT(iterm));
-    return sink != RECORD_ID::NONE && routing.is_element(routing.get_parent(sink)) ? 1U : 0U;
-}
-
 bool ftcl_eco_check_tlp_routing(const FITCC_ENV& env)
 {
     GEN_PROFILE_SCOPE scope("FTCL", "update_timing_pre_check");
-    const CDB_RE_ROUTING& routing = env.get_chip_db_entry()->get_routing();
-    bool is_consistent = true;
-    for (const CDB_ATOM_NODE* node : env.get_atom_netlist()->nodes()) {
-        for (const CDB_ATOM_ITERM* iterm : node->iterms()) {
-            const unsigned mapped = iterm->get_source() ? port_map_pin_count(iterm) : 0U;
-            if (mapped == 0)
-                continue;
-            const unsigned routed = routing_pin_count(routing, iterm);
-            if (routed == mapped)
-                continue;
-            ftcl_debug_print("TLP_CHECK: routing=%u != u2b2=%u for iterm %s", routed, mapped,
-                             ftcl_eco_iterm_name(iterm));
-            is_consistent &= CUT_ATOM_UTIL::must_be_in_periphery(node);
-        }
-    }
-    return is_consistent;
+    const PIN_ROUTE_CHECK::RESULT result = PIN_ROUTE_CHECK::get().check(*env.get_chip_db_entry());
+    for (const CDB_ATOM_ITERM* iterm : result.unrouted)
+        ftcl_debug_print("TLP_CHECK: routing=0 != u2b2=1 for iterm %s", ftcl_eco_iterm_name(iterm));
+    return result.passed;
 }
 
 // A fabric register lies on the route of the connection that it passes, and the I/O blocks are joined to their pads
@@ -80,7 +56,8 @@ std::vector<CDB_ATOM_ITERM*> legacy_connections_to_route(const FITCC_ENV& env)
         if (!legacy_routes_into(node))
             continue;
         for (CDB_ATOM_ITERM* iterm : node->iterms()) {
-            if (iterm->get_source() && port_map_pin_count(iterm) > 0 && !route_is_complete(routing, iterm))
+            if (iterm->get_source() && U2B2_PORT_MAP_DB::get_pin(iterm) != GID::NONE &&
+                !route_is_complete(routing, iterm))
                 connections.push_back(iterm);
         }
     }
