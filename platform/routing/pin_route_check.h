@@ -11,12 +11,12 @@ class CDB_CHIP_DB_ENTRY;
 class DEV_DEVICE;
 class PLACE_DB;
 
-/// Whether every driven input that the port map gives a pin has a route that ends at a pin of the routing graph. The
-/// periphery may lack such a route; everything else may not.
+/// Whether every driven input that the port map gives a pin has a route, whose last step is an element of the routing
+/// graph. The periphery may lack one; everything else may not.
 ///
 /// A design is large and an edit small, so after a check that passed the next one looks only at the terminals whose
 /// pin or route can have changed since: those of the atoms that changed and of the blocks that they left or stand in,
-/// and the sinks that each route tree that changed holds or held. A source outside the block of its sink gives it no
+/// and the sinks that each route tree that changed held. A source outside the block of its sink gives it no
 /// pin but its own identity, so the sinks of a source that moved need no look of their own. What the notifications do
 /// not cover makes it look at everything again: another design or placement, a black-boxed partition and the pins that
 /// it gives, a tree whose root is no port.

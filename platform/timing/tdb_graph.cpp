@@ -82,6 +82,17 @@ std::vector<TDB_NODE*> TDB_GRAPH::nodes()
     return in_use;
 }
 
+std::vector<TDB_NODE*> TDB_GRAPH::keepers() const
+{
+    std::vector<TDB_NODE*> keepers;
+    for (const ATOM_ENTRY& entry : m_atoms) {
+        const std::vector<TDB_NODE*>& nodes = entry.nodes[index_of(NODE::KEEPER)];
+        keepers.insert(keepers.end(), nodes.begin(), nodes.begin() + entry.counts[index_of(NODE::KEEPER)]);
+    }
+    std::ranges::sort(keepers, {}, &TDB_NODE::get_id);
+    return keepers;
+}
+
 std::vector<TDB_EDGE*> TDB_GRAPH::edges()
 {
     std::vector<TDB_EDGE*> in_use;

@@ -41,6 +41,8 @@ public:
     size_t get_node_capacity() const { return m_nodes.size(); }
     /// Those in use, in order of id.
     std::vector<TDB_NODE*> nodes();
+    /// Those of the kind KEEPER, as `nodes` has them, at the cost of the atoms rather than of all nodes.
+    std::vector<TDB_NODE*> keepers() const;
     std::vector<TDB_EDGE*> edges();
     /// The input ports that reach a clock input, in order of id.
     const std::set<ATOM_ID>& get_clock_ports() const { return m_clock_ports; }

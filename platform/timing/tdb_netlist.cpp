@@ -282,8 +282,8 @@ std::vector<TDB_EDGE*> TDB_NETLIST::edges()
 
 std::vector<TDB_NODE*> TDB_NETLIST::endpoints()
 {
-    std::vector<TDB_NODE*> ends = nodes();
-    std::erase_if(ends, [](const TDB_NODE* node) { return !node->is_keeper() || node->fanin().empty(); });
+    std::vector<TDB_NODE*> ends = m_timer->get_graph().keepers();
+    std::erase_if(ends, [](const TDB_NODE* node) { return node->fanin().empty(); });
     return ends;
 }
 

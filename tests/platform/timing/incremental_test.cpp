@@ -3,6 +3,7 @@
 #include "platform/engines/placer/placer.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/routing/connections.h"
+#include "platform/timing/sta_paths.h"
 #include "tests/platform/timing/timer_fixture.h"
 
 #include <thread>
@@ -15,6 +16,14 @@ using COOKIES = std::pair<uint64_t, uint64_t>;
 COOKIES cookies_of(TDB_NETLIST& netlist)
 {
     return {sta_debug_compute_incoming_tdb_netlist_cookie(netlist), sta_debug_compute_outgoing_slack_cookie(netlist)};
+}
+
+/// The keepers with inputs among all nodes, which the endpoints must be, in the same order.
+std::vector<TDB_NODE*> endpoints_among_all_nodes(TDB_NETLIST& netlist)
+{
+    std::vector<TDB_NODE*> ends = netlist.nodes();
+    std::erase_if(ends, [](const TDB_NODE* node) { return !node->is_keeper() || node->fanin().empty(); });
+    return ends;
 }
 
 /// Edits the databases directly, with no regard for what is legal.
@@ -166,7 +175,10 @@ protected:
 
     static void expect_equal_to_full(const std::string& when)
     {
-        ASSERT_EQ(cookies_of(timer()), cookies_of(*TDB_MANAGER::get()->analyze_from_scratch())) << when;
+        const auto full = TDB_MANAGER::get()->analyze_from_scratch();
+        ASSERT_EQ(cookies_of(timer()), cookies_of(*full)) << when;
+        ASSERT_EQ(timer().endpoints(), endpoints_among_all_nodes(timer())) << when;
+        ASSERT_EQ(sta_find_min_periods(timer()), sta_find_min_periods(*full)) << when;
     }
 
     /// Looking at single slacks in between leaves the analysis half done, as a placement search does.
