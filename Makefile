@@ -49,8 +49,10 @@ fuzz: all-packages build ## Run the BLIF, snapshot, project file, init file and 
 	@cd build/fuzz && for reader in blif snapshot project init_file sdc; do \
 	    bin/fuzz_$$reader -max_total_time=$(FUZZ_SECONDS) -timeout=30 corpus/$$reader || exit; done
 
-lint: check-format ## Check the format, and run clang-tidy
+# The build without the precompiled header, tests included, shows each source that does not include what it uses.
+lint: check-format ## Check the format, build everything without the precompiled header, and run clang-tidy
 	@cmake --preset lint >/dev/null
+	@$(call compile,lint)
 	@printf '%s\n' $(filter-out tests/%,$(filter %.cpp,$(SOURCES))) | xargs -P $(JOBS) -n 4 clang-tidy -p build/lint --quiet
 
 check-format: all-packages

@@ -11,6 +11,7 @@
 #include "tests/support/design_queries.h"
 #include "tests/support/test_chip.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <regex>

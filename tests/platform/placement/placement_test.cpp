@@ -9,6 +9,8 @@
 #include "tests/support/design_queries.h"
 #include "tests/support/test_chip.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;

@@ -1,6 +1,8 @@
 #include "platform/timing/pti_delay_annotator.h"
 #include "tests/platform/timing/timer_fixture.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 using KIND = STA_DO_LONG_OR_SHORT_PATH_ANALYSIS;

@@ -6,6 +6,8 @@
 #include "platform/timing/sta_paths.h"
 #include "tests/platform/timing/timer_fixture.h"
 
+#include <fmt/format.h>
+
 #include <thread>
 
 namespace {

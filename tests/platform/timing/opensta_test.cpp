@@ -2,6 +2,8 @@
 #include "platform/timing/tdb_cell_model.h"
 #include "tests/platform/timing/timer_fixture.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 using IN = INPUT_PORT;

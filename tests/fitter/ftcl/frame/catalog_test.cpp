@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(FTCL_CATALOG, registers_its_ids_beside_those_of_netforge)

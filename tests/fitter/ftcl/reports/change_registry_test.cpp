@@ -3,6 +3,8 @@
 #include "platform/reports/rdb_names.h"
 #include "platform/reports/rdb_report.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
 namespace {
