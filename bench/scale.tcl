@@ -69,6 +69,14 @@ set seconds [seconds_of {
 set figures [dict create seconds $seconds mebibytes [peak_mebibytes] luts [summary_number LUTs] \
     registers [summary_number Registers] wire [summary_number {Wire use}] \
     place_seconds [summary_number {Time, place}] route_seconds [summary_number {Time, route}] verdict [verdict $blif]]
+# Moves at the size of a real design, with and without an explicit timing update.
+load_package eco
+capture_messages {eco load_design}
+set update_edit_ratio [update_edit_ratio [luts_of $blif] 100]
+if {$update_edit_ratio ne ""} {
+    dict set figures update_edit_ratio $update_edit_ratio
+}
+delete_fitter_netlist
 foreach {key figure} {read constraint_read_ratio get_ports get_ports_ratio create_clock create_clock_ratio
                       input_delay input_delay_ratio} {
     dict set figures $figure [expr {[dict get $constraints $key] / $seconds}]

@@ -49,6 +49,8 @@ void STA_ANALYSIS::mark_atom(const CDB_ATOM_NODE& atom)
         return;
     m_check_default_clocks |= atom.is_port();
     for (const TDB_NODE* keeper : m_graph.nodes_of(&atom, NODE::KEEPER)) {
+        // Its hold times are the atom's, and no times of its own show them.
+        note_endpoint(*keeper);
         m_stale_keepers.push(*keeper);
         for (const TDB_EDGE* check : keeper->fanin())
             m_stale_tails.push(*check->get_src_node());
@@ -80,6 +82,8 @@ void STA_ANALYSIS::on_edge_changed(const TDB_EDGE& edge)
         m_stale_keepers.push(destination);
         return;
     }
+    if (edge.is_check())
+        note_endpoint(destination);
     if (destination.feeds_clock())
         m_stale_clocks.push(destination);
     if (!source.is_keeper())
@@ -123,6 +127,9 @@ void STA_ANALYSIS::start()
     m_clock_times.clear();
     m_through_marks.clear();
     m_stale_clocks = m_stale_keepers = m_stale_heads = m_stale_tails = {};
+    for (const TDB_NODE* keeper : m_endpoint_changes.keepers)
+        m_is_changed_endpoint[index_of(*keeper)] = false;
+    m_endpoint_changes = {.all = true};
     for (const TDB_NODE* node : m_graph.nodes()) {
         if (node->is_keeper())
             m_stale_keepers.push(*node);
@@ -190,9 +197,11 @@ void STA_ANALYSIS::compute_keeper(const TDB_NODE& keeper)
     if (m_heads[index_of(keeper)].assign(heads.times()))
         for (const TDB_EDGE* launch : keeper.fanout())
             m_stale_heads.push(*launch->get_dst_node());
-    if (m_tails[index_of(keeper)].assign(tails.times()))
+    if (m_tails[index_of(keeper)].assign(tails.times())) {
+        note_endpoint(keeper);
         for (const TDB_EDGE* check : keeper.fanin())
             m_stale_tails.push(*check->get_src_node());
+    }
 }
 
 void STA_ANALYSIS::add_clocked_times(const TDB_NODE& keeper, STA_TIMES_MERGER& heads, STA_TIMES_MERGER& tails)
@@ -256,10 +265,14 @@ void STA_ANALYSIS::update_heads(int level)
             if (!edge->is_cut())
                 for (const STA_TIMES& head : m_heads[index_of(*edge->get_src_node())].times())
                     m_merger.add(head.delayed(edge->get_4_delays()));
-        if (store(*node, m_heads))
-            for (const TDB_EDGE* edge : node->fanout())
-                if (edge->is_combinational())
-                    m_stale_heads.push(*edge->get_dst_node());
+        if (!store(*node, m_heads))
+            continue;
+        for (const TDB_EDGE* edge : node->fanout()) {
+            if (edge->is_combinational())
+                m_stale_heads.push(*edge->get_dst_node());
+            else if (edge->is_check())
+                note_endpoint(*edge->get_dst_node());
+        }
     }
 }
 
@@ -286,6 +299,28 @@ void STA_ANALYSIS::add_tails_over(const TDB_EDGE& edge, STA_TIMES_MERGER& tails)
         tail.tag.flags |= edge.get_kind() == EDGE::ASYNC ? STA_TAG::ASYNC : 0;
         tails.add(tail.delayed(early, edge.get_4_delays()));
     }
+}
+
+// What an endpoint summary must look at again
+
+void STA_ANALYSIS::note_endpoint(const TDB_NODE& keeper)
+{
+    if (m_endpoint_changes.all)
+        return;
+    if (index_of(keeper) >= m_is_changed_endpoint.size())
+        m_is_changed_endpoint.resize(m_graph.get_node_capacity());
+    if (!m_is_changed_endpoint[index_of(keeper)])
+        m_endpoint_changes.keepers.push_back(&keeper);
+    m_is_changed_endpoint[index_of(keeper)] = true;
+}
+
+STA_ANALYSIS::ENDPOINT_CHANGES STA_ANALYSIS::take_endpoint_changes()
+{
+    update_clocks();
+    update_heads(LAST_LEVEL);
+    for (const TDB_NODE* keeper : m_endpoint_changes.keepers)
+        m_is_changed_endpoint[index_of(*keeper)] = false;
+    return std::exchange(m_endpoint_changes, {});
 }
 
 // Questions

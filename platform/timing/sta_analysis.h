@@ -22,6 +22,12 @@ class STA_ANALYSIS : public TDB_GRAPH::LISTENER {
 public:
     using VISITOR = std::function<void(const STA_PATH_SLACK&)>;
 
+    /// The keepers whose checks may have other slacks than when they were last handed over; all of them, if `all`.
+    struct ENDPOINT_CHANGES {
+        bool all = false;
+        std::vector<const TDB_NODE*> keepers;
+    };
+
     STA_ANALYSIS(TDB_GRAPH& graph, const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners,
                  const TDB_BORROW_DB& borrow);
 
@@ -49,6 +55,12 @@ public:
     void visit_slacks(const TDB_NODE& node, STA_SCOPE scope, const VISITOR& visit);
     void visit_slacks(const TDB_EDGE& edge, STA_SCOPE scope, const VISITOR& visit);
 
+    /// Brings the arrival times up to date, since it is they that tell, and hands over each change once. Slacks at an
+    /// endpoint follow from its tails and the heads at its checks alone, so what a summary of endpoints has to look at
+    /// again is known here, as the times change. The choice of corners is not an analysis change: see
+    /// TDB_CORNER_MANAGER.
+    ENDPOINT_CHANGES take_endpoint_changes();
+
 private:
     void on_edge_changed(const TDB_EDGE& edge) override;
     void on_level_raised(const TDB_NODE& node) override;
@@ -65,6 +77,7 @@ private:
     void update_heads(int level);
     void update_tails(int level);
     bool store(const TDB_NODE& node, std::vector<STA_TIMES_LIST>& lists);
+    void note_endpoint(const TDB_NODE& keeper);
     void visit_pairs(std::span<const STA_TIMES> heads, std::span<const STA_TIMES> tails, STA_SCOPE scope,
                      const VISITOR& visit) const;
 
@@ -88,4 +101,7 @@ private:
     STA_LEVEL_QUEUE m_stale_heads;
     STA_LEVEL_QUEUE m_stale_tails;
     STA_TIMES_MERGER m_merger;
+
+    ENDPOINT_CHANGES m_endpoint_changes;
+    std::vector<bool> m_is_changed_endpoint; ///< By node id, while it is in the list.
 };

@@ -154,21 +154,7 @@ std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selecti
 
 std::map<int, PICOSECONDS> sta_find_min_periods(TDB_NETLIST& netlist)
 {
-    STA_ANALYSIS& analysis = netlist.get_analysis();
-    const std::vector<STA_CLOCK> clocks = analysis.get_rules().get_clocks();
-    std::map<int, PICOSECONDS> periods;
-    for (const TDB_NODE* keeper : netlist.endpoints()) {
-        analysis.visit_slacks(*keeper, STA_SCOPE::only(STA_CHECK::SETUP), [&](const STA_PATH_SLACK& path) {
-            if (path.head.clock != path.tail.clock)
-                return;
-            const int64_t allowed = path.relation.edge_to_edge;
-            const int64_t needed =
-                ((allowed - path.slack.slack) * clocks[path.head.clock - 1U].period + allowed - 1) / allowed;
-            PICOSECONDS& period = periods[path.head.clock];
-            period = std::max(period, static_cast<PICOSECONDS>(std::clamp<int64_t>(needed, 1, TIME_UNSET)));
-        });
-    }
-    return periods;
+    return netlist.get_min_periods();
 }
 
 std::map<int, STA_SUMMARY> sta_check_pulse_widths(TDB_NETLIST& netlist)

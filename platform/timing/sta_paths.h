@@ -34,7 +34,7 @@ std::vector<STA_PATH> sta_find_worst_paths(TDB_NETLIST& netlist, STA_SCOPE scope
 std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selection, const TDB_CORNER_MANAGER& corners);
 
 /// By clock id, the least period at which the paths within the clock meet setup at every corner. A path between its two
-/// edges keeps its share of the period.
+/// edges keeps its share of the period. Kept as the design changes, so that asking after an edit costs what it changed.
 std::map<int, PICOSECONDS> sta_find_min_periods(TDB_NETLIST& netlist);
 
 /// By clock id, how much longer its shorter phase is than its keepers need.

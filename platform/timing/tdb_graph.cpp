@@ -72,12 +72,17 @@ bool TDB_GRAPH::is_connected_as_in_netlist(const CDB_ATOM_ITERM& iterm) const
     return edge ? edge->m_source == find(signal.source) && edge->m_is_inverting == signal.inverted : !signal.source;
 }
 
+bool TDB_GRAPH::is_in_use(const TDB_NODE& node) const
+{
+    return node.m_slot < nodes_of(node.m_atom, node.m_kind).size();
+}
+
 std::vector<TDB_NODE*> TDB_GRAPH::nodes()
 {
     std::vector<TDB_NODE*> in_use;
     in_use.reserve(m_nodes.size());
     for (TDB_NODE& node : m_nodes)
-        if (node.m_slot < nodes_of(node.m_atom, node.m_kind).size())
+        if (is_in_use(node))
             in_use.push_back(&node);
     return in_use;
 }

@@ -39,6 +39,8 @@ public:
     bool is_connected_as_in_netlist(const CDB_ATOM_ITERM& iterm) const;
 
     size_t get_node_capacity() const { return m_nodes.size(); }
+    /// A node of an atom that has since lost the terminal or keeper waits, out of the graph, for its return.
+    bool is_in_use(const TDB_NODE& node) const;
     /// Those in use, in order of id.
     std::vector<TDB_NODE*> nodes();
     /// Those of the kind KEEPER, as `nodes` has them, at the cost of the atoms rather than of all nodes.

@@ -5,7 +5,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_observer.h"
 #include "platform/routing/cdb_chip_db_entry.h"
-#include "platform/timing/sta_analysis.h"
+#include "platform/timing/sta_min_periods.h"
 #include "platform/timing/tdb_wire_annotator.h"
 
 namespace {
@@ -42,7 +42,7 @@ private:
 class TIMED_DESIGN : private CDB_OBSERVER {
 public:
     TIMED_DESIGN(const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners, const TDB_BORROW_DB& borrow)
-        : m_analysis(m_graph, constraints, corners, borrow)
+        : m_analysis(m_graph, constraints, corners, borrow), m_min_periods(m_analysis, corners)
     {
         const CDB_CHIP_DB_ENTRY* chip = CDB_CHIP_DB_ENTRY::get();
         if (!chip || !chip->get_atom_netlist())
@@ -61,6 +61,7 @@ public:
     /// Its pointers may dangle: only a new one can go on.
     bool is_obsolete() const { return m_is_obsolete; }
     STA_ANALYSIS& get_analysis() { return m_analysis; }
+    STA_MIN_PERIODS& get_min_periods() { return m_min_periods; }
 
     void catch_up()
     {
@@ -204,6 +205,7 @@ private:
     TDB_GRAPH m_graph;
     std::optional<TDB_WIRE_ANNOTATOR> m_wires; ///< None without a design.
     STA_ANALYSIS m_analysis;
+    STA_MIN_PERIODS m_min_periods;
     CHANGED_ATOMS m_edited;
     CHANGED_ATOMS m_drivers; ///< Those of the edited atoms whose outgoing wires may be timed differently too.
     CHANGED_ATOMS m_moved;
@@ -331,4 +333,9 @@ void TDB_NETLIST::set_borrow(const TDB_BORROW_DB& borrow)
 STA_ANALYSIS& TDB_NETLIST::get_analysis()
 {
     return m_timer->get_design().get_analysis();
+}
+
+std::map<int, PICOSECONDS> TDB_NETLIST::get_min_periods()
+{
+    return m_timer->get_design().get_min_periods().get();
 }

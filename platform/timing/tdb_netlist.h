@@ -56,6 +56,8 @@ public:
     void set_borrow(const TDB_BORROW_DB& borrow);
     /// With the graph and its delays up to date.
     STA_ANALYSIS& get_analysis();
+    /// See STA_MIN_PERIODS.
+    std::map<int, PICOSECONDS> get_min_periods();
 
 private:
     class TIMER;

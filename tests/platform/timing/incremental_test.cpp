@@ -3,6 +3,7 @@
 #include "platform/engines/placer/placer.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/routing/connections.h"
+#include "platform/timing/sta_analysis.h"
 #include "platform/timing/sta_paths.h"
 #include "tests/platform/timing/timer_fixture.h"
 
@@ -26,6 +27,25 @@ std::vector<TDB_NODE*> endpoints_among_all_nodes(TDB_NETLIST& netlist)
     std::vector<TDB_NODE*> ends = netlist.nodes();
     std::erase_if(ends, [](const TDB_NODE* node) { return !node->is_keeper() || node->fanin().empty(); });
     return ends;
+}
+
+/// What the kept periods must equal: every endpoint of the netlist walked, each path within one clock counted.
+std::map<int, PICOSECONDS> min_periods_by_walking(TDB_NETLIST& netlist)
+{
+    STA_ANALYSIS& analysis = netlist.get_analysis();
+    std::map<int, PICOSECONDS> periods;
+    for (const TDB_NODE* keeper : netlist.endpoints()) {
+        analysis.visit_slacks(*keeper, STA_SCOPE::only(STA_CHECK::SETUP), [&](const STA_PATH_SLACK& path) {
+            if (path.head.clock != path.tail.clock)
+                return;
+            const int64_t allowed = path.relation.edge_to_edge;
+            const int64_t period = analysis.get_rules().get_clocks()[path.head.clock - 1U].period;
+            const int64_t needed =
+                std::max<int64_t>(((allowed - path.slack.slack) * period + allowed - 1) / allowed, 1);
+            periods[path.head.clock] = std::max(periods[path.head.clock], static_cast<PICOSECONDS>(needed));
+        });
+    }
+    return periods;
 }
 
 /// Edits the databases directly, with no regard for what is legal.
@@ -180,7 +200,7 @@ protected:
         const auto full = TDB_MANAGER::get()->analyze_from_scratch();
         ASSERT_EQ(cookies_of(timer()), cookies_of(*full)) << when;
         ASSERT_EQ(timer().endpoints(), endpoints_among_all_nodes(timer())) << when;
-        ASSERT_EQ(sta_find_min_periods(timer()), sta_find_min_periods(*full)) << when;
+        ASSERT_EQ(sta_find_min_periods(timer()), min_periods_by_walking(*full)) << when;
     }
 
     /// Looking at single slacks in between leaves the analysis half done, as a placement search does.
@@ -261,6 +281,80 @@ TEST_F(INCREMENTAL_TIMING, follows_edits_on_a_partition_boundary)
     boundary->set_gnd();
     EXPECT_EQ(slack(), std::nullopt);
     expect_equal_to_full("tied off");
+}
+
+TEST_F(INCREMENTAL_TIMING, keeps_the_least_period_of_each_clock_through_a_table_of_edits)
+{
+    TEST_CHIP design(two_clock_blif({.luts = 120, .registers = 40}));
+    design.fit();
+    constrain(rich_constraints());
+    const CDB_JOURNAL::SESSION session;
+    const CHECKPOINT_ID fitted = CDB_JOURNAL::get().get_checkpoint();
+    const auto worst_path = [] { return sta_find_worst_paths(timer(), STA_SCOPE::setup(), 1).front(); };
+    const auto location_of = [&](const CDB_ATOM_NODE* atom) {
+        return design.chip().get_device().get_xy(atom->get_location_index()).value_or(XY{0, 0});
+    };
+    const auto move_far = [&](CDB_ATOM_NODE* cell) {
+        const BBOX grid = design.chip().get_device().get_bounds();
+        const XY at = location_of(cell);
+        const XY far{at.x < grid.x_max / 2 ? grid.x_max : 0, at.y < grid.y_max / 2 ? grid.y_max : 0};
+        cell->set_location_index(place_find_nearest_site(cell, far));
+    };
+    const auto lut_on = [](const STA_PATH& path) {
+        for (const TDB_EDGE* edge : path.edges)
+            if (edge->get_dst_node()->get_atom()->is_lcell())
+                return edge->get_dst_node()->get_atom();
+        throw std::logic_error("the worst path has no LUT");
+    };
+    const TDB_TIMING_MODELS all = TDB_TIMING_MODEL::get_list_of_timing_models();
+    CDB_ATOM_NODE* clocked = nullptr;
+    const std::vector<std::pair<std::string, std::function<void()>>> edits{
+        {"the first question", [] {}},
+        {"the register at the end of the worst path clocked through a LUT",
+         [&] {
+             CDB_ATOM_NODE* lut = design.top().create_node(ATOM_TYPE::LCELL_COMB, design.name("clock_lut"));
+             lut->create_input_term(IN::DATAC)->connect_to(design.oterm("clk~input"));
+             lut->set_location_index(place_find_nearest_site(lut, location_of(design.atom("clk~input"))));
+             for (const STA_PATH& path : sta_find_worst_paths(timer(), STA_SCOPE::setup(), 100))
+                 if (!clocked && path.get_end().get_atom()->is_ff())
+                     clocked = path.get_end().get_atom();
+             clocked->create_input_term(IN::CLK)->connect_to(lut->create_output_term(OUTPUT_PORT::COMBOUT));
+         }},
+        // Only the clock at the register comes later: no time on its data path changes.
+        {"that LUT moved away", [&] { move_far(design.atom("clock_lut")); }},
+        {"a LUT of the worst path moved away", [&] { move_far(lut_on(worst_path())); }},
+        {"the register at its end moved away", [&] { move_far(worst_path().get_end().get_atom()); }},
+        {"the register at its end removed", [&] { design.top().remove_node(worst_path().get_end().get_atom()); }},
+        {"the register at its start unplaced",
+         [&] { worst_path().get_start().get_atom()->set_location_index(GID::NONE); }},
+        {"a register fed by the far end of the die",
+         [&] {
+             CDB_ATOM_NODE* lut = design.atom("n3");
+             move_far(lut);
+             design.atom("r9")->iterms().front()->connect_to(lut->get_single_oterm());
+         }},
+        {"a shorter period for clkb",
+         [&] {
+             SDC_CONSTRAINTS shorter = rich_constraints();
+             shorter.clocks[1].period = 1200;
+             constrain(shorter);
+         }},
+        {"the slow cold corner alone",
+         [&] { sta_set_corners_for_analysis({all[1]}, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::BOTH); }},
+        {"every corner again", [&] { sta_set_corners_for_analysis(all, STA_DO_LONG_OR_SHORT_PATH_ANALYSIS::BOTH); }},
+        {"back to the fit", [&] { CDB_JOURNAL::get().restore(fitted); }},
+    };
+    std::set<std::map<int, PICOSECONDS>> seen;
+    for (const auto& [name, edit] : edits) {
+        edit();
+        const auto full = TDB_MANAGER::get()->analyze_from_scratch();
+        const std::map<int, PICOSECONDS> kept = sta_find_min_periods(timer());
+        ASSERT_EQ(kept, min_periods_by_walking(*full)) << "after " << name;
+        ASSERT_EQ(kept.size(), 2U) << "after " << name;
+        seen.insert(kept);
+    }
+    // Periods that no edit changed would show nothing.
+    EXPECT_GE(seen.size(), 5U);
 }
 
 // Slack allocation walks from an edge along edges of the same slack, and would never end without this.
