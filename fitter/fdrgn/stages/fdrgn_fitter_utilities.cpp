@@ -100,8 +100,12 @@ void fdrgn_force_carry_chain_registers_to_hipi(FITCC_ENV* env)
     for (const CDB_ATOM_NODE* cell : env->get_atom_netlist()->nodes()) {
         const CDB_ATOM_OTERM* carry = cell->is_lcell() ? cell->get_source_of(INPUT_PORT::CIN) : nullptr;
         CDB_ATOM_NODE* driver = carry ? carry->get_my_node() : nullptr;
-        // The fabric has no enables or clears. From a logic element, general routing reaches the carry input too.
-        if (!driver || !CUT_HIPI_UTIL::is_ff_atom_a_simple_ff(driver) || CUT_ATOM_UTIL::is_hipi_marked_reg(driver))
+        // The fabric has no enables or clears. From a logic element, general routing reaches the carry input too. A
+        // register that stands in a logic element was placed there by a fit or an edit, and its design is legal as it
+        // stands: in the fabric's mode it could stand on no site that it has, and a stored design would load otherwise
+        // than it was stored.
+        if (!driver || !CUT_HIPI_UTIL::is_ff_atom_a_simple_ff(driver) || CUT_ATOM_UTIL::is_hipi_marked_reg(driver) ||
+            driver->is_placed())
             continue;
         driver->set_mode(ATOM_MODE::DEV_PHYS_IMPL_HIPI);
         env->indicate_that_atom_netlist_is_modified(driver->get_id());
