@@ -254,6 +254,13 @@ void fio_write_file_durably(const FIO_PATH& path, std::string_view content)
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
 }
 
+FIO_PATH fio_companion_path(const FIO_PATH& given, const FIO_PATH& companion)
+{
+    struct stat status {};
+    const bool is_special = stat(given.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    return is_special ? given : companion;
+}
+
 FIO_OUTPUT_FILE fio_open_to_write(const FIO_PATH& path)
 {
     FIO_OUTPUT_FILE file = open_to_write(path);

@@ -45,6 +45,11 @@ void fio_write_file(const FIO_PATH& path, std::string_view content);
 // Always replaces the file, and only once the new content is on the disk: a power cut leaves one version whole too.
 void fio_write_file_durably(const FIO_PATH& path, std::string_view content);
 
+// Where a writer that is given `given` writes a file that it makes beside it, as `companion`: there, unless `given` is
+// a device, a pipe or a socket, which takes every file in its place, so that nothing appears beside it and /dev/null
+// drops them all.
+FIO_PATH fio_companion_path(const FIO_PATH& given, const FIO_PATH& companion);
+
 using FIO_OUTPUT_FILE = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 // For a file that is written as it goes, such as a log: the same check, then an empty file to write to.
 FIO_OUTPUT_FILE fio_open_to_write(const FIO_PATH& path);

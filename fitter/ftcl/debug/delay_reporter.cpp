@@ -82,7 +82,7 @@ public:
         stopwatch.restart();
         std::string summary = summary_heading();
         for (const auto& [wire_type, delays] : sum_by_type())
-            summary += report_wire_type(ftcl_element_name(wire_type), delays);
+            summary += report_wire_type(output_file, ftcl_element_name(wire_type), delays);
         if (is_debug_on())
             ftcl_debug_print("Class-level aggregate generation: %s", gen_format_elapsed_time(stopwatch.seconds()));
         ftcl_debug_print("[generate_vpr_wireclasses] Created %d wireclasses, encountered %d/%d PTI classes.\n"
@@ -92,9 +92,10 @@ public:
     }
 
     // A LUT is as fast in a plain LAB as in an MLAB, for either edge, and whether or not it shares its element.
-    void write_cell_delays(FIO_PATH path)
+    void write_cell_delays(const FIO_PATH& output_file)
     {
-        path.replace_filename("cell_" + path.filename().string());
+        const FIO_PATH path = fio_companion_path(
+            output_file, FIO_PATH(output_file).replace_filename("cell_" + output_file.filename().string()));
         ftcl_debug_print("Writing cell delays out to %s", path.string());
         std::string text;
         for (const CELL_SECTION& section : CELL_SECTIONS) {
@@ -166,13 +167,14 @@ private:
                            dev_part_debug_string(m_device.get_parameters()), corner_name());
     }
 
-    /// Writes the type's histogram, and answers its row of the summary.
-    std::string report_wire_type(std::string_view name, const WIRE_TYPE_DELAYS& delays)
+    /// Writes the type's histogram beside the summary, and answers its row of the summary.
+    std::string report_wire_type(const FIO_PATH& output_file, std::string_view name, const WIRE_TYPE_DELAYS& delays)
     {
         const std::string average = (delays.sum * (1 / static_cast<float>(delays.distribution.size()))).to_string();
         ftcl_debug_print("Average delay of %s is %s", name, average);
         const std::vector<float> quartiles = delays.distribution.compute_percentiles({25, 50, 75});
-        write_file(fmt::format("{}_{}.csv", name, corner_name()),
+        const std::string histogram = fmt::format("{}_{}.csv", name, corner_name());
+        write_file(fio_companion_path(output_file, FIO_PATH(output_file).replace_filename(histogram)),
                    delays.distribution.write_histogram(name, HISTOGRAM_BINS));
         return fmt::format("*{}*,\"{}\",{:g}\n", name, average, fmt::join(quartiles, ","));
     }

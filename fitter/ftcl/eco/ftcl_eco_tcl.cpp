@@ -219,10 +219,32 @@ int write_report(ATCL_ARGS& args)
     return args.ok();
 }
 
-bool write_dump(const std::string& file, const std::ostringstream& text)
+std::string routing_dump()
+{
+    std::ostringstream text;
+    FITCC_ENV::get_env()->get_chip_db_entry()->get_routing().debug_dump(text);
+    return std::move(text).str();
+}
+
+std::string netlist_dump()
+{
+    std::ostringstream text;
+    const CDB_CHIP_DB_ENTRY& chip = *FITCC_ENV::get_env()->get_chip_db_entry();
+    CUT_ATOM_DUMPER(chip).dump_netlist(*chip.get_atom_netlist(), text);
+    return std::move(text).str();
+}
+
+std::string directives_dump()
+{
+    std::ostringstream text;
+    A2C_INTERFACE::get_or_create_instance()->debug_dump(*FITCC_ENV::get_env()->get_atom_netlist(), text);
+    return std::move(text).str();
+}
+
+bool write_dump(const std::string& file, const std::string& text)
 {
     try {
-        fio_write_file(file, text.view());
+        fio_write_file(file, text);
         return true;
     } catch (const USER_ERROR& error) {
         ftcl_eco_post_error("ECO: %s", error.what());
@@ -230,18 +252,14 @@ bool write_dump(const std::string& file, const std::ostringstream& text)
     }
 }
 
-bool dump_directives(const std::string& file)
-{
-    std::ostringstream text;
-    A2C_INTERFACE::get_or_create_instance()->debug_dump(*FITCC_ENV::get_env()->get_atom_netlist(), text);
-    return write_dump(file, text);
-}
-
+// A dump that the user asked for and that cannot be written fails the command, as every other file that a command is
+// told to write does.
 int dump_routing(ATCL_ARGS& args)
 {
     if (!ftcl_eco_require_environment())
         return TCL_ERROR;
-    return args.ok(ftcl_eco_dump_routing(ftcl_eco_arg(args, 1)));
+    fio_write_file(ftcl_eco_arg(args, 1), routing_dump());
+    return args.ok(1);
 }
 
 int debug_dump(ATCL_ARGS& args)
@@ -249,8 +267,11 @@ int debug_dump(ATCL_ARGS& args)
     if (!ftcl_eco_require_environment())
         return TCL_ERROR;
     const std::string& base = ftcl_eco_arg(args, 1);
-    return args.ok(ftcl_eco_dump_netlist(base + ".netlist") && ftcl_eco_dump_routing(base + ".rt") &&
-                   dump_directives(base + ".directives"));
+    const auto file = [&base](const char* extension) { return fio_companion_path(base, base + extension); };
+    fio_write_file(file(".netlist"), netlist_dump());
+    fio_write_file(file(".rt"), routing_dump());
+    fio_write_file(file(".directives"), directives_dump());
+    return args.ok(1);
 }
 
 template <void (&SWITCH)(std::string_view)>
@@ -328,15 +349,10 @@ int ftcl_eco_eval_command(Tcl_Interp* interp, const std::vector<std::string>& wo
 
 bool ftcl_eco_dump_routing(const std::string& file)
 {
-    std::ostringstream text;
-    FITCC_ENV::get_env()->get_chip_db_entry()->get_routing().debug_dump(text);
-    return write_dump(file, text);
+    return write_dump(file, routing_dump());
 }
 
 bool ftcl_eco_dump_netlist(const std::string& file)
 {
-    std::ostringstream text;
-    const CDB_CHIP_DB_ENTRY& chip = *FITCC_ENV::get_env()->get_chip_db_entry();
-    CUT_ATOM_DUMPER(chip).dump_netlist(*chip.get_atom_netlist(), text);
-    return write_dump(file, text);
+    return write_dump(file, netlist_dump());
 }

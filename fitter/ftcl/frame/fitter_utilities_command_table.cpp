@@ -89,7 +89,9 @@ std::vector<ATCL_CMD> ftcl_fitter_utilities_commands()
           atcl_text("y2", "Last row").required()}},
         {"fit_report_routing_delays",
          fit_report_routing_delays,
-         "Writes the delays of the device's routing elements to a file.",
+         "Writes the delays of the device's routing elements to a file, and beside it the LUT delays to cell_ and "
+         "its name, and a histogram for each wire type to the type's name, _, the corner and .csv. Given a device, "
+         "such as /dev/null, it writes them all into it.",
          {atcl_text("output_file", "File to write").required(), atcl_text("speedgrade", "Speed grade").required()}},
         {"fit_rpt_portmap",
          fit_rpt_portmap,

@@ -180,7 +180,7 @@ TEST_F(DeviceQueries, ReportTheDelaysOfEveryWireType)
             quartiles[2];
         EXPECT_TRUE(quartiles[0] > 0 && std::ranges::is_sorted(quartiles)) << row;
 
-        const std::vector<std::string> bins = lines_of(fio_read_file(type + "_DEV_KR_1_slow_900mv_100c.csv"));
+        const std::vector<std::string> bins = lines_of(fio_read_file("out/" + type + "_DEV_KR_1_slow_900mv_100c.csv"));
         ASSERT_EQ(bins.size(), 1 + 8);
         size_t wires = 0;
         for (const std::string& bin : std::span(bins).subspan(1))
