@@ -125,7 +125,11 @@ SNAPSHOT host_snapshot_of(FIT_STAGE stage)
 void host_begin_fit(SNAPSHOT source, FIT_STAGE stage)
 {
     host_end_fit();
-    QHD_DATABASE_UTILS::load_design(source);
+    QHD_DESIGN& design = QHD_DATABASE_UTILS::load_design(source);
+    // A fit from the final snapshot, a recompile, goes on with the commits in it; any other makes the design that the
+    // commits after it are told apart from.
+    if (source != SNAPSHOT::FINAL)
+        design.set_fit_result();
     host_enter_stage(stage);
     if (!fdrgn_initialize_fitter(CMP_FACADE::get())) {
         host_end_fit();

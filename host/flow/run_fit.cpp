@@ -24,6 +24,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/vlgo_netlist_writer.h"
 #include "platform/project/assignments.h"
+#include "platform/project/fit_record.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/uncommitted_changes.h"
@@ -257,38 +258,21 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
     summary.add_time(name_of(stage), stopwatch.seconds());
 }
 
-// The ECO commits since the last fit from the source left a row for each change they stored in the fit report's change
-// folder, where those that an undo took back before the commit are marked.
-int64_t count_stored_eco_changes()
-{
-    const RDB_FOLDER_OBJECT* folder =
-        RDB_REPORT::get_report(REPORT_LABEL::FIT).get_main_folder().find_folder(RDB_ECO_CHANGE_FOLDER_NAME);
-    if (!folder)
-        return 0;
-    int64_t count = 0;
-    for (const std::unique_ptr<RDB_OBJECT>& object : folder->get_objects()) {
-        const auto* table = dynamic_cast<const RDB_TABLE_OBJECT*>(object.get());
-        const std::optional<size_t> state = table ? table->find_col_index(RDB_ECO_ITERATION_COLUMN) : std::nullopt;
-        for (size_t row = 1; state && row < table->get_number_of_rows(); ++row)
-            count += table->get_rows()[row][*state] != RDB_ECO_REVERTED;
-    }
-    return count;
-}
-
 bool replaces_eco_changes(const HOST_FIT_REQUEST& request)
 {
     return request.last == FIT_STAGE::FINALIZE && find_source(request.first) != SNAPSHOT::FINAL;
 }
 
-/// A fit that stores a new final snapshot from anything but the final one drops what ECO commits stored in it.
+/// A fit that stores a new final snapshot from anything but the final one drops what commits changed in the design that
+/// the fit of the final snapshot stored, whichever command made the change.
 void warn_of_replaced_eco_changes(const HOST_FIT_REQUEST& request)
 {
     if (!replaces_eco_changes(request))
         return;
-    if (const int64_t changes = count_stored_eco_changes(); changes > 0)
-        msg_warning("The final snapshot holds {} committed ECO change(s) that the source of this fit does not hold; "
-                    "the fit replaces them",
-                    changes);
+    if (const std::optional<QHD_FIT_CHANGES> changes = qhd_stored_changes_since_fit(); changes && changes->differs)
+        msg_warning("The final snapshot holds committed changes to {} node(s) that its fit did not make; this fit "
+                    "replaces them",
+                    changes->nodes.size());
 }
 
 /// Stores the fit. The change report goes with the design that it describes.

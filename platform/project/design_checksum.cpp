@@ -1,12 +1,14 @@
 #include "platform/project/design_checksum.h"
 
 #include "platform/core/md5.h"
+#include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,13 +33,26 @@ std::string describe_terminal(const TERMINAL* terminal)
                        terminal->get_literal_index());
 }
 
+// A parameter set to the default of its kind is the setting that none gives, so that setting a register's power-up and
+// setting it back leaves the design it was. Preservation tells a time-borrowing register by whether its pulse width and
+// borrowing are set at all, so those count as set whatever they hold.
+bool is_as_unset(const CDB_ATOM_NODE* atom, ATOM_PARAMETER parameter, int64_t value)
+{
+    if (parameter == ATOM_PARAMETER::TAINT_ID)
+        return true;
+    if (parameter == ATOM_PARAMETER::PULSE_WIDTH || parameter == ATOM_PARAMETER::TIME_BORROW)
+        return false;
+    const CDB_PARAMETER_DEFINITION* definition = CDB_ATOM_DEFINITION::of(atom->get_type()).find_parameter(parameter);
+    return value == (definition ? definition->default_value : 0);
+}
+
 // Terminals that nothing uses are left out, since an edit may create one and leave it behind.
 std::string digest_atom(const CDB_ATOM_NODE* atom)
 {
     std::vector<std::string> facts{
         fmt::format("atom {} {} {}", describe_atom(atom), atom->get_bits(), atom->get_location_index())};
     for (const auto& [parameter, value] : atom->parameters())
-        if (parameter != ATOM_PARAMETER::TAINT_ID)
+        if (!is_as_unset(atom, parameter, value))
             facts.push_back(fmt::format("parameter {} {}", enum_number(parameter), value));
     for (const auto& [key, value] : atom->metadata())
         facts.push_back(fmt::format("metadata {} {}", key, value));
@@ -80,4 +95,22 @@ std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip)
 std::string qhd_atom_checksum(const CDB_ATOM_NODE* atom)
 {
     return digest_atom(atom);
+}
+
+std::unordered_map<const CDB_ATOM_NODE*, std::string> qhd_routed_atom_checksums(const CDB_CHIP_DB_ENTRY& chip)
+{
+    const CDB_RE_ROUTING& routing = chip.get_routing();
+    std::unordered_map<const CDB_ATOM_NODE*, std::vector<std::string>> facts;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes(CDB_TRAVERSE::HIERARCHICAL))
+        facts[atom].push_back(digest_atom(atom));
+    for (RECORD_ID root : routing.roots()) {
+        if (!routing.is_port(root) || routing.is_sink(root))
+            continue;
+        if (const auto found = facts.find(routing.get_oterm(root)->get_my_node()); found != facts.end())
+            found->second.push_back(digest_tree(routing, root));
+    }
+    std::unordered_map<const CDB_ATOM_NODE*, std::string> checksums;
+    for (auto& [atom, texts] : facts)
+        checksums.emplace(atom, QTL_MD5::of_unordered(std::move(texts)));
+    return checksums;
 }

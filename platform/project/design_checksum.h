@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 class CDB_ATOM_NODE;
 class CDB_CHIP_DB_ENTRY;
@@ -11,3 +12,7 @@ std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip);
 
 /// The same for one atom, with the names of what drives it in its own netlist.
 std::string qhd_atom_checksum(const CDB_ATOM_NODE* atom);
+
+/// The same for every atom of the design, with the routes that leave it: what tells one node apart from the node that
+/// another design has in its place, where the design's checksum only tells that something differs.
+std::unordered_map<const CDB_ATOM_NODE*, std::string> qhd_routed_atom_checksums(const CDB_CHIP_DB_ENTRY& chip);

@@ -5,7 +5,9 @@
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/project/design_checksum.h"
+#include "platform/project/fit_record.h"
 #include "platform/project/qhd_database.h"
+#include "platform/project/qhd_project.h"
 #include "platform/project/store_record.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/package.h"
@@ -29,6 +31,7 @@ namespace {
 
 constexpr std::string_view SETTING = "qhd_check_design_facts";
 constexpr std::string_view REVERTED = "Reverted to checkpoint ";
+constexpr std::string_view REPLACES_CHANGES = "The final snapshot holds committed changes to ";
 // What a new process reads a snapshot with, as a user would; its words come as arguments, never as script.
 constexpr std::string_view READER_SCRIPT = R"(lassign $argv project snapshot
 project_open $project
@@ -45,8 +48,9 @@ struct FACTS {
     bool unchanged = false;
     bool restores = false;
     bool stores = false;
+    bool fits = false;
 
-    bool any() const { return changes || unchanged || restores || stores; }
+    bool any() const { return changes || unchanged || restores || stores || fits; }
 };
 
 // A call under way that is checked at its end.
@@ -56,6 +60,10 @@ struct CALL {
     int64_t changes = 0;
     uint64_t baselines = 0;
     std::unique_ptr<MSG_TEXT_WATCH> reverts;
+    std::unique_ptr<MSG_TEXT_WATCH> replaced_changes;
+    /// Whether a final snapshot that a fit of the call replaced differed from its fit's design, as a new process read
+    /// it.
+    std::optional<bool> replaced_differing;
 };
 
 // The design as the last load or commit left it, and which design that was, since a design may be replaced without
@@ -87,7 +95,7 @@ FACTS checked_facts()
     if (value.empty() || value == "off" || value == "false" || value == "no" || value == "0")
         return {};
     if (value == "on" || value == "true" || value == "yes" || value == "1" || value == "all")
-        return {true, true, true, true};
+        return {true, true, true, true, true};
     FACTS facts;
     std::string_view rest = value;
     while (!rest.empty()) {
@@ -97,6 +105,7 @@ FACTS checked_facts()
         facts.unchanged |= name == "unchanged";
         facts.restores |= name == "restores";
         facts.stores |= name == "stores";
+        facts.fits |= name == "fits";
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return facts;
@@ -270,6 +279,19 @@ void check_stores(std::string_view command, const CALL& call)
         check_store(command, *store);
 }
 
+void check_replaced_fit(std::string_view command, const CALL& call)
+{
+    if (!call.replaced_differing)
+        return;
+    const bool warned = !call.replaced_changes->texts().empty();
+    if (warned && !*call.replaced_differing)
+        broken(command, "it warned of committed changes that it replaces, yet the final snapshot that it replaced held "
+                        "the design that its fit recorded");
+    if (!warned && *call.replaced_differing)
+        broken(command, "it replaced a final snapshot that differs from the design its fit recorded, without a "
+                        "warning of the committed changes that it replaces");
+}
+
 void begin_call()
 {
     l_calls.emplace_back();
@@ -282,6 +304,7 @@ void begin_call()
         call.position = l_undo_position();
     call.changes = qhd_uncommitted_changes();
     call.reverts = std::make_unique<MSG_TEXT_WATCH>(std::string(REVERTED));
+    call.replaced_changes = std::make_unique<MSG_TEXT_WATCH>(std::string(REPLACES_CHANGES));
 }
 
 void check_call(std::string_view command, const CALL& call)
@@ -302,6 +325,8 @@ void check_call(std::string_view command, const CALL& call)
         check_restores(command, call, checksum);
     if (facts.stores)
         check_stores(command, call);
+    if (facts.fits)
+        check_replaced_fit(command, call);
 }
 
 void end_call(std::string_view command)
@@ -357,4 +382,27 @@ void qhd_note_stored_design(const FIO_PATH& path, const QHD_DESIGN& design)
     } catch (const std::bad_alloc&) {
         l_stored_checksums.erase(path); // then only whether a new process can read it is checked
     }
+}
+
+void qhd_note_final_replaced_by_fit(const FIO_PATH& path)
+{
+    if (l_calls.empty() || !checked_facts().fits || l_calls.back().replaced_differing)
+        return;
+    CALL& call = l_calls.back();
+    const std::optional<std::string> recorded = qhd_stored_fit_checksum();
+    const QHD_STORE store{QHD_PROJECT::current().get_identity(), path, SNAPSHOT::FINAL, {}};
+    if (!recorded || !can_read_in_new_process(store)) {
+        call.replaced_differing = false;
+        return;
+    }
+    const FIO_PATH scratch =
+        std::filesystem::temp_directory_path() / fmt::format("vormlin_replaced_{}_{}", getpid(), l_checked_calls);
+    const auto [status, printed] = run_reader(copy_project(store, scratch), store, scratch);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    const size_t at = printed.rfind(READER_ANSWER);
+    if (status != 0 || at == std::string::npos)
+        broken("run_fit", fmt::format("a new process cannot read the final snapshot that the fit replaces, {}: {}",
+                                      path.string(), printed));
+    call.replaced_differing = printed.substr(at + READER_ANSWER.size(), recorded->size()) != *recorded;
 }

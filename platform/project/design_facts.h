@@ -13,6 +13,8 @@
 //               counts none.
 //     restores  A call that said "Reverted to checkpoint N" leaves the design that checkpoint N had.
 //     stores    What a new process reads from each snapshot that a call stored is the design that the call stored.
+//     fits      A call that stored a fit in place of a final snapshot warned of the changes it replaces exactly where
+//               the design that a new process reads from that snapshot is not the one its fit recorded.
 //
 // They cost a checksum for each call, and a process for each call that stores, so they run only where the setting
 // qhd_check_design_facts names them, as a list, or is on for all. A broken fact is an internal error that names the
@@ -33,3 +35,6 @@ void qhd_note_design_baseline();
 /// For the commit, right after it wrote the design to that snapshot file: what the file must give back. The store's
 /// own record tells which files a call wrote.
 void qhd_note_stored_design(const FIO_PATH& path, const QHD_DESIGN& design);
+
+/// For the commit, right before it writes a design that a fit made over the final snapshot at that path.
+void qhd_note_final_replaced_by_fit(const FIO_PATH& path);

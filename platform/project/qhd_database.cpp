@@ -7,6 +7,7 @@
 #include "platform/netlist/cdb_observer.h"
 #include "platform/project/checker/check_design.h"
 #include "platform/project/design_facts.h"
+#include "platform/project/fit_record.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/routing_splitter.h"
 #include "platform/project/source_design.h"
@@ -230,6 +231,10 @@ void QHD_DATABASE_UTILS::commit_design()
     project.check_folder();
     // Every way of storing comes here. A snapshot holds the work of its stage, so that what reads it can go on from it.
     require_legal_design(design.get_chip(), snapshot);
+    if (snapshot == SNAPSHOT::FINAL && design.is_fit_result() && exists(SNAPSHOT::FINAL))
+        qhd_note_final_replaced_by_fit(get_snapshot_path(snapshot));
+    if (snapshot == SNAPSHOT::FINAL)
+        qhd_update_fit_record(design);
     qhd_write_image(get_snapshot_path(snapshot), project.get_identity(), qhd_capture_design(design));
     qhd_note_stored_design(get_snapshot_path(snapshot), design);
 
@@ -275,11 +280,16 @@ FIO_PATH QHD_DATABASE_UTILS::get_snapshot_path(SNAPSHOT snapshot)
 
 std::optional<std::string> QHD_DATABASE_UTILS::read_model(SNAPSHOT snapshot, std::string_view name)
 {
+    const std::optional<QHD_DESIGN::MODELS> models = read_models(snapshot);
+    const auto found = models ? models->find(name) : QHD_DESIGN::MODELS::const_iterator();
+    return !models || found == models->end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<QHD_DESIGN::MODELS> QHD_DATABASE_UTILS::read_models(SNAPSHOT snapshot)
+{
     if (!is_stored(snapshot))
         return std::nullopt;
-    const QHD_DESIGN::MODELS models = read_own_image(get_snapshot_path(snapshot)).models;
-    const auto found = models.find(name);
-    return found == models.end() ? std::nullopt : std::optional(found->second);
+    return read_own_image(get_snapshot_path(snapshot)).models;
 }
 
 void QHD_DATABASE_UTILS::write_model(SNAPSHOT snapshot, std::string_view name, std::string bytes)

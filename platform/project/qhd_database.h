@@ -33,6 +33,7 @@ public:
 
     /// A model of a stored snapshot, without loading it. Writing to a snapshot that does not exist does nothing.
     static std::optional<std::string> read_model(SNAPSHOT snapshot, std::string_view name);
+    static std::optional<QHD_DESIGN::MODELS> read_models(SNAPSHOT snapshot);
     static void write_model(SNAPSHOT snapshot, std::string_view name, std::string bytes);
 
     /// The seconds that reading the loaded design took, when the last load took up a design that queries had read and

@@ -61,6 +61,11 @@ public:
     void remove_model(std::string_view name) { m_models.erase(std::string(name)); }
     const MODELS& get_models() const { return m_models; }
 
+    /// Whether a fit made it from the source or an earlier stage, rather than commands that changed a stored final
+    /// design: its store as the final snapshot then records it as the design that its fit stored.
+    bool is_fit_result() const { return m_is_fit_result; }
+    void set_fit_result() { m_is_fit_result = true; }
+
 private:
     std::unique_ptr<HDB_INSTANCE_NAME> m_names;
     std::vector<std::unique_ptr<QHD_PARTITION>> m_partitions;
@@ -68,4 +73,5 @@ private:
     SNAPSHOT m_current_snapshot = SNAPSHOT::SYNTHESIZED;
     SNAPSHOT m_base_snapshot = SNAPSHOT::SYNTHESIZED;
     MODELS m_models;
+    bool m_is_fit_result = false;
 };

@@ -12,10 +12,12 @@ constexpr size_t DIGITS = 16;
 
 } // namespace
 
-QHD_SOURCE_DIGEST::QHD_SOURCE_DIGEST(const CDB_ATOM_NETLIST& netlist)
+QHD_SOURCE_DIGEST::QHD_SOURCE_DIGEST(const CDB_ATOM_NETLIST& netlist) : QHD_SOURCE_DIGEST(netlist, qhd_atom_checksum) {}
+
+QHD_SOURCE_DIGEST::QHD_SOURCE_DIGEST(const CDB_ATOM_NETLIST& netlist, const CHECKSUM& checksum)
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL))
-        m_atoms.emplace_back(qhd_atom_checksum(atom).substr(0, DIGITS), atom);
+        m_atoms.emplace_back(checksum(atom).substr(0, DIGITS), atom);
     std::sort(m_atoms.begin(), m_atoms.end());
 }
 

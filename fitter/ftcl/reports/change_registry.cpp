@@ -2,6 +2,8 @@
 
 #include "fitter/ftcl/reports/change_tables.h"
 #include "fitter/ftcl/reports/row_state.h"
+#include "platform/core/scope_guard.h"
+#include "platform/project/fit_record.h"
 #include "platform/reports/rdb_names.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_text.h"
@@ -9,10 +11,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <utility>
 
 namespace {
+
+constexpr const char NODES_NOT_AS_FITTED[] = "Nodes Not As The Fit Stored Them";
 
 constexpr const char* CHANGE_TITLES[] = {RDB_ECO_NODE_CHANGES, RDB_ECO_CONNECTION_CHANGES, RDB_ECO_LUTMAKS_CHANGES,
                                          RDB_ECO_IO_SETTING_CHANGES, RDB_ECO_PLACEMENT_CHANGES};
@@ -200,9 +205,24 @@ void FTCL_ECO_CHANGE_FILING::keep()
 
 void ftcl_eco_write_change_report()
 {
-    const RDB_FOLDER_OBJECT* folder = ftcl_eco_report_find_folder(RDB_ECO_CHANGE_FOLDER_NAME, false);
-    if (!folder || folder->empty())
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    const std::optional<QHD_FIT_CHANGES> since_fit = design ? qhd_changes_since_fit(*design) : std::nullopt;
+    if (since_fit && !since_fit->differs) {
+        std::error_code ignored; // the design is the one its fit stored again
+        std::filesystem::remove(RDB_REPORT::get_output_path("fit.eco.rpt"), ignored);
         return;
+    }
+    RDB_FOLDER_OBJECT* folder = ftcl_eco_report_find_folder(RDB_ECO_CHANGE_FOLDER_NAME, since_fit.has_value());
+    if (!folder || (folder->empty() && !since_fit))
+        return;
+    // Beside the rows of the edits, which no command but the edits writes, the nodes that differ are listed for
+    // this report alone: the next commit lists them anew.
+    const SCOPE_GUARD unlist([folder] { folder->remove(NODES_NOT_AS_FITTED); });
+    if (since_fit) {
+        RDB_TABLE_OBJECT& nodes = folder->create_table(NODES_NOT_AS_FITTED, {"Node"});
+        for (const std::string& node : since_fit->nodes)
+            nodes.add_row({node});
+    }
     const std::string title = fmt::format("Fitter ECO Change Report for {}", RDB_REPORT::get_revision_name());
     RDB_REPORT::write_output_file("fit.eco.rpt", rdb_report_to_text(*folder, title));
 }

@@ -72,5 +72,6 @@ private:
     bool m_is_kept = false;
 };
 
-// Writes the change folder, unless it is empty, to <revision>.fit.eco.rpt in the output directory.
+// Writes the change folder to <revision>.fit.eco.rpt in the output directory, so that it describes the design on disk:
+// where its fit left a record, with the nodes that are not as the fit stored them, and no report where there are none.
 void ftcl_eco_write_change_report();
