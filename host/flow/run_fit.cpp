@@ -227,7 +227,10 @@ void keep_report_of_failed_fit()
             report.write_text(path);
         else
             report.write_report();
-        msg_info("The fit report is in {}", path.string());
+        // Quiet output keeps it: the error that follows is of no use without the report that explains it.
+        MSG_POST where(MSG_POST_TYPE::INFO, fmt::format("The fit report is in {}", path.string()));
+        where.set_always_shown();
+        where.post();
     });
 }
 

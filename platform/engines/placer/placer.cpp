@@ -19,8 +19,11 @@
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace {
@@ -67,6 +70,20 @@ bool is_core(const CDB_ATOM_NODE* atom, const DEV_DEVICE& device)
     return site != DEVICE_ELEMENT::INPUT_REGISTER_SITE && site != DEVICE_ELEMENT::OUTPUT_REGISTER_SITE;
 }
 
+/// What a user calls the blocks of the ring that stand on sites of a kind.
+std::string describe_ring_sites(DEVICE_ELEMENT kind)
+{
+    switch (kind) {
+    case DEVICE_ELEMENT::IO_PAD_SITE: return "pads";
+    case DEVICE_ELEMENT::PLL_SITE: return "PLLs";
+    case DEVICE_ELEMENT::PERIPHERY_SITE: return "periphery blocks";
+    case DEVICE_ELEMENT::CLOCK_BUFFER_SITE: return "clock buffers";
+    case DEVICE_ELEMENT::CLOCK_GATE_SITE: return "clock gates";
+    case DEVICE_ELEMENT::CLOCK_PULSE_SITE: return "clock pulse blocks";
+    default: return fmt::format("{} sites", enum_name(kind));
+    }
+}
+
 /// The single groups and whole chains of a list, those with the least choice first.
 std::vector<std::span<PLACE_GROUP>> by_difficulty(std::span<PLACE_GROUP> groups)
 {
@@ -102,8 +119,10 @@ private:
     GID exact_site_of(const CDB_ATOM_NODE* atom) const;
     [[noreturn]] void fail_for_room(const CDB_ATOM_NODE* atom) const;
     void fail_early_for_room(const PACKING& packing);
-    std::pair<int64_t, int64_t> count_labs_needed() const;
+    void fail_early_for_ring_room(std::span<const PLACE_GROUP> periphery) const;
+    std::pair<int64_t, int64_t> count_labs_needed(std::span<CDB_ATOM_NODE* const> core) const;
     std::string describe_labs_needed() const;
+    std::string describe_square_with_room(int64_t labs, int64_t lutram_labs) const;
     void put_on_required_site(CDB_ATOM_NODE* atom, GID site);
     void check_required_sites();
     void commit(const PLACE_GROUP& group, const PLACE_SLOTS& slots);
@@ -114,7 +133,8 @@ private:
 
     std::vector<PLACE_GROUP> lift(std::vector<PLACE_GROUP> periphery);
     void place_bound_cells();
-    std::vector<PACKING_REQUEST> make_packing_requests() const;
+    std::vector<CDB_ATOM_NODE*> core_atoms() const;
+    std::vector<PACKING_REQUEST> make_packing_requests(std::span<CDB_ATOM_NODE* const> core) const;
     PACKING pack(const PLACE_CONNECTIONS& connections, const PLACE_SLOTS& slots, PACKING_DENSITY least_density) const;
     void check_dsp_links() const;
     void set_early_locations();
@@ -169,19 +189,19 @@ void PLACEMENT::fail_for_room(const CDB_ATOM_NODE* atom) const
                      lacks_lab ? describe_labs_needed() : "");
 }
 
-/// The LABs, and of those the LUT-RAM LABs, that the design takes when the cells still to place are packed as tightly
-/// as the fit packs them on a device that is short of LABs. Packing does not depend on the device, so a device with as
-/// many has room for the design, and one with fewer has not.
-std::pair<int64_t, int64_t> PLACEMENT::count_labs_needed() const
+/// The LABs, and of those the LUT-RAM LABs, that the design takes when the cells of the core that are still to place
+/// are packed as tightly as the fit packs them on a device that is short of LABs. Packing does not depend on the
+/// device, so a device with as many has room for the design, and one with fewer has not.
+std::pair<int64_t, int64_t> PLACEMENT::count_labs_needed(std::span<CDB_ATOM_NODE* const> core) const
 {
     std::set<GID> held;
-    for (const CDB_ATOM_NODE* atom : m_core)
+    for (const CDB_ATOM_NODE* atom : core)
         if (atom->is_placed() && is_lab_cell(atom))
             held.insert(m_device.get_place_info().get_top_level_gid(atom->get_location_index()));
     int64_t labs = std::ssize(held);
     int64_t lutram_labs = 0;
     const PLACE_CONNECTIONS connections(m_atoms, m_options.timing_driven);
-    for (const PACKING_REQUEST& request : make_packing_requests()) {
+    for (const PACKING_REQUEST& request : make_packing_requests(core)) {
         for (const PLACE_GROUP& lab : place_pack_labs(connections, request, PACKING_DENSITY::TIGHT)) {
             ++labs;
             lutram_labs += lab.needs_lutram ? 1 : 0;
@@ -195,22 +215,55 @@ std::string PLACEMENT::describe_labs_needed() const
 {
     const DEV_PARAMETERS& device = m_device.get_parameters();
     const std::array<int64_t, TILE_TYPES> tiles = DEV_FLOORPLAN(device.width, device.height).count_tiles();
-    const auto count = [&tiles](TILE_TYPE type) { return tiles[static_cast<size_t>(type)]; };
-    const int64_t labs = count(TILE_TYPE::LAB) + count(TILE_TYPE::MLAB);
-    const DEV_DEMAND demand = place_estimate_demand(*CDB_CHIP_DB_ENTRY::get()->get_atom_netlist());
-    const auto [packed_labs, lutram_labs] = count_labs_needed();
+    const int64_t labs = tiles[static_cast<size_t>(TILE_TYPE::LAB)] + tiles[static_cast<size_t>(TILE_TYPE::MLAB)];
+    const auto [packed_labs, lutram_labs] = count_labs_needed(m_core);
     const int64_t needed = std::max<int64_t>(packed_labs, labs + 1);
-    std::vector<DEV_TILE_NEED> needs = {{{TILE_TYPE::LAB, TILE_TYPE::MLAB}, needed},
+    return fmt::format(". The design needs about {} LABs, and the device has {}. {}", needed, labs,
+                       describe_square_with_room(needed, lutram_labs));
+}
+
+/// The smallest square device that has the tiles of the whole design, with `labs` LABs of which `lutram_labs` hold LUT
+/// RAM, and the options that make it.
+std::string PLACEMENT::describe_square_with_room(int64_t labs, int64_t lutram_labs) const
+{
+    const DEV_DEMAND demand = place_estimate_demand(*CDB_CHIP_DB_ENTRY::get()->get_atom_netlist());
+    std::vector<DEV_TILE_NEED> needs = {{{TILE_TYPE::LAB, TILE_TYPE::MLAB}, labs},
                                         {{TILE_TYPE::MLAB}, lutram_labs},
                                         {{TILE_TYPE::RAM}, demand.ram_blocks},
                                         {{TILE_TYPE::DSP}, demand.dsp_blocks}};
     std::ranges::copy(dev_periphery_needs(demand), std::back_inserter(needs));
-    const std::optional<int> side = dev_square_side_with_room(device, needs);
-    return fmt::format(". The design needs about {} LABs, and the device has {}. {}", needed, labs,
-                       side ? fmt::format("A device of {0}x{0} tiles has room for them: --size {0}x{0}, or "
-                                          "project_new -size {0}x{0}",
-                                          *side)
-                            : std::string("No device of the family has room for them"));
+    const std::optional<int> side = dev_square_side_with_room(m_device.get_parameters(), needs);
+    return side
+               ? fmt::format(
+                     "A device of {0}x{0} tiles has room for them: --size {0}x{0}, or project_new -size {0}x{0}", *side)
+               : std::string("No device of the family has room for them");
+}
+
+/// A ring with fewer sites of some kind than the design has blocks of that kind fails whatever the placement, so it
+/// fails before any is tried, with the counts and the smallest square that has room for all of the design.
+void PLACEMENT::fail_early_for_ring_room(std::span<const PLACE_GROUP> periphery) const
+{
+    std::map<DEVICE_ELEMENT, int64_t> needed;
+    for (const PLACE_GROUP& group : periphery)
+        if (group.kind != DEVICE_ELEMENT::NONE)
+            ++needed[group.kind];
+    std::vector<std::string> wanted;
+    std::vector<std::string> available;
+    for (const auto& [kind, count] : needed) {
+        const size_t sites = m_device.get_place_info().get_locations(kind).size();
+        if (static_cast<size_t>(count) <= sites)
+            continue;
+        wanted.push_back(fmt::format("{} {}", count, describe_ring_sites(kind)));
+        available.push_back(std::to_string(sites));
+    }
+    if (wanted.empty())
+        return;
+    const DEV_PARAMETERS& device = m_device.get_parameters();
+    const std::vector<CDB_ATOM_NODE*> core = core_atoms();
+    const auto [labs, lutram_labs] = count_labs_needed(core);
+    throw USER_ERROR("The device of {}x{} tiles is too small: the design needs {}, and the device has {}. {}",
+                     device.width, device.height, fmt::format("{}", fmt::join(wanted, " and ")),
+                     fmt::format("{}", fmt::join(available, " and ")), describe_square_with_room(labs, lutram_labs));
 }
 
 void PLACEMENT::put_on_required_site(CDB_ATOM_NODE* atom, GID site)
@@ -267,6 +320,7 @@ void PLACEMENT::place_periphery()
 std::vector<PLACE_GROUP> PLACEMENT::place_periphery_groups()
 {
     std::vector<PLACE_GROUP> groups = place_group_periphery(m_atoms);
+    fail_early_for_ring_room(groups);
     std::map<const CDB_ATOM_NODE*, GID> old_site_of;
     for (const PLACE_GROUP& group : groups) {
         for (const PLACED_ATOM& member : group.atoms) {
@@ -369,13 +423,10 @@ void PLACEMENT::fail_early_for_room(const PACKING& packing)
 /// Unplaces the core, and the pins that nothing binds. Returns the groups of those pins.
 std::vector<PLACE_GROUP> PLACEMENT::lift(std::vector<PLACE_GROUP> periphery)
 {
-    for (CDB_ATOM_NODE* atom : m_atoms) {
-        if (!is_core(atom, m_device))
-            continue;
-        m_core.push_back(atom);
+    m_core = core_atoms();
+    for (CDB_ATOM_NODE* atom : m_core)
         if (!must_stay(atom))
             atom->set_location_index(GID::NONE);
-    }
 
     std::erase_if(periphery, [](const PLACE_GROUP& group) { return group.kind != DEVICE_ELEMENT::IO_PAD_SITE; });
     for (PLACE_GROUP& pin : periphery) {
@@ -396,12 +447,20 @@ void PLACEMENT::place_bound_cells()
     check_required_sites();
 }
 
+std::vector<CDB_ATOM_NODE*> PLACEMENT::core_atoms() const
+{
+    std::vector<CDB_ATOM_NODE*> core;
+    std::ranges::copy_if(m_atoms, std::back_inserter(core),
+                         [this](const CDB_ATOM_NODE* atom) { return is_core(atom, m_device); });
+    return core;
+}
+
 /// One for each partition and area, the smallest areas first.
-std::vector<PACKING_REQUEST> PLACEMENT::make_packing_requests() const
+std::vector<PACKING_REQUEST> PLACEMENT::make_packing_requests(std::span<CDB_ATOM_NODE* const> core) const
 {
     std::vector<PACKING_REQUEST> requests;
     std::map<std::pair<const CDB_ATOM_NETLIST*, PLACE_AREA>, size_t> request_for;
-    for (CDB_ATOM_NODE* atom : m_core) {
+    for (CDB_ATOM_NODE* atom : core) {
         if (atom->is_placed() || !is_lab_cell(atom))
             continue;
         const auto [entry, is_new] =
@@ -421,7 +480,7 @@ PLACEMENT::PACKING PLACEMENT::pack(const PLACE_CONNECTIONS& connections, const P
 {
     GEN_PROFILE_SCOPE scope("PLACE", "Pack");
     PACKING packing{slots, {}, {}};
-    for (const PACKING_REQUEST& request : make_packing_requests()) {
+    for (const PACKING_REQUEST& request : make_packing_requests(m_core)) {
         const int room = packing.slots.count_free(DEVICE_ELEMENT::LAB, request.area);
         std::vector<PLACE_GROUP> labs;
         for (const PACKING_DENSITY density : {PACKING_DENSITY::ROOMY, PACKING_DENSITY::FULL, PACKING_DENSITY::TIGHT})

@@ -241,6 +241,33 @@ TEST(PLACER, SuggestsTheSmallestSquareThatHasRoom)
     const int side = std::stoi(figures[1]);
     EXPECT_EQ(failure(side, side), "") << side;
     EXPECT_THAT(failure(side - 1, side - 1), HasSubstr("too small")) << side;
+
+    // A ring with too few pads is counted as the LABs are, before anything is placed.
+    const std::string ring = random_blif({.inputs = 250, .outputs = 250, .luts = 60, .registers = 10});
+    int ring_side = 0;
+    {
+        TEST_CHIP short_of_pads(ring, {.width = 8, .height = 8});
+        const std::string unplaced = short_of_pads.checksum();
+        const std::string no_pads = place_design().failure;
+        EXPECT_EQ(short_of_pads.checksum(), unplaced);
+        ASSERT_TRUE(
+            std::regex_search(no_pads, figures,
+                              std::regex(R"(too small: the design needs (\d+) pads, and the device has (\d+)\. )"
+                                         R"(A device of (\d+)x\3 tiles has room)")))
+            << no_pads;
+        EXPECT_EQ(std::stoi(figures[1]),
+                  std::ranges::count_if(short_of_pads.top().nodes(),
+                                        [](const CDB_ATOM_NODE* atom) { return atom->is_io_pad(); }));
+        EXPECT_EQ(std::stoul(figures[2]),
+                  short_of_pads.chip().get_device().get_place_info().get_locations(DEVICE_ELEMENT::IO_PAD_SITE).size());
+        ring_side = std::stoi(figures[3]);
+    }
+    const auto ring_failure = [&ring](int width, int height) {
+        TEST_CHIP design(ring, {.width = width, .height = height});
+        return place_design().failure;
+    };
+    EXPECT_EQ(ring_failure(ring_side, ring_side), "") << ring_side;
+    EXPECT_THAT(ring_failure(ring_side - 1, ring_side - 1), HasSubstr("pads")) << ring_side;
 }
 
 TEST(PLACER, NeedsNoMoreLabsThanWereEstimated)
