@@ -80,6 +80,11 @@ std::string list_names(const std::vector<E>& values)
     throw USER_ERROR("{} takes {}, not \"{}\"", enum_name(variable.option), expected, value);
 }
 
+[[noreturn]] void refuse_integer(const VARIABLE& variable, std::string_view value)
+{
+    refuse(variable, value, fmt::format("an integer from {} to {}", variable.range.min, variable.range.max));
+}
+
 std::string_view boolean_text(const VARIABLE& variable, std::string_view value)
 {
     if (const std::optional<bool> is_on = gen_parse_bool(value))
@@ -105,9 +110,8 @@ std::string_view checked_text(const VARIABLE& variable, std::string_view value)
     case TYPE::BOOLEAN: return boolean_text(variable, value);
     case TYPE::CHOICE: return choice_text(variable, value);
     case TYPE::INTEGER:
-        // The range is the device's, so it is the fitter that enforces it.
         if (!gen_parse_number<int>(value))
-            refuse(variable, value, fmt::format("an integer from {} to {}", variable.range.min, variable.range.max));
+            refuse_integer(variable, value);
         break;
     case TYPE::FAMILY_CODE:
         if (const std::optional<FAMILY> family = parse_name_or_number<FAMILY>(value))
@@ -240,6 +244,14 @@ bool acf_variable_includes_family(PROJECT_OPTION option, FAMILY family)
     case PROJECT_OPTION::FABRIC_REGISTER_LOCATION: return family == FAMILY::KR || family == FAMILY::QZ;
     default: return family != FAMILY::NONE;
     }
+}
+
+void acf_check_new_value(PROJECT_OPTION option, std::string_view value)
+{
+    const VARIABLE& variable = variable_of(option);
+    const std::optional<int> number = gen_parse_number<int>(value);
+    if (variable.type == TYPE::INTEGER && number && !variable.range.contains(*number))
+        refuse_integer(variable, value);
 }
 
 std::optional<ACF_INTEGER_RANGE> acf_get_integer_range_for_variable(PROJECT_OPTION option)

@@ -67,5 +67,8 @@ struct ACF_INTEGER_RANGE {
 /// By name or number. Throws USER_ERROR.
 PROJECT_OPTION acf_parse_variable(std::string_view text);
 bool acf_variable_includes_family(PROJECT_OPTION option, FAMILY family);
+/// Refuses, with USER_ERROR, a value that a fit would refuse, such as an integer outside the option's range. Only a new
+/// value is judged so: a stored project keeps the values that it holds, and the fit judges them.
+void acf_check_new_value(PROJECT_OPTION option, std::string_view value);
 /// Nothing unless the option takes an integer. The ranges are the same in every family.
 std::optional<ACF_INTEGER_RANGE> acf_get_integer_range_for_variable(PROJECT_OPTION option);

@@ -3,10 +3,13 @@
 #include "platform/core/internal_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/scope_guard.h"
+#include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/blif_reader.h"
 #include "platform/placement/block_legality.h"
+#include "platform/project/assignment_targets.h"
+#include "platform/project/assignments.h"
 #include "platform/project/qhd_database.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/timing/tdb_manager.h"
@@ -44,6 +47,22 @@ std::string folder_hint(std::string_view path)
     return fmt::format("; to name the project of the folder {}{}, write {}", path, FOLDER_SUFFIX, path);
 }
 
+/// "; the closest project is b12", for a name near that of a project in the folder.
+std::string closest_project_hint(const FIO_PATH& directory, std::string_view name)
+{
+    std::vector<std::string> projects;
+    std::error_code unreadable;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, unreadable)) {
+        const std::string folder = entry.path().filename().string();
+        std::error_code ignored;
+        if (folder.ends_with(FOLDER_SUFFIX) && folder.size() > FOLDER_SUFFIX.size() && entry.is_directory(ignored))
+            projects.push_back(folder.substr(0, folder.size() - FOLDER_SUFFIX.size()));
+    }
+    std::ranges::sort(projects);
+    const std::vector<std::string> closest = gen_closest_words(name, projects, 1);
+    return closest.empty() ? std::string() : "; " + gen_closest_phrase(closest, "the closest", "project");
+}
+
 /// A project is named by its name, or by a path whose last part is its name.
 std::string name_of(std::string_view path)
 {
@@ -71,20 +90,6 @@ struct CHECKED_SOURCE {
     std::string text;
     DEV_DEMAND demand;
 };
-
-/// A cell of the source cannot be a partition. A name that it lacks may come with the next update, and the fit asks
-/// again.
-void check_can_be_partition(const FIO_PATH& source, std::string_view instance)
-{
-    SCOPE_GUARD keep_ids([next_id = CDB_ATOM_NODE::get_next_id()] { CDB_ATOM_NODE::reset_next_id(next_id); });
-    HDB_INSTANCE_NAME root;
-    const BLIF_DESIGN design = blif_read_file(source, &root);
-    if (std::ranges::find(design.instances, instance) != design.instances.end())
-        return;
-    for (const CDB_ATOM_NODE* atom : design.top->nodes())
-        if (atom->get_string_hpath() == instance)
-            throw USER_ERROR("{} is a cell, not an instance of a model, so it cannot be a partition", instance);
-}
 
 void rename_folder(const FIO_PATH& from, const FIO_PATH& to)
 {
@@ -273,9 +278,11 @@ void QHD_PROJECT::publish_draft()
 QHD_PROJECT& QHD_PROJECT::open(std::string_view path, const std::function<void()>& before_closing)
 {
     QHD_PROJECT project(path);
-    if (std::error_code ignored; !fs::exists(project.m_folder, ignored))
+    if (std::error_code ignored; !fs::exists(project.m_folder, ignored)) {
+        const std::string hint = folder_hint(path);
         throw USER_ERROR("There is no project {} in {}{}", project.m_name, project.m_directory.string(),
-                         folder_hint(path));
+                         hint.empty() ? closest_project_hint(project.m_directory, project.m_name) : hint);
+    }
     // The project that is open here keeps its lock until it is closed, so that it can still store its reports.
     QHD_PROJECT_LOCK lock =
         is_open(path) ? l_project->m_lock.share() : QHD_PROJECT_LOCK(project.m_folder, project.m_name);
@@ -360,16 +367,18 @@ void QHD_PROJECT::set_assignment(PROJECT_OPTION option, std::string_view value, 
 {
     QHD_PROJECT_FILE file = m_file;
     file.assignments.set(option, value, instance);
+    if (!value.empty()) {
+        acf_check_new_value(option, value);
+        if (!instance.empty())
+            qhd_check_assignment_target(get_source_path(), option, instance);
+    }
     if (option == PROJECT_OPTION::FAMILY) {
         const HDB_OPTION* family = file.assignments.find(option);
         if (!family || family->get_string_value() != enum_name(m_file.device.family))
             throw USER_ERROR("The family is chosen when a project is made; use project_new -family");
     }
-    if (option == PROJECT_OPTION::PARTITION) {
-        if (!value.empty())
-            check_can_be_partition(get_source_path(), instance);
+    if (option == PROJECT_OPTION::PARTITION)
         file.current_snapshots.erase(SNAPSHOT::SYNTHESIZED);
-    }
     store(std::move(file));
     ACF_MANAGER::get().set(option, value, instance);
 }

@@ -2,6 +2,7 @@
 #include "platform/core/debug_channel.h"
 #include "platform/core/enums/device_trait.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/assignments.h"
 #include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_cell_model.h"
 #include "tests/support/test_fit.h"
@@ -68,15 +69,22 @@ TEST(DelayChains, TheSettingBalancesSetupAndHold)
     }
 }
 
+// set_assignment refuses both, but a project stored before it judged them may hold them.
 TEST(DelayChains, ASettingThatCannotBeMadeFailsPreparation)
 {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"-to a INPUT_DELAY_CHAIN 64", "INPUT_DELAY_CHAIN on pin a to 64 -- legal setting range is from 0 to 63"},
-        {"-to a OUTPUT_DELAY_CHAIN 1", "OUTPUT_DELAY_CHAIN to 1 -- option is not used on pin a"},
+    struct CASE {
+        PROJECT_OPTION option;
+        std::string_view value;
+        std::string_view error;
     };
-    for (const auto& [assignment, error] : cases) {
+    const CASE cases[] = {
+        {PROJECT_OPTION::INPUT_DELAY_CHAIN, "64",
+         "INPUT_DELAY_CHAIN on pin a to 64 -- legal setting range is from 0 to 63"},
+        {PROJECT_OPTION::OUTPUT_DELAY_CHAIN, "1", "OUTPUT_DELAY_CHAIN to 1 -- option is not used on pin a"},
+    };
+    for (const auto& [option, value, error] : cases) {
         TEST_FIT fit(INPUT_REGISTERS);
-        fit.tcl(fmt::format("set_assignment {}", assignment));
+        ACF_MANAGER::get().set(option, value, "a");
         EXPECT_FALSE(fit.run_to(FIT_STAGE::PLAN));
         EXPECT_THAT(fit.messages.text(), testing::HasSubstr(error));
         std::filesystem::create_directory("next");
