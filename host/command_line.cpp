@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -162,6 +163,10 @@ void parse(CLI::App& app, std::vector<std::string> arguments, HOST_OPTIONS& opti
 
     using MODE = HOST_OPTIONS::MODE;
     options.mode = *script ? MODE::SCRIPT : *shell ? MODE::SHELL : *eco ? MODE::ECO : MODE::FIT;
+    if (options.mode == MODE::FIT && gen_tolower(std::filesystem::path(input).extension().string()) == ".sdc")
+        throw USER_ERROR("{} holds timing constraints, not a design: give the design's BLIF file, and the constraints "
+                         "with --sdc {}",
+                         gen_printable(input), gen_printable(input));
     if (*input_option)
         options.words = {input};
     else if (!*script && !*shell)

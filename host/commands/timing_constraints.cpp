@@ -7,6 +7,7 @@
 #include "platform/project/qhd_project.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
+#include "platform/tcl/script_call.h"
 #include "platform/tcl/unknown_command.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,9 +34,22 @@ constexpr double MAX_NANOSECONDS = 100'000;
 /// A file that reads itself, directly or by way of others, is refused at once, so that its error does not hold a
 /// prefix for each of a thousand levels.
 std::vector<std::filesystem::path> l_files_being_read;
+/// The same files as read_sdc was given them, as its errors and the warnings of their commands name them.
+std::vector<std::string> l_paths_being_read;
 /// What the files have made of the constraints so far. A command that reads the design anew, after the file changed
 /// the project, gives the timer the project's constraints, which do not have them yet.
 SDC_CONSTRAINTS l_read_constraints;
+
+/// A warning of a command that a constraints file runs says where the file has it, as its errors do.
+void warn(const ATCL_ARGS& args, std::string_view text)
+{
+    const std::optional<ATCL_SCRIPT_CALL> call =
+        l_paths_being_read.empty() ? std::nullopt : atcl_innermost_script_call(args.interp());
+    if (call)
+        msg_warning("{}:{}: {}", l_paths_being_read.back(), call->line, text);
+    else
+        msg_warning("{}", text);
+}
 
 PICOSECONDS to_picoseconds(const ATCL_ARGS& args, double nanoseconds)
 {
@@ -205,9 +220,11 @@ int source_file(Tcl_Interp* interp, const std::string& path)
     if (std::ranges::find(l_files_being_read, file) != l_files_being_read.end())
         throw USER_ERROR("read_sdc: {} is being read already, and would read itself without end", path);
     l_files_being_read.push_back(file);
+    l_paths_being_read.push_back(path);
     const ATCL_USER_SCRIPT_SPAN script(interp);
     const int code = Tcl_EvalFile(interp, path.c_str());
     l_files_being_read.pop_back();
+    l_paths_being_read.pop_back();
     return code;
 }
 
@@ -216,11 +233,9 @@ constexpr std::string_view SUPPORTED_ONES = "docs/timing.md lists those that are
 
 /// SDC commands that a file in the usual SDC may hold and that nothing here does.
 const ATCL_UNSUPPORTED_COMMANDS
-    l_unsupported({"all_clocks",
-                   "all_registers",
+    l_unsupported({"all_registers",
                    "create_generated_clock",
                    "create_voltage_area",
-                   "current_design",
                    "current_instance",
                    "get_lib_cells",
                    "get_lib_pins",
@@ -236,16 +251,13 @@ const ATCL_UNSUPPORTED_COMMANDS
                    "set_data_check",
                    "set_disable_timing",
                    "set_drive",
-                   "set_driving_cell",
                    "set_fanout_load",
                    "set_hierarchy_separator",
                    "set_ideal_latency",
                    "set_ideal_network",
                    "set_ideal_transition",
-                   "set_input_transition",
                    "set_level_shifter_strategy",
                    "set_level_shifter_threshold",
-                   "set_load",
                    "set_logic_dc",
                    "set_logic_one",
                    "set_logic_zero",
@@ -253,7 +265,6 @@ const ATCL_UNSUPPORTED_COMMANDS
                    "set_max_capacitance",
                    "set_max_delay",
                    "set_max_dynamic_power",
-                   "set_max_fanout",
                    "set_max_leakage_power",
                    "set_max_time_borrow",
                    "set_max_transition",
@@ -263,11 +274,9 @@ const ATCL_UNSUPPORTED_COMMANDS
                    "set_multicycle_path",
                    "set_operating_conditions",
                    "set_port_fanout_number",
-                   "set_propagated_clock",
                    "set_resistance",
                    "set_sense",
                    "set_timing_derate",
-                   "set_units",
                    "set_voltage",
                    "set_wire_load_min_block_size",
                    "set_wire_load_mode",
@@ -297,7 +306,7 @@ void find_unsupported(Tcl_Interp* interp, std::string_view file, std::string_vie
         const std::span<const Tcl_Token> tokens(parse.tokenPtr, static_cast<size_t>(parse.numTokens));
         if (parse.numWords > 0 && tokens[0].type == TCL_TOKEN_SIMPLE_WORD) {
             const std::string name(tokens[1].start, static_cast<size_t>(tokens[1].size));
-            if (ATCL_UNSUPPORTED_COMMANDS::reason_for(name) && !Tcl_FindCommand(interp, name.c_str(), nullptr, 0))
+            if (l_unsupported.declares(name) && !Tcl_FindCommand(interp, name.c_str(), nullptr, 0))
                 found.push_back({line_at(parse.commandStart), name});
         }
         for (const Tcl_Token& token : tokens)
@@ -402,8 +411,8 @@ int answer_matches(const ATCL_ARGS& args, KIND kind, const TIMING_NAMES& known)
             }
         }
         if (!has_match)
-            msg_warning("{}: nothing matches \"{}\"{}", args.command().name, pattern,
-                        closest_phrase(kind, pattern, names));
+            warn(args, fmt::format("{}: nothing matches \"{}\"{}", args.command().name, pattern,
+                                   closest_phrase(kind, pattern, names)));
     }
     return answer_with_collection(args, kind, matches);
 }
@@ -420,6 +429,59 @@ int all_ports(ATCL_ARGS& args)
 {
     const QHD_DESIGN_SCOPE design(FOR_CONSTRAINTS);
     return answer_with_collection(args, KIND::PORT, timing_port_names(OUTPUTS).get());
+}
+
+int all_clocks(ATCL_ARGS& args)
+{
+    const QHD_DESIGN_SCOPE design(FOR_CONSTRAINTS);
+    return answer_with_collection(args, KIND::CLOCK, timing_names(KIND::CLOCK).get());
+}
+
+/// SDC commands that a usual file holds and that cannot change timing on this device, with the reason. Each is taken
+/// with a warning that says so, and a file that holds them fits as it stands.
+constexpr std::pair<std::string_view, std::string_view> WITHOUT_EFFECT[] = {
+    {"current_design", "the constraints are those of the project's one design"},
+    {"set_units", "the only units that count here are those of time, and they are nanoseconds"},
+    {"set_propagated_clock", "clocks are always propagated"},
+    {"set_load", "the device has no loads"},
+    {"set_max_fanout", "the device has no fanout rules"},
+    {"set_driving_cell", "the device has no drive strengths"},
+    {"set_input_transition", "no delay here depends on a transition time"},
+};
+
+void warn_without_effect(const ATCL_ARGS& args)
+{
+    const std::string_view name = args.command().name;
+    const auto* found = std::ranges::find(WITHOUT_EFFECT, name, &std::pair<std::string_view, std::string_view>::first);
+    warn(args, fmt::format("{} changes no timing and is left out: {}", name, found->second));
+}
+
+int without_effect(ATCL_ARGS& args)
+{
+    warn_without_effect(args);
+    return args.ok();
+}
+
+// Names the design that later commands constrain, and answers it; there is only the project's.
+int current_design(ATCL_ARGS& args)
+{
+    warn_without_effect(args);
+    if (args.is_option_given("design"))
+        atcl_set_result(args.interp(), args.get_one_arg_option("design"));
+    return args.ok();
+}
+
+// Units of time other than the system's own would change every time of the file, so they are refused.
+int set_units(ATCL_ARGS& args)
+{
+    if (args.is_option_given("time")) {
+        const std::string unit = gen_tolower(args.get_one_arg_option("time"));
+        if (unit != "ns" && unit != "1ns")
+            throw USER_ERROR("set_units: times are in nanoseconds here, so -time takes ns, not \"{}\"",
+                             args.get_one_arg_option("time"));
+    }
+    warn_without_effect(args);
+    return args.ok();
 }
 
 int foreach_in_collection(ATCL_ARGS& args)
@@ -502,8 +564,51 @@ const ATCL_GLOBAL_COMMANDS l_commands({
     {"get_clocks", get_objects<KIND::CLOCK>, "Lists clocks.", {patterns_option()}},
     {"get_ports", get_objects<KIND::PORT>, "Lists ports of the device.", {patterns_option()}},
     {"get_cells", get_objects<KIND::CELL>, "Lists registers and other cells.", {patterns_option()}},
+    {"all_clocks", all_clocks, "Lists the clocks."},
     {"all_inputs", all_ports<false>, "Lists the input ports."},
     {"all_outputs", all_ports<true>, "Lists the output ports."},
+    {"current_design",
+     current_design,
+     "Changes nothing, with a warning: the constraints are those of the project's one design.",
+     {atcl_text("design", "Name of a design").positional().optional()}},
+    {"set_units",
+     set_units,
+     "Changes nothing, with a warning, where the time unit is nanoseconds, the one here; refuses any other.",
+     {atcl_text("time", "ns"), atcl_text("capacitance", "Any unit; nothing here has loads"),
+      atcl_text("resistance", "Any unit"), atcl_text("voltage", "Any unit"), atcl_text("current", "Any unit"),
+      atcl_text("power", "Any unit")}},
+    {"set_propagated_clock",
+     without_effect,
+     "Changes nothing, with a warning: clocks are always propagated.",
+     {atcl_text("objects", "Clocks, ports or cells").positional()}},
+    {"set_load",
+     without_effect,
+     "Changes nothing, with a warning: the device has no loads.",
+     {atcl_flag("min", "For the shortest paths"), atcl_flag("max", "For the longest paths"),
+      atcl_flag("pin_load", "A load of the pins"), atcl_flag("wire_load", "A load of the wires"),
+      atcl_flag("subtract_pin_load", "Less the load of the pins"), atcl_text("capacitance", "The load").positional(),
+      atcl_text("objects", "Ports or nets").positional()}},
+    {"set_max_fanout",
+     without_effect,
+     "Changes nothing, with a warning: the device has no fanout rules.",
+     {atcl_text("fanout", "The most sinks").positional(), atcl_text("objects", "Ports or designs").positional()}},
+    {"set_driving_cell",
+     without_effect,
+     "Changes nothing, with a warning: the device has no drive strengths.",
+     {atcl_text("lib_cell", "The cell"), atcl_text("library", "Its library"), atcl_text("pin", "Its output pin"),
+      atcl_text("from_pin", "Its input pin"), atcl_text("multiply_by", "A factor of its drive"),
+      atcl_flag("dont_scale", "Without scaling"), atcl_flag("no_design_rule", "Without its design rules"),
+      atcl_text("input_transition_rise", "In nanoseconds"), atcl_text("input_transition_fall", "In nanoseconds"),
+      atcl_text("clock", "The clock"), atcl_flag("clock_fall", "Its falling edge"), atcl_flag("rise", "For rises"),
+      atcl_flag("fall", "For falls"), atcl_flag("min", "For the shortest paths"),
+      atcl_flag("max", "For the longest paths"), atcl_text("objects", "Input ports").positional()}},
+    {"set_input_transition",
+     without_effect,
+     "Changes nothing, with a warning: no delay here depends on a transition time.",
+     {atcl_flag("rise", "For rises"), atcl_flag("fall", "For falls"), atcl_flag("min", "For the shortest paths"),
+      atcl_flag("max", "For the longest paths"), atcl_text("clock", "The clock"),
+      atcl_flag("clock_fall", "Its falling edge"), atcl_text("transition", "In nanoseconds").positional(),
+      atcl_text("objects", "Input ports").positional()}},
     {"foreach_in_collection",
      foreach_in_collection,
      "Runs a script for each element of a collection.",

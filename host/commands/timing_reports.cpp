@@ -6,6 +6,7 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/reports/rdb_text.h"
 #include "platform/tcl/package.h"
+#include "platform/tcl/unknown_command.h"
 #include "platform/timing/sta_reports.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -215,6 +216,10 @@ std::vector<ATCL_OPTION> with_check_options(std::vector<ATCL_OPTION> options)
                                      atcl_flag("removal", "Hold checks of asynchronous clears")});
     return with_panel_options(std::move(options));
 }
+
+/// What other timers call the reports here, for a user who knows them.
+const ATCL_UNSUPPORTED_COMMANDS l_counterparts({"report_checks"},
+                                               "is another timer's command: here the path report is report_timing");
 
 const ATCL_GLOBAL_COMMANDS l_commands({
     {"worst_slack",

@@ -35,13 +35,14 @@ std::string first_word(std::string_view command)
     return std::string(command.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
-std::optional<ATCL_SCRIPT_CALL> find_outermost_call(Tcl_Interp* interp)
+std::optional<ATCL_SCRIPT_CALL> find_call(Tcl_Interp* interp, bool is_outermost)
 {
     const std::optional<Tcl_Obj*> top = frame_at(interp, 0);
     int levels = 0;
     if (!top || Tcl_GetIntFromObj(nullptr, *top, &levels) != TCL_OK)
         return std::nullopt;
-    for (int level = 1; level < levels; ++level) {
+    for (int step = 1; step < levels; ++step) {
+        const int level = is_outermost ? step : levels - step;
         const std::optional<Tcl_Obj*> found = frame_at(interp, level);
         if (!found)
             return std::nullopt;
@@ -58,20 +59,30 @@ std::optional<ATCL_SCRIPT_CALL> find_outermost_call(Tcl_Interp* interp)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<ATCL_SCRIPT_CALL> atcl_outermost_script_call(Tcl_Interp* interp)
+std::optional<ATCL_SCRIPT_CALL> find_call_keeping_state(Tcl_Interp* interp, bool is_outermost)
 {
     if (!interp)
         return std::nullopt;
     const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
     std::optional<ATCL_SCRIPT_CALL> call;
     try {
-        call = find_outermost_call(interp);
+        call = find_call(interp, is_outermost);
     } catch (...) {
         Tcl_RestoreInterpState(interp, state);
         throw;
     }
     Tcl_RestoreInterpState(interp, state);
     return call;
+}
+
+} // namespace
+
+std::optional<ATCL_SCRIPT_CALL> atcl_outermost_script_call(Tcl_Interp* interp)
+{
+    return find_call_keeping_state(interp, true);
+}
+
+std::optional<ATCL_SCRIPT_CALL> atcl_innermost_script_call(Tcl_Interp* interp)
+{
+    return find_call_keeping_state(interp, false);
 }

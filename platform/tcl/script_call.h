@@ -17,3 +17,6 @@ struct ATCL_SCRIPT_CALL {
 
 // Leaves the interpreter's result and error state as they were.
 std::optional<ATCL_SCRIPT_CALL> atcl_outermost_script_call(Tcl_Interp* interp);
+// The innermost call that a file evaluated, as that of a command in a file that a script read; nothing where no file is
+// being evaluated.
+std::optional<ATCL_SCRIPT_CALL> atcl_innermost_script_call(Tcl_Interp* interp);

@@ -118,3 +118,8 @@ std::optional<std::string> ATCL_UNSUPPORTED_COMMANDS::reason_for(std::string_vie
             return fmt::format("{} {}", name, table->m_reason);
     return std::nullopt;
 }
+
+bool ATCL_UNSUPPORTED_COMMANDS::declares(std::string_view name) const
+{
+    return std::ranges::find(m_names, name) != m_names.end();
+}

@@ -31,6 +31,8 @@ public:
     static std::optional<std::string> reason_for(std::string_view name);
     // Every declared name.
     static std::vector<std::string> names();
+    // Whether this table declares the name.
+    bool declares(std::string_view name) const;
 
 private:
     std::vector<std::string_view> m_names;
