@@ -1,6 +1,7 @@
 #include "host/commands/timing_objects.h"
 #include "platform/core/messages.h"
 #include "platform/core/user_error.h"
+#include "platform/project/fit_constraints.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
 #include "platform/reports/rdb_report.h"
@@ -66,9 +67,13 @@ class TIMED_DESIGN {
 public:
     TIMED_DESIGN() : m_was_loaded(QHD_DESIGN::get() != nullptr)
     {
+        const std::string& project = QHD_PROJECT::current().get_revision_name();
+        if (qhd_was_fitted_under_other_constraints(QHD_DESIGN::current(), TDB_MANAGER::get()->get_constraints()))
+            msg_warning("The fit of project {} was made under other timing constraints than the current ones, by "
+                        "which this times it",
+                        project);
         if (m_was_loaded)
             return;
-        const std::string& project = QHD_PROJECT::current().get_revision_name();
         if (const SNAPSHOT snapshot = QHD_DATABASE_UTILS::get_latest_snapshot(); snapshot == SNAPSHOT::SYNTHESIZED)
             msg_warning("No fit of project {} is stored: this times its source, which is neither placed nor routed",
                         project);
