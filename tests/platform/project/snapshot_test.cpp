@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_journal.h"
 #include "platform/project/checker/check_design.h"
 #include "platform/project/checker/checked_design.h"
+#include "platform/project/init_files.h"
 #include "platform/project/storage/design_image.h"
 #include "platform/project/storage/sealed_file.h"
 #include "platform/project/store_record.h"
@@ -100,6 +101,36 @@ TEST_F(SNAPSHOTS, BringBackEverything)
     EXPECT_TRUE(loaded.find_partition("c")->is_debug() && loaded.find_partition("c")->is_preserved());
     EXPECT_EQ(*loaded.find_model("m"), "bytes");
     EXPECT_EQ(TDB_MANAGER::get()->get_borrow_db().at(id)[3], 4);
+}
+
+// A memory file's digest is stored with the design, so a restore takes it back with the contents. Where no history is
+// kept, as when a source is read, a model's change leaves the history that there is, which a netlist's change ends.
+TEST_F(SNAPSHOTS, AMemoryFilesDigestGoesBackWithARestoreAndEndsNoHistory)
+{
+    QHD_DESIGN& design = QHD_DESIGN::current();
+    CDB_JOURNAL& journal = CDB_JOURNAL::get();
+    const QHD_INIT_FILE file{"words.mif", "words.mif", {}};
+    fio_write_file(file.path, "WIDTH=4; DEPTH=4; DATA_RADIX=BIN;\nCONTENT BEGIN\n0 : 0001;\nEND;\n");
+    const std::string model = "init_file:" + file.name;
+    {
+        const CDB_JOURNAL::SESSION session;
+        const CHECKPOINT_ID before = journal.get_checkpoint();
+        qhd_load_init_file(design, file);
+        ASSERT_NE(design.find_model(model), nullptr);
+        journal.restore(before);
+        EXPECT_EQ(design.find_model(model), nullptr);
+    }
+
+    ASSERT_FALSE(journal.is_recording());
+    const CHECKPOINT_ID kept = journal.get_checkpoint();
+    qhd_load_init_file(design, file);
+    EXPECT_TRUE(journal.can_restore(kept));
+    for (CDB_ATOM_NODE* atom : design.get_top_netlist()->nodes(CDB_TRAVERSE::FLATTEN))
+        if (atom->is_lcell()) {
+            atom->set_lutmask(~atom->get_lutmask());
+            break;
+        }
+    EXPECT_FALSE(journal.can_restore(kept));
 }
 
 TEST_F(SNAPSHOTS, ChecksumSeesEachKindOfChange)
