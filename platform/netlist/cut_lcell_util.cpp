@@ -1,6 +1,7 @@
 #include "platform/netlist/cut_lcell_util.h"
 
 #include "platform/core/internal_error.h"
+#include "platform/netlist/cdb_atom_definition.h"
 
 #include <algorithm>
 
@@ -26,6 +27,12 @@ bool is_connected(const CDB_ATOM_NODE* atom, INPUT_PORT port)
     return iterm && iterm->is_connected();
 }
 
+bool floats_high(const CDB_ATOM_NODE* atom, INPUT_PORT port)
+{
+    const CDB_INPUT_DEFINITION* input = CDB_ATOM_DEFINITION::of(atom->get_type()).find_input_port(port);
+    return input && input->floats_high;
+}
+
 bool drives(const CDB_ATOM_NODE* atom, OUTPUT_PORT port)
 {
     const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(port);
@@ -37,12 +44,13 @@ bool has_chain_output(const CDB_ATOM_NODE* atom)
     return drives(atom, OUTPUT_PORT::COUT) || drives(atom, OUTPUT_PORT::SHAREOUT) || drives(atom, OUTPUT_PORT::LM_COUT);
 }
 
-bool uses_only_connected_inputs(const CDB_ATOM_NODE* atom, const CDB_LUTMASK& half, const LUT_HALF_PORTS& ports)
+void add_unconnected_inputs(const CDB_ATOM_NODE* atom, const CDB_LUTMASK& half, const LUT_HALF_PORTS& ports,
+                            std::vector<INPUT_PORT>& unconnected)
 {
     for (int input = 0; input < std::ssize(ports); ++input)
-        if (half.depends_on(input) && !is_connected(atom, ports[input]))
-            return false;
-    return true;
+        if (half.depends_on(input) && !is_connected(atom, ports[input]) &&
+            std::ranges::find(unconnected, ports[input]) == unconnected.end())
+            unconnected.push_back(ports[input]);
 }
 
 uint64_t invert_in_half(const CDB_LUTMASK& half, const LUT_HALF_PORTS& ports, INPUT_PORT port)
@@ -106,15 +114,28 @@ LUT_HALF_PORTS CUT_LCELL_UTIL::get_high_half_ports(const CDB_ATOM_NODE* atom)
     return get_low_half_ports(atom);
 }
 
-bool CUT_LCELL_UTIL::all_lutmask_inputs_connected(const CDB_ATOM_NODE* atom)
+std::vector<INPUT_PORT> CUT_LCELL_UTIL::get_unconnected_lutmask_inputs(const CDB_ATOM_NODE* atom)
 {
     const CDB_LUTMASK mask = get_lutmask(atom);
     const bool chooses_half = atom->is_logic_module() ? drives(atom, OUTPUT_PORT::COMBOUT) : !is_arithmetic(atom);
     const INPUT_PORT select = atom->is_logic_module() ? LM_F : is_extended(atom) ? DATAH : DATAF;
+    std::vector<INPUT_PORT> unconnected;
     if (chooses_half && mask.depends_on(SELECT_INPUT) && !is_connected(atom, select))
-        return false;
-    return uses_only_connected_inputs(atom, mask.low_half(), get_low_half_ports(atom)) &&
-           uses_only_connected_inputs(atom, mask.high_half(), get_high_half_ports(atom));
+        unconnected.push_back(select);
+    add_unconnected_inputs(atom, mask.low_half(), get_low_half_ports(atom), unconnected);
+    add_unconnected_inputs(atom, mask.high_half(), get_high_half_ports(atom), unconnected);
+    return unconnected;
+}
+
+CDB_LUTMASK CUT_LCELL_UTIL::get_lutmask_of_connected_inputs(const CDB_ATOM_NODE* atom)
+{
+    CDB_LUTMASK mask = get_lutmask(atom);
+    for (int input = 0; input < CDB_LUTMASK::MAX_INPUTS; ++input) {
+        const INPUT_PORT port = lcell_data_port(input);
+        if (!is_connected(atom, port))
+            mask = mask.cofactor(input, floats_high(atom, port));
+    }
+    return mask;
 }
 
 CDB_ATOM_ITERM* CUT_LCELL_UTIL::get_wire_lut_input(const CDB_ATOM_NODE* atom)

@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_lutmask.h"
 
 #include <array>
+#include <vector>
 
 constexpr INPUT_PORT lcell_data_port(int input)
 {
@@ -39,8 +40,15 @@ public:
     static LUT_HALF_PORTS get_low_half_ports(const CDB_ATOM_NODE* atom);
     static LUT_HALF_PORTS get_high_half_ports(const CDB_ATOM_NODE* atom);
 
-    /// Whether the mask depends on no input that is unconnected.
-    static bool all_lutmask_inputs_connected(const CDB_ATOM_NODE* atom);
+    /// The inputs that the mask depends on and that are unconnected.
+    static std::vector<INPUT_PORT> get_unconnected_lutmask_inputs(const CDB_ATOM_NODE* atom);
+    static bool all_lutmask_inputs_connected(const CDB_ATOM_NODE* atom)
+    {
+        return get_unconnected_lutmask_inputs(atom).empty();
+    }
+    /// What a plain cell computes: its mask with each unconnected input held at the level that it floats to. The mask
+    /// keeps such an input's part for a connection made later.
+    static CDB_LUTMASK get_lutmask_of_connected_inputs(const CDB_ATOM_NODE* atom);
 
     /// The only driven input of a plain cell whose mask passes it on unchanged; else null. The terminal itself may be
     /// inverted.

@@ -10,6 +10,9 @@
 #include "platform/project/assignments.h"
 #include "platform/tcl/interpreter.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 namespace {
 
 struct DELAY_CHAIN {
@@ -160,8 +163,13 @@ bool FTCL_ECO_BASIC::modify_lutmask(const std::string& node, const CDB_LUTMASK& 
 
     const uint64_t old_mask = lut->get_lutmask();
     FTCL_ECO_CONTEXT::get().vcm.set_lutmask(lut, mask.mask);
-    if (!CUT_LCELL_UTIL::all_lutmask_inputs_connected(lut)) {
-        ftcl_eco_post_msg(ftcl_msg_eco_lutmask_mod_fail(node));
+    if (const std::vector<INPUT_PORT> open = CUT_LCELL_UTIL::get_unconnected_lutmask_inputs(lut); !open.empty()) {
+        std::vector<std::string_view> names;
+        std::ranges::transform(open, std::back_inserter(names), [](INPUT_PORT port) { return enum_name(port); });
+        ftcl_eco_post_msg(ftcl_msg_eco_lutmask_mod_fail(node),
+                          fmt::format("The mask uses {}, which {} not connected: connect {} first, or leave {} out",
+                                      fmt::join(names, ", "), open.size() == 1 ? "is" : "are",
+                                      open.size() == 1 ? "it" : "them", open.size() == 1 ? "it" : "them"));
         return false;
     }
     ftcl_eco_record(ftcl_eco_report_make_lutmask_change_table("Modify LUT-mask", node, old_mask, mask.mask, equation,

@@ -57,9 +57,10 @@ bool parse_modify_lutmask(const ATCL_ARGS& args)
         const std::string equation = text.substr(EQUATION_PREFIX.size());
         ftcl_debug_print("modify_lutmask: equation is %s", equation);
         if (!mask.set_equation(equation))
-            return refuse_mask("Invalid lutmask equation", equation,
-                               stl_sprintf("An equation's inputs are A to %c, and 0 and 1 are constants",
-                                           static_cast<char>('A' + mask.num_inputs - 1)));
+            return refuse_mask(
+                "Invalid lutmask equation", equation,
+                stl_sprintf("An equation's inputs are A to %c, and VCC and GND (or 1 and 0) are constants",
+                            static_cast<char>('A' + mask.num_inputs - 1)));
         return FTCL_ECO_BASIC::modify_lutmask(node, mask, equation);
     }
     const std::optional<uint64_t> value = read_mask(gen_tolower(text));

@@ -16,6 +16,7 @@
 #include "platform/tcl/interpreter.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -92,6 +93,16 @@ bool run_script(Tcl_Interp* interp, const std::string& path, std::string& failur
     return ok;
 }
 
+/// Only checkpoints from before the script can be of use once it has ended. Where there were none, as before the commit
+/// that follows the script in `vormlin_fit --eco`, the update ends the history unannounced.
+void update_timing_after_script(bool began_with_checkpoints)
+{
+    std::optional<FTCL_ECO_CONTEXT::UNANNOUNCED_RESTARTS> unannounced;
+    if (!began_with_checkpoints)
+        unannounced.emplace();
+    update_timing(true, false);
+}
+
 int process_script(ATCL_ARGS& args)
 {
     if (!ftcl_eco_require_design())
@@ -110,6 +121,8 @@ int process_script(ATCL_ARGS& args)
             ftcl_eco_end_batch_mode();
     });
 
+    const FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing();
+    const bool began_with_checkpoints = context && !context->checkpoints.empty();
     std::string failure;
     bool ok = run_script(args.interp(), path, failure);
     // The script's error came first, and may be why the checks below fail.
@@ -131,7 +144,7 @@ int process_script(ATCL_ARGS& args)
     if (ok && mimics_legacy)
         ok = ftcl_eco_legacy_legalize();
     else if (ok)
-        update_timing(true, false);
+        update_timing_after_script(began_with_checkpoints);
     return ftcl_eco_set_bool_result(args, ok);
 }
 

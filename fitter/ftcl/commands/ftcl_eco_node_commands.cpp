@@ -25,7 +25,8 @@ public:
         return m_code == TCL_OK && atcl_get_int_result(m_args.interp()) == 1;
     }
 
-    int last_code() const { return m_code; }
+    /// The last subcommand's code, with its answer of 1 or 0 left as the result.
+    int last_code() const { return ftcl_eco_suppressible(m_code); }
     int answer() const { return ftcl_eco_without_result(m_args, ftcl_eco_suppressible(m_code)); }
 
 private:
@@ -74,6 +75,14 @@ CDB_ATOM_NODE* find_removable_node(const std::string& name)
         return node;
     ftcl_eco_post_msg(ftcl_msg_eco_cannot_remove_type(name));
     return nullptr;
+}
+
+/// A refused edit has posted why and changed nothing. As every edit, it is a Tcl error only in batch mode, where it
+/// ends the script unless errors are suppressed, so that a session's script goes on with the edits before it.
+int refused(const ATCL_ARGS& args, std::string_view answer = {})
+{
+    atcl_set_result(args.interp(), answer);
+    return ftcl_eco_suppressible(l_eco_state.batch ? TCL_ERROR : TCL_OK);
 }
 
 bool has_lost_its_route(const CDB_ATOM_NODE* node)
@@ -138,17 +147,23 @@ int create_wirelut(ATCL_ARGS& args)
 int remove_node(ATCL_ARGS& args)
 {
     const std::string& name = args.get_one_arg_option("name");
-    const CDB_ATOM_NODE* node = ftcl_eco_require_design() ? find_removable_node(name) : nullptr;
-    if (!node || !FTCL_ECO_BASIC::check_modifiable(node))
+    if (!ftcl_eco_require_design())
         return TCL_ERROR;
+    const CDB_ATOM_NODE* node = find_removable_node(name);
+    if (!node || !FTCL_ECO_BASIC::check_modifiable(node))
+        return refused(args);
 
     FTCL_ECO_ROLLBACK rollback;
     const std::string type = node->is_ff() ? "FF" : "LUT";
-    if (!STEPS(args).run({"eco", "remove_node", name}))
-        return args.error("Cannot remove node " + name);
+    if (!STEPS(args).run({"eco", "remove_node", name})) {
+        ftcl_eco_post_error("ECO: Cannot remove node %s", name);
+        return refused(args);
+    }
     delete_stranded_fabric_registers();
-    if (!FTCL_ECO_BASIC::legalize())
-        return args.error("The design cannot be legalized without node " + name);
+    if (!FTCL_ECO_BASIC::legalize()) {
+        ftcl_eco_post_error("ECO: The design cannot be legalized without node %s", name);
+        return refused(args);
+    }
     record_node("Remove", name, type);
     rollback.dismiss();
     return args.ok();
@@ -158,12 +173,14 @@ int unplace_node(ATCL_ARGS& args)
 {
     const std::string& name = args.get_one_arg_option("name");
     ftcl_debug_print("ECO: unplace_node \"%s\"", name);
-    const CDB_ATOM_NODE* node = ftcl_eco_require_design() ? find_removable_node(name) : nullptr;
-    if (!node)
+    if (!ftcl_eco_require_design())
         return TCL_ERROR;
+    const CDB_ATOM_NODE* node = find_removable_node(name);
+    if (!node)
+        return refused(args, "0");
     if (!node->is_placed()) {
         ftcl_eco_post_msg(ftcl_msg_eco_node_not_placed(name));
-        return TCL_ERROR;
+        return refused(args, "0");
     }
     const std::string location = ftcl_eco_get_node_location_name(node);
     STEPS steps(args);

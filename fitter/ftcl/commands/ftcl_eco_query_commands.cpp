@@ -128,12 +128,12 @@ int get_lutmask_equation(ATCL_ARGS& args)
     if (!node)
         return TCL_ERROR;
 
-    const CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask(node);
-    const std::string mask_text = stl_sprintf("0x%016llx", mask.mask);
     if (node->is_logic_module() || CUT_LCELL_UTIL::is_arithmetic(node) || CUT_LCELL_UTIL::is_extended(node)) {
         ftcl_eco_post_msg(ftcl_msg_eco_not_lut6_or_frac(name));
-        return args.ok(mask_text);
+        return args.ok(stl_sprintf("0x%016llx", CUT_LCELL_UTIL::get_lutmask(node).mask));
     }
-    ftcl_debug_print("Try to compute mask: %s with input num: %d", mask_text, mask.num_inputs);
+    // The equation names only connected inputs, so that modify_lutmask takes it back.
+    const CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask_of_connected_inputs(node);
+    ftcl_debug_print("Try to compute mask: 0x%016llx with input num: %d", mask.mask, mask.num_inputs);
     return args.ok(ftcl_eco_lut_mask_to_equation(mask.mask));
 }

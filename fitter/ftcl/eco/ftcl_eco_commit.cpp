@@ -272,7 +272,12 @@ int commit_design(ATCL_ARGS& args)
     history.stop_if_asked();
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
+    const std::optional<PICOSECONDS> stored_slack = l_eco_state.stored_worst_setup_slack;
+    const std::optional<PICOSECONDS> slack = skip_write || !stored_slack ? std::nullopt : ftcl_eco_worst_setup_slack();
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
+    if (code == TCL_OK && slack && *slack < *stored_slack)
+        ftcl_eco_post_message("warning", "ECO: The changes took the worst setup slack from %d ps to %d ps",
+                              *stored_slack, *slack);
     // Rows stay registered until a commit stores what they describe, since the report on disk describes the design
     // on disk.
     if (code == TCL_OK && !skip_write)

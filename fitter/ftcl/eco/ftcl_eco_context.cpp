@@ -133,7 +133,7 @@ void FTCL_ECO_CONTEXT::restart()
 void FTCL_ECO_CONTEXT::announce_restart(bool had_checkpoints)
 {
     ftcl_eco_report_end_context(true);
-    if (had_checkpoints)
+    if (had_checkpoints && !UNANNOUNCED_RESTARTS::are_on())
         ftcl_eco_post_message("info", "ECO: The undo history starts again here: checkpoint numbers count from 0, and "
                                       "no earlier checkpoint or change row can be restored");
 }

@@ -23,6 +23,21 @@ public:
     /// For a context that ended as if the design were to be unloaded, when it stays loaded after all.
     static void announce_restart(bool had_checkpoints);
 
+    /// While one lives, the history ends without a word: for work whose checkpoints nobody could restore, as that of
+    /// a recompile, or of a script that ends where the history began, which a commit follows in `vormlin_fit --eco`.
+    class UNANNOUNCED_RESTARTS {
+    public:
+        UNANNOUNCED_RESTARTS() { ++s_depth; }
+        ~UNANNOUNCED_RESTARTS() { --s_depth; }
+        UNANNOUNCED_RESTARTS(const UNANNOUNCED_RESTARTS&) = delete;
+        UNANNOUNCED_RESTARTS& operator=(const UNANNOUNCED_RESTARTS&) = delete;
+
+        static bool are_on() { return s_depth > 0; }
+
+    private:
+        static inline int s_depth = 0;
+    };
+
     /// Keeps the context out of reach while a command works with editors of its own, for a command that ends the
     /// history only once it has succeeded. Dismissed, the context that it holds ends as `restart` ends one; otherwise
     /// any context made meanwhile goes, and the one that it holds comes back with its checkpoints, unless its fitter

@@ -75,9 +75,9 @@ constexpr std::pair<std::string_view, std::string_view> INFO_KEYS[] = {
     {"routing_path <iterm>", "list the 'routing ids' of a route path terminating on an iterm"},
     {"describe_routing_id <id>", "return the iterm/oterm name or routing GID of a 'routing id' (add quiet to silence info message)"},
     {"routing_dests <id>", "return the destination 'routing ids' of a 'routing id' (leaves of the tree rooted at the id)"},
-    {"slack setup|hold <terminal>", "return the slack in ps at an iterm, or else at a node's data output or an oterm"},
-    {"input_slack setup|hold <iterm>", "return the slack in ps at an iterm"},
-    {"output_slack setup|hold <oterm>", "return the slack in ps at a node's data output or an oterm"},
+    {"slack setup|hold <terminal>", "return the slack in ps at an iterm, or else at a node's data output or an oterm; Invalid where no timed path runs"},
+    {"input_slack setup|hold <iterm>", "return the slack in ps at an iterm; Invalid where no timed path runs"},
+    {"output_slack setup|hold <oterm>", "return the slack in ps at a node's data output or an oterm; Invalid where no timed path runs"},
 };
 constexpr std::string_view MOVE_TO_HIPI[] = {
     "\tUsage:",

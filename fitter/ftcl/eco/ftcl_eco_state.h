@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/picoseconds.h"
 #include "platform/engines/editor/vcm_results.h"
 #include "platform/netlist/cdb_journal.h"
 
@@ -43,6 +44,8 @@ struct FTCL_ECO_ENGINE_STATE {
     /// The fabric registers that borrowed time in the design as it was stored. The load takes borrowing back, so a
     /// session's slacks are without it, and a commit that does not borrow again stores the design without it.
     int borrowing_registers = 0;
+    /// The worst setup slack of the design as it was stored, so that a commit can say that its changes made it worse.
+    std::optional<PICOSECONDS> stored_worst_setup_slack;
     /// The corner that the user was last told the slack queries answer for, in this loaded design.
     std::string noted_slack_corner;
 };

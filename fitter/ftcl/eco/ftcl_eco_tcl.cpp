@@ -81,6 +81,7 @@ void ftcl_eco_create_load_token()
     l_eco_state.last_iterm = {};
     l_eco_state.loaded_essentials = env ? ftcl_eco_find_essentials(*env->get_atom_netlist()) : FTCL_ECO_ESSENTIALS();
     l_eco_state.borrowing_registers = 0;
+    l_eco_state.stored_worst_setup_slack.reset();
     l_eco_state.noted_slack_corner.clear();
     if (!env)
         return;
@@ -129,6 +130,9 @@ void prepare_for_editing(FITCC_ENV& env)
         ftcl_eco_load_timing_from_disk();
     if (cfg_is_on("ftcl_fixup_pr_read_only", true))
         protect_imported_partitions(design);
+    // Before the load takes borrowing back, which the commit gives again.
+    if (design.get_current_snapshot() >= SNAPSHOT::PLACED)
+        l_eco_state.stored_worst_setup_slack = ftcl_eco_worst_setup_slack();
     if (design.get_current_snapshot() >= SNAPSHOT::ROUTED && cfg_is_on("eco_clear_tbff_on_load", true)) {
         l_eco_state.borrowing_registers = count_borrowing_registers();
         fdrgn_revert_tbff(&env);

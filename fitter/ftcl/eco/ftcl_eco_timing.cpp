@@ -19,6 +19,7 @@
 #include "platform/routing/connections.h"
 #include "platform/routing/pin_route_check.h"
 #include "platform/timing/sta_reports.h"
+#include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_incr.h"
 
@@ -148,6 +149,15 @@ void update_timing(bool force_rebuild, bool pre_check)
         post_fmax_summary();
     if (cfg_is_on("eco_update_timing_do_tdc_style_analysis"))
         env.get_tdc_utility_or_create_if_necessary()->perform_quick_timing_analysis();
+}
+
+std::optional<PICOSECONDS> ftcl_eco_worst_setup_slack()
+{
+    TDB_MANAGER& manager = *TDB_MANAGER::get();
+    if (manager.get_corner_manager().analyses_every_corner())
+        return STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::setup()).worst_slack;
+    const std::unique_ptr<TDB_NETLIST> own = manager.analyze_from_scratch(TDB_CORNER_MANAGER());
+    return STA_SLACK_CALCULATOR(*own).get_summary(STA_SCOPE::setup()).worst_slack;
 }
 
 bool ftcl_eco_legacy_legalize()

@@ -3,6 +3,7 @@
 #include "fitter/ftcl/edits/ftcl_eco_bypass.h"
 #include "fitter/ftcl/edits/ftcl_eco_connect.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/reports/failure_texts.h"
 #include "platform/core/internal_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/lab_layout.h"
@@ -267,13 +268,8 @@ bool move_to_bypass(CDB_ATOM_NODE* node, bool forward)
     return true;
 }
 
-bool ftcl_eco_vcm_move_to_hipi(ATCL_ARGS& args)
+bool move_to_hipi(CDB_ATOM_NODE* node, const std::string& mode)
 {
-    const std::string& mode = ftcl_eco_arg(args, 2);
-    ftcl_debug_print("move_to_hipi( %s, %s )", ftcl_eco_arg(args, 1), mode);
-    CDB_ATOM_NODE* node = ftcl_eco_modifiable_node_operand(ftcl_eco_arg(args, 1));
-    if (!node)
-        return false;
     const std::vector<std::string> fields = ftcl_eco_split(mode, ':');
     const GID location = fields.size() > 1 ? read_gid(fields[1]) : GID::NONE;
     if (mode.starts_with("backward"))
@@ -281,6 +277,32 @@ bool ftcl_eco_vcm_move_to_hipi(ATCL_ARGS& args)
     if (mode.starts_with("convert"))
         return convert_to_hipi(node);
     return move_forward_to_hipi(node, mode.starts_with("forward") ? location : read_gid(mode));
+}
+
+/// The fabric registers that a move made or converted, and that it gave no site, are put on their routes before it
+/// ends: nothing else would place them, and a commit refuses them unplaced.
+bool place_fabric_registers(const CDB_ATOM_NODE* node, ATOM_ID first_new)
+{
+    std::vector<ATOM_ID> unplaced;
+    for (const CDB_ATOM_NODE* atom : vcm().get_pending_atoms())
+        if ((atom == node || atom->get_id() >= first_new) && atom->is_route_register() && !atom->is_placed())
+            unplaced.push_back(atom->get_id());
+    if (unplaced.empty())
+        return true;
+    const VCM_RESULT result = vcm().place_nodes(unplaced);
+    return result.is_ok() || ftcl_eco_refuse("Cannot place the fabric registers of the move: %s",
+                                             ftcl_eco_vcm_status_text(result.status));
+}
+
+bool ftcl_eco_vcm_move_to_hipi(ATCL_ARGS& args)
+{
+    const std::string& mode = ftcl_eco_arg(args, 2);
+    ftcl_debug_print("move_to_hipi( %s, %s )", ftcl_eco_arg(args, 1), mode);
+    CDB_ATOM_NODE* node = ftcl_eco_modifiable_node_operand(ftcl_eco_arg(args, 1));
+    if (!node)
+        return false;
+    const ATOM_ID first_new = CDB_ATOM_NODE::get_next_id();
+    return move_to_hipi(node, mode) && place_fabric_registers(node, first_new);
 }
 
 bool ftcl_eco_vcm_move_to_ale(ATCL_ARGS& args)

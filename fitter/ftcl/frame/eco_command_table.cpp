@@ -105,7 +105,9 @@ std::vector<ATCL_CMD> ftcl_eco_commands()
           atcl_text("threshold", "Slack at which the search stops")}},
         {"place_node",
          place_node,
-         "Places a node at a location, inside a region, or wherever suits it.",
+         "Places a node at a location or inside a region. Without -location the node takes the first legal place "
+         "outward from the centre of the die, whatever it connects to: -timing_driven chooses the place by slack, as "
+         "a region near the node's neighbours does.",
          {atcl_flag("force", "Force the placement"),
           atcl_text("location", "Location or region, as \"X10 Y12\" or \"X10 Y12 X14 Y16\""),
           atcl_text("name", "The node").required(), atcl_text("sample", "Number of locations to sample"),

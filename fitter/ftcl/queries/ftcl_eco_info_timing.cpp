@@ -5,6 +5,7 @@
 #include "fitter/ftcl/placement/ftcl_eco_place_candidate.h"
 #include "fitter/ftcl/placement/ftcl_eco_slacks.h"
 #include "fitter/ftcl/queries/ftcl_eco_info.h"
+#include "fitter/ftcl/reports/report_row.h"
 #include "platform/core/sprintf.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
@@ -108,12 +109,18 @@ bool get_remove_node_delay(const ATCL_ARGS& args)
     return ftcl_eco_answer(args, ftcl_eco_format_delay_budgets(sinks, delays));
 }
 
+/// Picoseconds, or the word of the report tables where no timed path runs, which no comparison can take for a slack.
+bool answer_slack(const ATCL_ARGS& args, PICOSECONDS slack)
+{
+    return is_known_time(slack) ? ftcl_eco_answer(args, slack) : ftcl_eco_answer(args, FTCL_ECO_NO_SLACK_WORD);
+}
+
 bool answer_input_slack(const ATCL_ARGS& args, const std::string& name, bool is_setup)
 {
     const CDB_ATOM_ITERM* iterm = ftcl_eco_find_iterm(name, false);
     if (!iterm)
         return ftcl_eco_refuse("Can't find iterm %s", name);
-    return ftcl_eco_answer(args, is_setup ? ftcl_eco_get_iterm_wns(iterm) : ftcl_eco_get_iterm_hold_slack(iterm));
+    return answer_slack(args, is_setup ? ftcl_eco_get_iterm_wns(iterm) : ftcl_eco_get_iterm_hold_slack(iterm));
 }
 
 bool answer_output_slack(const ATCL_ARGS& args, const std::string& name, bool is_setup)
@@ -122,7 +129,7 @@ bool answer_output_slack(const ATCL_ARGS& args, const std::string& name, bool is
     const CDB_ATOM_OTERM* oterm = node ? ftcl_eco_get_data_oterm(node) : ftcl_eco_get_oterm_by_name(name);
     if (!oterm)
         return ftcl_eco_refuse("Can't find node or oterm %s", name);
-    return ftcl_eco_answer(args, is_setup ? ftcl_eco_get_oterm_wns(oterm) : ftcl_eco_get_oterm_hold_slack(oterm));
+    return answer_slack(args, is_setup ? ftcl_eco_get_oterm_wns(oterm) : ftcl_eco_get_oterm_hold_slack(oterm));
 }
 
 bool get_slack(const ATCL_ARGS& args)

@@ -156,6 +156,8 @@ private:
 bool recompile_flow(ATCL_ARGS& args)
 {
     Tcl_Interp* interp = args.interp();
+    // The recompile's own checkpoints, and those of the design that it replaces, are of no use to anybody after it.
+    const FTCL_ECO_CONTEXT::UNANNOUNCED_RESTARTS unannounced;
     const PARTITION_STATES partitions;
     CDB_JOURNAL::ROLLBACK rollback;
     FTCL_ECO_CONTEXT::SET_ASIDE history;

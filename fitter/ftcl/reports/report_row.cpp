@@ -1,6 +1,7 @@
 #include "fitter/ftcl/reports/report_row.h"
 
 #include "fitter/ftcl/reports/columns.h"
+#include "platform/core/picoseconds.h"
 #include "platform/reports/rdb_names.h"
 #include "platform/reports/rdb_report.h"
 
@@ -87,5 +88,5 @@ std::string_view ftcl_eco_report_folder_for_table(const FTCL_ECO_REPORT_HEADER& 
 
 std::string ftcl_eco_slack_to_string(int slack)
 {
-    return slack == INT_MAX || slack == -INT_MAX ? "Invalid" : fmt::format("{:.3f}", slack / 1000.0);
+    return is_known_time(slack) ? fmt::format("{:.3f}", slack / 1000.0) : std::string(FTCL_ECO_NO_SLACK_WORD);
 }

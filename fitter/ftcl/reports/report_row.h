@@ -2,6 +2,8 @@
 
 #include "platform/reports/rdb_folder.h"
 
+#include <string_view>
+
 // One action that a front end offers on the rows of a table.
 using FTCL_ECO_REPORT_ACTION = RDB_CMD_TEMPLATE;
 
@@ -34,5 +36,8 @@ void ftcl_eco_report_file_table(std::unique_ptr<RDB_TABLE_OBJECT> table, std::st
 
 std::string_view ftcl_eco_report_folder_for_table(const FTCL_ECO_REPORT_HEADER& table);
 
-// Picoseconds as nanoseconds with three decimals; "Invalid" for the two values that mean no slack.
+/// What a slack reads where no timed path runs, in the tables and the answers of the queries alike.
+constexpr std::string_view FTCL_ECO_NO_SLACK_WORD = "Invalid";
+
+// Picoseconds as nanoseconds with three decimals; FTCL_ECO_NO_SLACK_WORD for the two values that mean no slack.
 std::string ftcl_eco_slack_to_string(int slack);
