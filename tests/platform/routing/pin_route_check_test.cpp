@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+
 namespace {
 
 /// A register whose data input its LUT feeds inside the block.
@@ -60,13 +62,22 @@ void reconnect(VCM& vcm, CDB_ATOM_ITERM* sink, CDB_ATOM_OTERM* source, bool remo
     vcm.connect(connection);
 }
 
+/// Two cells that a carry links inside their block, beside the random logic.
+std::string with_carry_chain(std::string blif)
+{
+    blif.replace(blif.rfind(".end"), std::string::npos,
+                 ".inputs ca cb\n.outputs cs\n.subckt lcell DATAA=ca DATAB=cb COUT=carry\n.cname low\n"
+                 ".param LUT_MASK 0x3333333355555555\n.subckt lcell CIN=carry SUMOUT=cs\n.end\n");
+    return blif;
+}
+
 } // namespace
 
 // After a check that passed, the next one looks at what changed since; it must answer as a look at everything does,
 // and look at everything where it cannot tell what changed.
 TEST(PinRouteCheck, AnswersAsTheWholeWalkAfterEachKindOfEdit)
 {
-    TEST_CHIP design(random_blif({.luts = 40, .registers = 12}));
+    TEST_CHIP design(with_carry_chain(random_blif({.luts = 40, .registers = 12})));
     design.fit();
     VCM vcm(VCM_STATE::ROUTED);
     PIN_ROUTE_CHECK& check = PIN_ROUTE_CHECK::get();
@@ -74,6 +85,10 @@ TEST(PinRouteCheck, AnswersAsTheWholeWalkAfterEachKindOfEdit)
     CDB_ATOM_ITERM* const inside = fed_inside(design);
     CDB_ATOM_ITERM* const lut_input = routed_lut_input(design);
     CDB_ATOM_OTERM* const other_source = lut_outside(design, lut_input);
+    CDB_ATOM_NODE* const carry_source = design.atom("low");
+    const CDB_ATOM_ITERM* const carry_in =
+        carry_source->get_output_term_by_type(OUTPUT_PORT::COUT)->fanout(CDB_TRAVERSE::LOCAL).front();
+    ASSERT_TRUE(U2B2_PORT_MAP_DB::is_fed_internally(carry_in));
     const auto erase_route = [&](const CDB_ATOM_ITERM* sink) {
         CDB_RE_ROUTING_MODIFIER(design.routing(), "test").erase_leaf(design.routing().find(sink));
     };
@@ -126,6 +141,10 @@ TEST(PinRouteCheck, AnswersAsTheWholeWalkAfterEachKindOfEdit)
              vcm.restore_checkpoint(pending);
          },
          false},
+        {"a carry's source that comes to take its whole element, so that the link leaves the block",
+         [&] { carry_source->set_bit(ATOM_BIT::EXTENDED_LUT); }, false},
+        {"a partition's box added", [&] { design.top().create_node(ATOM_TYPE::BLACK_BOX, design.name("box")); }, true,
+         true},
         {"pins that a partition gives",
          [&] {
              U2B2_PORT_MAP_DB::merge({{lut_input, U2B2_PORT_MAP_DB::get_pin(lut_input)}});
