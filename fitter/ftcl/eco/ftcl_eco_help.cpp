@@ -86,6 +86,8 @@ constexpr std::string_view MOVE_TO_HIPI[] = {
     "\t\tbackward: a fabric register before each input in use takes its job, and the register is bypassed; the one on",
     "\t\t          the data input powers up as the register did, inverted input included, so nothing changes from power-up",
     "\t\tconvert:  the register itself becomes a fabric register",
+    "\t\tEach fabric register that a move makes stands on its route when the move ends; where none can, the move is",
+    "\t\trefused and nothing changes",
 };
 // clang-format on
 
