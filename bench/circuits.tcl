@@ -61,10 +61,11 @@ set MEASUREMENTS {
         seconds %.2f {Seconds of the retime stage}
         verdict %s {Legal and equal}
     }
-    failing_route {A fit from the command line on 4 tracks} {} {
+    failing_route {A fit from the command line on 3 tracks} {} {
         routed %s Routed
         seconds %.2f {Seconds, start to end}
         fit_ratio %.1f {  / fit with the default tracks}
+        in_time_verdict %s {  within 3 x that fit, or it + 1 s}
         silence %.1f {  longest wait for a line, s}
         verdict %s {  failure names the default tracks, report kept}
     }

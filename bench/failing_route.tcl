@@ -1,13 +1,14 @@
 # A fit from the command line on a device of too few tracks, beside one with the default device: the time that it takes
-# to fail, the longest wait for a line while it runs, and whether the error names the tracks that the device has by
-# default and the fit's report stays. Prints a Tcl dictionary:
+# to fail, whether that is within three times the default fit or one second more than it, whichever is longer, the
+# longest wait for a line while it runs, and whether the error names the tracks that the device has by default and the
+# fit's report stays. Prints a Tcl dictionary:
 #
 #     vormlin_fit -t bench/failing_route.tcl FILE.blif
 
 source [file join [file dirname [info script]] support.tcl]
 lassign $argv blif
 
-set TRACKS 4
+set TRACKS 3
 set vormlin_fit [file readlink /proc/[pid]/exe]
 
 # Answers the exit status, the seconds from start to end, the longest of them without a line, and what it printed.
@@ -41,5 +42,7 @@ if {$status == 0} {
 } else {
     set verdict yes
 }
+set bound [expr {max(3 * $fit_seconds, $fit_seconds + 1)}]
+set in_time [expr {$status == 0 || $seconds <= $bound ? "yes" : [format "NO, bound %.2f s" $bound]}]
 puts [dict create routed [expr {$status == 0 ? "yes" : "no"}] seconds $seconds fit_ratio [expr {$seconds / $fit_seconds}] \
-    silence $silence verdict $verdict]
+    in_time_verdict $in_time silence $silence verdict $verdict]

@@ -90,7 +90,7 @@ std::string why_negotiation_stopped(const VODAZ::IR_NEGOTIATION_END& end)
 /// every few seconds. The last pass after a failed negotiation can take long, so its line comes first.
 void show_routing_passes(VODAZ::IR_PARAMS& params)
 {
-    constexpr double SECONDS_BETWEEN_LINES = 2;
+    const double seconds_between_lines = cfg_get_int_value("vpr_router_milliseconds_between_lines", 2'000) / 1e3;
     struct PASSES {
         int count = 0;
         int under_way = 1;
@@ -111,8 +111,8 @@ void show_routing_passes(VODAZ::IR_PARAMS& params)
         passes->under_way = passes->count;
         passes->since_line.restart();
     };
-    params.on_progress = [passes](int connections_left) {
-        if (passes->since_line.seconds() < SECONDS_BETWEEN_LINES)
+    params.on_progress = [passes, seconds_between_lines](int connections_left) {
+        if (passes->since_line.seconds() < seconds_between_lines)
             return;
         msg_info("    Routing pass {}: {} left, {:.2f} s", passes->under_way,
                  counted(connections_left, "connection", "connections"), passes->stopwatch.seconds());
@@ -153,6 +153,7 @@ bool route_sinks(const std::vector<CDB_ATOM_ITERM*>& sinks, bool place_fabric_re
     VODAZ::IR_PARAMS params{.timing_driven = env().tdc_is_on(),
                             .place_fabric_registers = place_fabric_registers,
                             .aggressive_routability = true};
+    params.most_passes = std::max(1, cfg_get_int_value("vpr_router_most_passes", params.most_passes));
     show_routing_passes(params);
     VODAZ::INCREMENTAL_ROUTER router(chip(), params);
     for (CDB_ATOM_ITERM* sink : sinks)

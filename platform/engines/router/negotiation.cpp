@@ -16,7 +16,6 @@ constexpr float HIGHEST_PRESSURE = 2'000;
 constexpr float HISTORY_STEP = 15;
 constexpr float RIVAL_HISTORY = 1'000;
 
-constexpr int MOST_PASSES = 150;
 /// Timing is analysed after the first passes only. Later ones move too few connections to matter.
 constexpr int TIMED_PASSES = 4;
 /// After these passes, the remains of a partial route no longer bind a congested connection.
@@ -45,6 +44,7 @@ public:
             }
         }
         m_much_overuse = MUCH_OVERUSE + connections / CONNECTIONS_PER_OVERUSE;
+        m_some_overuse = SOME_OVERUSE + connections / CONNECTIONS_PER_SOME_OVERUSE;
     }
 
     bool has_stalled(int overuse)
@@ -53,19 +53,31 @@ public:
             m_mark = overuse == 0 ? std::numeric_limits<int>::max() : overuse;
             m_idle_passes = 0;
         }
-        return ++m_idle_passes > (overuse > m_much_overuse ? m_short_patience : LONG_PATIENCE);
+        return ++m_idle_passes > patience_at(overuse);
     }
 
 private:
-    // Passes over little overuse are cheap, so those get more time. Detours hold out until sharing costs more than
-    // missing their window.
+    // Passes over little overuse are cheap, and the last few shared elements are often settled late, so those get
+    // the most time. Overuse that stays above a few in a hundred connections has mostly met a lack of tracks, which
+    // more passes do not make. Detours hold out until sharing costs more than missing their window.
     static constexpr int MUCH_OVERUSE = 200;
     static constexpr int CONNECTIONS_PER_OVERUSE = 50;
+    static constexpr int SOME_OVERUSE = 20;
+    static constexpr int CONNECTIONS_PER_SOME_OVERUSE = 100;
     static constexpr int SHORT_PATIENCE = 2;
     static constexpr int WINDOW_PATIENCE = 8;
+    static constexpr int SOME_PATIENCE = 6;
     static constexpr int LONG_PATIENCE = 25;
 
+    int patience_at(int overuse) const
+    {
+        if (overuse > m_much_overuse)
+            return m_short_patience;
+        return overuse > m_some_overuse ? std::max(m_short_patience, SOME_PATIENCE) : LONG_PATIENCE;
+    }
+
     int m_much_overuse = 0;
+    int m_some_overuse = 0;
     int m_short_patience = SHORT_PATIENCE;
     int m_mark = std::numeric_limits<int>::max();
     int m_idle_passes = 0;
@@ -137,6 +149,7 @@ ROUTE_NEGOTIATION::ROUTE_NEGOTIATION(CDB_CHIP_DB_ENTRY& chip, std::span<const RO
                                      const VODAZ::IR_PARAMS& params, ROUTE_WORKSPACE::OBSTACLES obstacles)
     : m_chip(chip),
       m_is_timing_driven(params.timing_driven),
+      m_most_passes(params.most_passes),
       m_workspace(chip, obstacles),
       m_router(m_workspace),
       m_nets(route_make_nets(m_workspace, jobs, params)),
@@ -169,7 +182,7 @@ std::optional<VODAZ::IR_NEGOTIATION_END> ROUTE_NEGOTIATION::negotiate()
 
     PROGRESS progress(m_nets);
     float pressure = FIRST_PRESSURE;
-    for (m_pass = 0; m_pass < MOST_PASSES; ++m_pass) {
+    for (m_pass = 0; m_pass < m_most_passes; ++m_pass) {
         m_workspace.set_pressure(pressure);
         m_connections_left = m_connections;
         // A pass of a large design can take a minute. The routes are the workspace's until they are written, so a stop

@@ -16,6 +16,7 @@ public:
     void write();
     /// Set once `run` has failed to settle the sharing.
     const std::optional<VODAZ::IR_NEGOTIATION_END>& get_end() const { return m_end; }
+    int64_t get_search_steps() const { return m_workspace.get_search_steps(); }
 
     /// In place of `run`, with movable obstacles: the few elements of other routes that stand in the jobs' way. It
     /// avoids the routes of `rivals`, which have been negotiated with in vain.
@@ -39,6 +40,7 @@ private:
 
     CDB_CHIP_DB_ENTRY& m_chip;
     bool m_is_timing_driven;
+    int m_most_passes;
     ROUTE_WORKSPACE m_workspace;
     ROUTE_CONNECTION_ROUTER m_router;
     std::vector<ROUTE_NET> m_nets;

@@ -116,6 +116,7 @@ bool ROUTE_PATH_SEARCH::is_cut_off(int most_feeders)
     for (int feeders = 0; !pending.empty();) {
         const GID element = pending.back();
         pending.pop_back();
+        m_workspace.count_search_step();
         for (GID feeder : m_graph.fanin_gids(element)) {
             ROUTE_CELL& cell = m_workspace[feeder];
             if (cell.visit == stamp || cell.visit == m_entry_stamp)
@@ -284,6 +285,7 @@ bool ROUTE_PATH_SEARCH::is_settled(const OPEN_STEP& top, int explored) const
 
 void ROUTE_PATH_SEARCH::expand(int from)
 {
+    m_workspace.count_search_step();
     const STEP step = step_at(from);
     const int node = step.previous == NO_STEP ? m_tree->find(step.element) : ROUTE_TREE::NONE;
     for (GID next : m_graph.fanout_gids(step.element)) {

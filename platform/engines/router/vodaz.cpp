@@ -81,6 +81,7 @@ private:
             ROUTE_NEGOTIATION negotiation(m_chip, round.jobs, m_params);
             round.failure = negotiation.run();
             round.negotiation_end = negotiation.get_end();
+            m_search_steps += negotiation.get_search_steps();
             negotiation.write();
         }
         round.clocks = worklist.clocks_of_moved_registers();
@@ -112,6 +113,7 @@ private:
                     requests.push_back({routing.get_iterm(leaf), true});
             }
         }
+        m_search_steps += probe.get_search_steps();
         CDB_JOURNAL::get().restore(before_probe);
         return requests.size() > old_size;
     }
@@ -161,6 +163,7 @@ private:
         }
         if (!result.routing_succeeded())
             result.negotiation_end = m_negotiation_end;
+        result.search_steps = m_search_steps;
         return result;
     }
 
@@ -171,6 +174,7 @@ private:
     /// For each sink that became a job: what failed in its round, if anything did.
     std::unordered_map<const CDB_ATOM_ITERM*, VODAZ::IR_FAILURE> m_reasons;
     std::optional<VODAZ::IR_NEGOTIATION_END> m_negotiation_end;
+    int64_t m_search_steps = 0;
 };
 
 } // namespace

@@ -30,6 +30,8 @@ struct IR_PARAMS {
     bool place_fabric_registers = false;
     /// Where nothing else helps, move the modifiable routes of other nets out of the way.
     bool aggressive_routability = false;
+    /// The passes of negotiation after which the nets of least precedence give way, however overuse still falls.
+    int most_passes = 150;
     /// Best effort: missing a window is no failure. A list of the wrong length is matched from the sink upwards.
     const DELAY_BUDGETS* delay_budgets = nullptr;
     const ROUTER_PRIORITIES* router_priority = nullptr;
@@ -58,6 +60,8 @@ struct IR_RESULT {
     DELAY_BUDGETS delays;
     /// Of the last negotiation that failed, where one did.
     std::optional<IR_NEGOTIATION_END> negotiation_end;
+    /// The steps that all its searches took, probes too: its work, apart from the speed of the machine.
+    int64_t search_steps = 0;
 
     bool routing_succeeded() const { return failure == IR_FAILURE::NONE; }
     /// Empty for a sink that was not rerouted.

@@ -80,6 +80,11 @@ public:
     void forbid_sharing() { m_may_share = false; }
     bool may_share() const { return m_may_share; }
 
+    /// The steps that the searches over it have taken, each from one element to those it feeds: the work of a
+    /// negotiation, apart from the speed of the machine.
+    int64_t get_search_steps() const { return m_search_steps; }
+    void count_search_step() { ++m_search_steps; }
+
 private:
     static constexpr float SHARING_COST = 100;
 
@@ -94,4 +99,5 @@ private:
     uint32_t m_session;
     float m_pressure = 1;
     bool m_may_share = true;
+    int64_t m_search_steps = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/core/random.h"
+#include "platform/core/stop_request.h"
 #include "platform/device/block_layout.h"
 #include "platform/device/dev_device.h"
 #include "platform/engines/placer/placer.h"
@@ -195,6 +196,19 @@ TEST(PLACER, LeavesRoomWhenItCanAndPacksTightlyWhenItMust)
     EXPECT_GT(fullest, 12);
     TEST_CHIP roomy(blif, {.width = roomy_side, .height = roomy_side});
     EXPECT_TRUE(place_design().ok());
+}
+
+// The search for better places takes most of the placer's time, and asks at each of its rounds whether to stop. On a
+// device without room for the design the placer fails before it, having asked nothing.
+TEST(PLACER, FailsForRoomBeforeItsSearch)
+{
+    TEST_CHIP design(random_blif({.inputs = 20, .luts = 400, .registers = 100}), {.width = 6, .height = 6});
+    int stop_points = 0;
+    gen_set_stop_check([&stop_points] { ++stop_points; });
+    const PLACE_RESULT result = place_design();
+    gen_set_stop_check({});
+    EXPECT_THAT(result.failure, HasSubstr("too small"));
+    EXPECT_EQ(stop_points, 0);
 }
 
 TEST(PLACER, SuggestsTheSmallestSquareThatHasRoom)

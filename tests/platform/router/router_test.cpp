@@ -151,6 +151,21 @@ TEST(Router, LeavesOpenOnlyWhatHasNoWayLeft)
     }
 }
 
+// A route that cannot be made ends once that is certain: a connection walled in at its target is shown so by going back
+// from there, no search is made again where the first left nothing out, and no probe looks for routes to move out of
+// the way where every route is being made anew. The steps of the searches count that work whatever the machine.
+TEST(Router, FailsARouteThatCannotBeMadeInFewSteps)
+{
+    TEST_CHIP design(random_blif(CIRCUIT), {.tracks = 3});
+    design.place();
+    const VODAZ::IR_RESULT result =
+        design.route({.timing_driven = true, .place_fabric_registers = true, .aggressive_routability = true});
+    ASSERT_EQ(result.failure, IR_FAILURE::NO_ROUTE);
+    // 161 a connection when this was written; 191 without the proof from the target, 302 with the probe.
+    constexpr int64_t STEPS_PER_CONNECTION = 175;
+    EXPECT_LT(result.search_steps, STEPS_PER_CONNECTION * std::ssize(design.sinks()));
+}
+
 // So that a user who waits for a route hears of it between the lines of the passes, the last one above all.
 TEST(Router, TellsWithinEachPassHowManyConnectionsAreLeft)
 {
