@@ -2,6 +2,7 @@
 
 #include "host/commands/settings.h"
 #include "host/design_guard.h"
+#include "host/run_end.h"
 #include "host/shell.h"
 #include "platform/core/debug_channel.h"
 #include "platform/core/dynamic_library.h"
@@ -210,6 +211,7 @@ bool run_mode(Tcl_Interp* interp, const HOST_OPTIONS& options)
 int host_run(const HOST_OPTIONS& options)
 {
     msg_get_default_report().set_quiet(options.is_quiet);
+    host_end_by_signals("the run ends");
     // Also when a script ends the process with `exit`.
     Tcl_CreateExitHandler(
         [](ClientData) {

@@ -1,6 +1,7 @@
 #include "host/shell.h"
 
 #include "host/design_guard.h"
+#include "host/run_end.h"
 #include "platform/core/messages.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
@@ -17,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -109,18 +109,7 @@ private:
 
     static void leave()
     {
-        char text[200] = "\nWarning: Interrupted again, so ";
-        size_t length = std::strlen(text);
-        length = std::copy_n(s_leaving, std::min(std::strlen(s_leaving), size_t{60}), text + length) - text;
-        if (const int64_t changes = qhd_noted_uncommitted_changes(); changes > 0) {
-            constexpr std::string_view DROPPED = ", and drops the changes to ";
-            constexpr std::string_view NODES = " node(s) of the loaded design that were not committed";
-            length = std::copy(DROPPED.begin(), DROPPED.end(), text + length) - text;
-            length = std::to_chars(text + length, text + sizeof(text) - NODES.size() - 2, changes).ptr - text;
-            length = std::copy(NODES.begin(), NODES.end(), text + length) - text;
-        }
-        text[length++] = '\n';
-        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, text, length);
+        host_say_what_ending_drops("\nWarning: Interrupted again", s_leaving, true);
         signal(SIGINT, SIG_DFL);
         raise(SIGINT); // on return from the handler
     }
@@ -430,6 +419,7 @@ bool host_run_shell(Tcl_Interp* interp)
     std::optional<LEAVING> leaving;
     std::optional<INTERRUPT_WHILE_RUNNING> interrupts;
     if (is_typed) {
+        host_end_by_signals("the shell ends");
         interrupts.emplace(interp, "the shell ends");
         load_history();
         complete_commands_of(interp);

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -30,6 +31,10 @@ enum class DURABILITY { CACHED, ON_DISK };
 
 std::string_view kind_of(mode_t mode)
 {
+    if (S_ISREG(mode))
+        return "a file";
+    if (S_ISLNK(mode))
+        return "a link";
     if (S_ISDIR(mode))
         return "a folder";
     if (S_ISFIFO(mode))
@@ -37,6 +42,15 @@ std::string_view kind_of(mode_t mode)
     if (S_ISSOCK(mode))
         return "a socket";
     return S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "no regular file";
+}
+
+// What a link leads to.
+std::string kind_reached(const FIO_PATH& link)
+{
+    struct stat status {};
+    if (stat(link.c_str(), &status) == 0)
+        return fmt::format("a link to {}", kind_of(status.st_mode));
+    return errno == ELOOP ? "a link that leads round in a loop" : "a link that leads nowhere";
 }
 
 [[noreturn]] void fail_to_write(const FIO_PATH& path, std::string_view reason)
@@ -182,6 +196,14 @@ void remove_strays(const std::vector<fs::path>& paths, std::string_view stem)
 }
 
 } // namespace
+
+std::string fio_kind_of(const FIO_PATH& path)
+{
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return {};
+    return S_ISLNK(status.st_mode) ? kind_reached(path) : std::string(kind_of(status.st_mode));
+}
 
 FIO_INPUT_FILE::FIO_INPUT_FILE(const FIO_PATH& path) : m_path(path), m_descriptor(-1), m_size(0)
 {

@@ -54,6 +54,10 @@ using FIO_OUTPUT_FILE = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 // For a file that is written as it goes, such as a log: the same check, then an empty file to write to.
 FIO_OUTPUT_FILE fio_open_to_write(const FIO_PATH& path);
 
+// What lies at a path, for a message that says it is not what belongs there: "a file", "a folder", "a pipe", "a link
+// to a file", "a link that leads nowhere", "a link that leads round in a loop". Empty where nothing lies there.
+std::string fio_kind_of(const FIO_PATH& path);
+
 // Where this process writes a file or folder before it renames it to `path`: the name ends in .PID.tmp.
 FIO_PATH fio_temporary_path(const FIO_PATH& path);
 // Removes what processes that are gone left of their temporaries of `path` and, in a folder, of all below it.

@@ -8,8 +8,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
+
+namespace {
+
+std::string error_text(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Something other than a folder in the place of the project's folder is named, as what it is.
+[[noreturn]] void refuse_folder(const FIO_PATH& folder, std::string_view name, int error)
+{
+    const bool is_no_folder = error == ENOTDIR || error == ELOOP || error == ENOENT;
+    if (const std::string kind = is_no_folder ? fio_kind_of(folder) : std::string(); !kind.empty())
+        throw USER_ERROR("Cannot lock project {}: {} is {}, not a folder", name, folder.string(), kind);
+    throw USER_ERROR("Cannot lock project {}: {}: {}", name, folder.string(), error_text(error));
+}
+
+// The file of a name's lock is this system's own, and only a file, never followed through a link: whatever else stands
+// in its place was put there by hand, and blocks every maker until it is removed.
+[[noreturn]] void refuse_name_file(const FIO_PATH& file, std::string_view name, int error)
+{
+    struct stat status {};
+    if (lstat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw USER_ERROR("Cannot lock project {}: its lock {} is {}, not a file; removing it lets the project be made",
+                         name, file.string(), S_ISLNK(status.st_mode) ? "a link" : fio_kind_of(file));
+    throw USER_ERROR("Cannot lock project {}: its lock {}: {}", name, file.string(), error_text(error));
+}
+
+} // namespace
 
 QHD_PROJECT_LOCK::QHD_PROJECT_LOCK(const FIO_PATH& folder, std::string_view name)
     : m_descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
@@ -21,7 +51,7 @@ QHD_PROJECT_LOCK::QHD_PROJECT_LOCK(const FIO_PATH& folder, std::string_view name
     m_descriptor = -1;
     if (error == EWOULDBLOCK)
         throw USER_ERROR("Project {} is open in another process; close it there first", name);
-    throw USER_ERROR("Cannot lock project {}: {}", name, std::generic_category().message(error));
+    refuse_folder(folder, name, error);
 }
 
 QHD_PROJECT_LOCK::QHD_PROJECT_LOCK(QHD_PROJECT_LOCK&& other) noexcept
@@ -57,7 +87,7 @@ QHD_PROJECT_LOCK QHD_PROJECT_LOCK::lock_name(const FIO_PATH& folder, std::string
         if (lock.m_descriptor < 0 || flock(lock.m_descriptor, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 throw USER_ERROR("Project {} is being made in another process; try again once it is made", name);
-            throw USER_ERROR("Cannot lock project {}: {}", name, std::generic_category().message(errno));
+            refuse_name_file(file, name, errno);
         }
         struct stat held {};
         struct stat named {};
@@ -75,7 +105,7 @@ QHD_PROJECT_LOCK QHD_PROJECT_LOCK::share() const
     QHD_PROJECT_LOCK shared;
     shared.m_descriptor = m_descriptor < 0 ? -1 : fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
     if (m_descriptor >= 0 && shared.m_descriptor < 0)
-        throw USER_ERROR("Cannot lock the project again: {}", std::generic_category().message(errno));
+        throw USER_ERROR("Cannot lock the project again: {}", error_text(errno));
     return shared;
 }
 

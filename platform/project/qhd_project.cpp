@@ -278,7 +278,8 @@ void QHD_PROJECT::publish_draft()
 QHD_PROJECT& QHD_PROJECT::open(std::string_view path, const std::function<void()>& before_closing)
 {
     QHD_PROJECT project(path);
-    if (std::error_code ignored; !fs::exists(project.m_folder, ignored)) {
+    // A link that leads nowhere or round in a loop is no missing project: the lock names what it is.
+    if (!is_taken(project.m_folder)) {
         const std::string hint = folder_hint(path);
         throw USER_ERROR("There is no project {} in {}{}", project.m_name, project.m_directory.string(),
                          hint.empty() ? closest_project_hint(project.m_directory, project.m_name) : hint);

@@ -9,6 +9,7 @@
 #include "platform/core/user_error.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
+#include "platform/tcl/script_call.h"
 #include "platform/tcl/unknown_command.h"
 
 namespace {
@@ -118,7 +119,8 @@ int atcl_eval_file(Tcl_Interp* interp, const std::string& path)
     int code = TCL_OK;
     {
         const ATCL_USER_SCRIPT_SPAN script(interp);
-        code = Tcl_EvalFile(interp, path.c_str());
+        const ATCL_FILE_LINES lines(interp);
+        code = lines.place_error(Tcl_EvalFile(interp, path.c_str()));
     }
     if (--l_scripts_running > 0 || !std::exchange(l_script_ends, false))
         return code;

@@ -2,6 +2,8 @@
 
 #include "platform/tcl/interpreter.h"
 
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,17 @@ std::optional<ATCL_SCRIPT_CALL> find_call_keeping_state(Tcl_Interp* interp, bool
     return call;
 }
 
+// Where Tcl placed an error in the file, the last line of its trace, "(file ... line N)", follows the text of the
+// file's command in quotes.
+bool is_placed_in_file(std::string_view trace)
+{
+    const size_t file_line = trace.rfind("\n    (file ");
+    if (file_line == std::string_view::npos)
+        return true;
+    const std::string_view before = trace.substr(0, file_line);
+    return before.ends_with('"');
+}
+
 } // namespace
 
 std::optional<ATCL_SCRIPT_CALL> atcl_outermost_script_call(Tcl_Interp* interp)
@@ -85,4 +98,50 @@ std::optional<ATCL_SCRIPT_CALL> atcl_outermost_script_call(Tcl_Interp* interp)
 std::optional<ATCL_SCRIPT_CALL> atcl_innermost_script_call(Tcl_Interp* interp)
 {
     return find_call_keeping_state(interp, false);
+}
+
+ATCL_FILE_LINES::ATCL_FILE_LINES(Tcl_Interp* interp)
+    : m_interp(interp),
+      m_trace(Tcl_CreateObjTrace(interp, std::numeric_limits<int>::max(), TCL_ALLOW_INLINE_COMPILATION, note, this,
+                                 nullptr)),
+      m_level(std::numeric_limits<int>::max())
+{
+}
+
+ATCL_FILE_LINES::~ATCL_FILE_LINES()
+{
+    Tcl_DeleteTrace(m_interp, m_trace);
+}
+
+int ATCL_FILE_LINES::note(ClientData data, Tcl_Interp* interp, int level, const char*, Tcl_Command, int,
+                          Tcl_Obj* const[])
+{
+    auto* lines = static_cast<ATCL_FILE_LINES*>(data);
+    if (lines->m_is_noting || level > lines->m_level)
+        return TCL_OK;
+    lines->m_level = level;
+    lines->m_is_noting = true;
+    const std::optional<ATCL_SCRIPT_CALL> call = atcl_innermost_script_call(interp);
+    lines->m_is_noting = false;
+    if (call)
+        lines->m_line = call->line;
+    return TCL_OK;
+}
+
+int ATCL_FILE_LINES::place_error(int code) const
+{
+    if (code != TCL_ERROR || m_line == 0)
+        return code;
+    const ATCL_HELD_OBJECT options(Tcl_GetReturnOptions(m_interp, code));
+    Tcl_Obj* info = field(options.get(), "-errorinfo");
+    const std::string trace = info ? Tcl_GetString(info) : "";
+    if (is_placed_in_file(trace))
+        return code;
+    const size_t number_at = trace.rfind(" line ") + std::string_view(" line ").size();
+    const std::string placed = trace.substr(0, number_at) + std::to_string(m_line) + ")";
+    const ATCL_HELD_OBJECT info_key(atcl_new_string("-errorinfo"));
+    const ATCL_HELD_OBJECT line_key(atcl_new_string("-errorline"));
+    Tcl_DictObjPut(nullptr, options.get(), info_key.get(), atcl_new_string(placed));
+    Tcl_DictObjPut(nullptr, options.get(), line_key.get(), Tcl_NewIntObj(m_line));
+    return Tcl_SetReturnOptions(m_interp, options.get());
 }

@@ -13,15 +13,20 @@ proc read_file {name} {
     try {read $channel} finally {close $channel}
 }
 
-# Runs vormlin_fit in a process of its own. Answers its exit status and all that it printed.
-proc run_host {args} {
+# Runs a program in a process of its own, with these words and redirections. Answers its exit status and all that it
+# printed.
+proc run_program {args} {
     try {
-        exec $::vormlin_fit {*}$args >& host_output.txt
+        exec {*}$args >& host_output.txt
         set status 0
     } trap CHILDSTATUS {- options} {
         set status [lindex [dict get $options -errorcode] end]
     }
     list $status [refuse_sanitizer_report [string trimright [read_file host_output.txt] \n]]
+}
+
+proc run_host {args} {
+    run_program $::vormlin_fit {*}$args
 }
 
 # What the sanitizers print when they find a fault. A child that ends with the status that a test expects may have
@@ -46,15 +51,16 @@ proc open_host {args} {
     open [list | $::vormlin_fit {*}$args 2>@1] r+
 }
 
-# Reads lines from a child of open_host until one is this line; fails if the child ends first.
-proc wait_for_line {child line} {
+# Reads lines from a child of open_host until one matches the regular expression; fails if the child ends first.
+# Answers the line.
+proc wait_for_line {child pattern} {
     while {[gets $child said] >= 0} {
-        if {$said eq $line} {
-            return
-        }
         refuse_sanitizer_report $said
+        if {[regexp -- $pattern $said]} {
+            return $said
+        }
     }
-    error "the child ended before it printed \"$line\""
+    error "the child ended before it printed a line that matches \"$pattern\""
 }
 
 # Reads what a child of open_host prints until it ends, fails if that holds a sanitizer's report, and closes it.
