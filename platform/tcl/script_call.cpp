@@ -121,10 +121,14 @@ int ATCL_FILE_LINES::note(ClientData data, Tcl_Interp* interp, int level, const 
         return TCL_OK;
     lines->m_level = level;
     lines->m_is_noting = true;
-    const std::optional<ATCL_SCRIPT_CALL> call = atcl_innermost_script_call(interp);
+    // Nothing may pass through Tcl's C frames: short of memory, the line is not noted, and an error keeps Tcl's.
+    try {
+        const std::optional<ATCL_SCRIPT_CALL> call = atcl_innermost_script_call(interp);
+        lines->m_line = call ? call->line : 0;
+    } catch (const std::exception&) {
+        lines->m_line = 0;
+    }
     lines->m_is_noting = false;
-    if (call)
-        lines->m_line = call->line;
     return TCL_OK;
 }
 
@@ -132,6 +136,16 @@ int ATCL_FILE_LINES::place_error(int code) const
 {
     if (code != TCL_ERROR || m_line == 0)
         return code;
+    try {
+        return give_noted_line();
+    } catch (const std::bad_alloc&) {
+        return code; // where Tcl placed it
+    }
+}
+
+int ATCL_FILE_LINES::give_noted_line() const
+{
+    constexpr int code = TCL_ERROR;
     const ATCL_HELD_OBJECT options(Tcl_GetReturnOptions(m_interp, code));
     Tcl_Obj* info = field(options.get(), "-errorinfo");
     const std::string trace = info ? Tcl_GetString(info) : "";

@@ -36,6 +36,7 @@ public:
     int place_error(int code) const;
 
 private:
+    int give_noted_line() const;
     static int note(ClientData data, Tcl_Interp* interp, int level, const char* command, Tcl_Command token, int objc,
                     Tcl_Obj* const objv[]);
 

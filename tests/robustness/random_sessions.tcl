@@ -179,26 +179,22 @@ proc interrupt_commands {} {
         }
     }
     if {[percent 50]} {
-        interrupt_twice
+        interrupt_update_twice
     } else {
         interrupt_a_fit
     }
 }
 
 # Reading a source, project_update comes to no point where it may stop.
-proc interrupt_twice {} {
+proc interrupt_update_twice {} {
     typed "project_update of a large source, Ctrl-C twice"
     if {![file exists large.blif]} {
         write_file large.blif [tangle_design 60000]
     }
-    puts -nonewline $::shell "project_update -blif large.blif\r"
-    wait_for large.blif
-    after [expr {50 + [below 300]}]
-    puts -nonewline $::shell "\x03"
-    after [expr {50 + [below 200]}]
-    puts -nonewline $::shell "\x03"
-    set rest [string map {\r ""} [rest_of_shell]]
-    if {![regexp {Warning: Interrupted again, so the shell ends, and drops the changes to \d+ node} $rest] ||
+    typed pid
+    lassign [interrupt_twice [answer_of pid] {project_update -blif large.blif}] ending rest
+    if {$ending ne "ended" ||
+        ![regexp {Warning: Interrupted again, so the shell ends, and drops the changes to \d+ node} $rest] ||
         [end_status] != 130} {
         error "a second Ctrl-C did not end the shell as it should: $rest"
     }

@@ -97,6 +97,63 @@ proc interrupt {command {milliseconds 500}} {
     lindex [split [string trim [type "\x03"]] \n] end
 }
 
+# Whether the process has yet to take the signal of this number. Two Ctrl-Cs that reach a process before it takes the
+# first are one.
+proc is_signal_pending {pid number} {
+    set status [read_file /proc/$pid/status]
+    set pending 0
+    foreach field {SigPnd ShdPnd} {
+        if {[regexp -line "^$field:\\s*(\[0-9a-f\]+)" $status - mask]} {
+            set pending [expr {$pending | (("0x$mask" >> ($number - 1)) & 1)}]
+        }
+    }
+    return $pending
+}
+
+# Types Ctrl-C, and waits until the terminal has shown it and the shell, whose process is `pid`, has taken it.
+proc type_ctrl_c {pid} {
+    puts -nonewline $::shell "\x03"
+    set shown [wait_for "^C"]
+    set deadline [expr {[clock milliseconds] + 60000}]
+    while {[is_signal_pending $pid 2]} {
+        if {[clock milliseconds] > $deadline} {
+            error "the shell did not take the Ctrl-C"
+        }
+        after 1
+    }
+    return $shown
+}
+
+# Types a command that cannot stop, which begins by printing STARTED, and Ctrl-C twice while it runs, the second once
+# the shell has taken the first. Answers whether the shell then "ended" or "stayed", and what it showed after the second
+# Ctrl-C. Where the command had ended before the second came, as its note that Ctrl-C came too late shows first, it is
+# typed again, so that what is judged never depends on how fast the machine is.
+proc interrupt_twice {pid command {tries 5}} {
+    for {set try 1} {$try <= $tries} {incr try} {
+        puts -nonewline $::shell "puts \[string toupper started\]; $command\r"
+        wait_for "STARTED\r"
+        type_ctrl_c $pid
+        puts -nonewline $::shell "\x03"
+        set between [wait_for "^C"]
+        set deadline [expr {[clock milliseconds] + 60000}]
+        while {![eof $::shell] && [string first "vormlin> " $::screen] < 0} {
+            if {[clock milliseconds] > $deadline} {
+                error "the shell neither ended nor prompted; it showed: $::screen"
+            }
+            refuse_sanitizer_report [append ::screen [read $::shell]]
+            after 20
+        }
+        if {[eof $::shell]} {
+            return [list ended [string map {\r ""} $::screen]]
+        }
+        set shown [wait_for "vormlin> "]
+        if {![string match "*came too late*" $between]} {
+            return [list stayed $shown]
+        }
+    }
+    error "the command ended before each of $tries second Ctrl-Cs"
+}
+
 # Cells whose inputs come from anywhere, so that routes cross the device, and reading a large one takes a while.
 proc tangle_design {cells} {
     expr {srand(7)}
