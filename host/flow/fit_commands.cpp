@@ -66,10 +66,9 @@ int create_fitter_netlist(ATCL_ARGS& args)
         throw USER_ERROR("Project {} has no {} snapshot", QHD_PROJECT::current().get_revision_name(),
                          qhd_snapshot_name(source));
 
+    // The design is loaded for the stage, whichever snapshot it comes from: a commit stores it as that stage's, or
+    // refuses and names the snapshot whose work it holds.
     host_begin_fit(source, stage);
-    // An edited source netlist has not been planned yet, and is stored as what it is.
-    if (named == SNAPSHOT::SYNTHESIZED && stage == FIT_STAGE::PLAN)
-        QHD_DESIGN::current().set_current_snapshot(SNAPSHOT::SYNTHESIZED);
     // The latest snapshot up to the stage's own may be from long before it, which a commit cannot store as it is.
     if (source == host_snapshot_of(stage))
         return args.ok();

@@ -53,6 +53,8 @@ void check_request(const HOST_FIT_REQUEST& request)
                              name_of(stage));
     host_refuse_while_fitting("run_fit");
     qhd_require_no_uncommitted_changes();
+    // The fit is long, and what it ends with stores its last stage.
+    QHD_DATABASE_UTILS::expect_storable(host_snapshot_of(request.last));
 }
 
 SNAPSHOT find_recompile_source(const std::string& recompile)
@@ -243,7 +245,20 @@ void run_stage(FIT_STAGE stage, const HOST_FIT_REQUEST& request, HOST_FIT_SUMMAR
         summary.note_state_before_finalize();
     const CMP_FACADE& cmp = *CMP_FACADE::get();
     cmp.start_module(module_of(stage));
-    if (!host_run_stage(stage, request.steps)) {
+    bool is_done = false;
+    try {
+        is_done = host_run_stage(stage, request.steps);
+    } catch (const std::bad_alloc&) {
+        // A stage that ran out of memory failed as much as one that gave up, and its report says how far it came, if
+        // memory enough is left for that; the error that the user reads is the lack of memory either way.
+        try {
+            cmp.end_module(module_of(stage), false);
+            keep_report_of_failed_fit();
+        } catch (const std::bad_alloc&) {
+        }
+        throw;
+    }
+    if (!is_done) {
         cmp.end_module(module_of(stage), false);
         fdrgn_check_and_report(false, true);
         if (atcl_is_cancelled(atcl_get_interpreter())) // a stage that a Ctrl-C stopped was not at fault

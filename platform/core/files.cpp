@@ -270,8 +270,20 @@ void fio_write_file(const FIO_PATH& path, std::string_view content)
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
 }
 
+void fio_expect_replaceable(const FIO_PATH& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            fail_to_write(path, fmt::format("it is {}, not a file", kind_of(status.st_mode)));
+    } else if (errno == ELOOP) {
+        fail_to_write(path, last_error().message());
+    }
+}
+
 void fio_write_file_durably(const FIO_PATH& path, std::string_view content)
 {
+    fio_expect_replaceable(path);
     if (const std::error_code error = write_and_rename(path, content, DURABILITY::ON_DISK))
         throw USER_ERROR("Cannot write {}: {}", path.string(), error.message());
 }

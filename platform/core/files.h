@@ -43,7 +43,11 @@ std::string fio_read_file(const FIO_PATH& path, size_t max_size = std::numeric_l
 // once, as /dev/null does. A pipe, another device or a folder is refused before anything is written.
 void fio_write_file(const FIO_PATH& path, std::string_view content);
 // Always replaces the file, and only once the new content is on the disk: a power cut leaves one version whole too.
+// Refuses what fio_expect_replaceable refuses.
 void fio_write_file_durably(const FIO_PATH& path, std::string_view content);
+// Refuses a name that a file cannot replace: a folder, a pipe, a device or a socket, or a link that leads to one or
+// round in a loop. So a command that will write there can refuse before it does any work.
+void fio_expect_replaceable(const FIO_PATH& path);
 
 // Where a writer that is given `given` writes a file that it makes beside it, as `companion`: there, unless `given` is
 // a device, a pipe or a socket, which takes every file in its place, so that nothing appears beside it and /dev/null

@@ -1,5 +1,6 @@
 #include "platform/project/qhd_database.h"
 
+#include "platform/core/files.h"
 #include "platform/core/internal_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
@@ -142,12 +143,37 @@ std::unique_ptr<QHD_DESIGN> read_design(const QHD_PROJECT& project, SNAPSHOT sna
     return design;
 }
 
-void remove_stale_snapshots(const std::set<SNAPSHOT>& current)
+/// "the placed snapshot", "the placed and routed snapshots", "the placed, routed and retimed snapshots".
+std::string describe_snapshots(const std::vector<SNAPSHOT>& snapshots)
 {
-    std::error_code ignored; // A file that stays is not listed as current, and so is never read.
-    for (SNAPSHOT snapshot : enum_values<SNAPSHOT>())
-        if (is_stage(snapshot) && snapshot != SNAPSHOT::FINAL && !current.contains(snapshot))
-            std::filesystem::remove(QHD_DATABASE_UTILS::get_snapshot_path(snapshot), ignored);
+    std::string names;
+    for (size_t at = 0; at < snapshots.size(); ++at)
+        names += (at == 0 ? "" : at + 1 == snapshots.size() ? " and " : ", ") + qhd_snapshot_name(snapshots[at]);
+    return fmt::format("the {} snapshot{}", names, snapshots.size() > 1 ? "s" : "");
+}
+
+/// Each snapshot that it deletes is named, since a later run_fit -from or a report may have counted on it.
+void remove_stale_snapshots(const std::set<SNAPSHOT>& current, SNAPSHOT stored)
+{
+    std::vector<SNAPSHOT> removed;
+    for (SNAPSHOT snapshot : enum_values<SNAPSHOT>()) {
+        if (!is_stage(snapshot) || snapshot == SNAPSHOT::FINAL || current.contains(snapshot))
+            continue;
+        std::error_code missing; // A file that stays is not listed as current, and so is never read.
+        if (std::filesystem::remove(QHD_DATABASE_UTILS::get_snapshot_path(snapshot), missing))
+            removed.push_back(snapshot);
+    }
+    if (removed.empty())
+        return;
+    const std::string text =
+        fmt::format("Deleted {} of project {}, since the {} design stored now does not descend from {}",
+                    describe_snapshots(removed), QHD_PROJECT::current().get_revision_name(), qhd_snapshot_name(stored),
+                    removed.size() > 1 ? "them" : "it");
+    // Later stages are what a fit from the stored one makes again; an earlier one was another fit's work.
+    if (std::ranges::any_of(removed, [stored](SNAPSHOT snapshot) { return descends_from(stored, snapshot); }))
+        msg_warning("{}", text);
+    else
+        msg_info("{}", text);
 }
 
 } // namespace
@@ -247,9 +273,15 @@ void QHD_DATABASE_UTILS::commit_design()
     l_loaded.ancestors.insert(snapshot);
     current.insert(snapshot);
     project.set_current_snapshots(current);
-    remove_stale_snapshots(current);
+    remove_stale_snapshots(current, snapshot);
     RDB_REPORT::write_all();
     fio_remove_stray_temporaries(project.get_database_directory());
+}
+
+void QHD_DATABASE_UTILS::expect_storable(SNAPSHOT snapshot)
+{
+    QHD_PROJECT::current().check_folder();
+    fio_expect_replaceable(get_snapshot_path(snapshot));
 }
 
 bool QHD_DATABASE_UTILS::exists(SNAPSHOT snapshot)

@@ -22,6 +22,8 @@ public:
 
     /// Stores the loaded design as its current snapshot.
     static void commit_design();
+    /// Refuses, before any work, a store of the snapshot that could not write its file.
+    static void expect_storable(SNAPSHOT snapshot);
 
     /// Whether it can be loaded. SYNTHESIZED always can.
     static bool exists(SNAPSHOT snapshot);
