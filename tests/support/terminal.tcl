@@ -110,7 +110,9 @@ proc is_signal_pending {pid number} {
     return $pending
 }
 
-# Types Ctrl-C, and waits until the terminal has shown it and the shell, whose process is `pid`, has taken it.
+# Types Ctrl-C, and waits until the terminal has shown it and the shell, whose process is `pid`, has taken it. The
+# thread sanitizer takes a signal from the system at once but passes it on only at the next call that it watches, and
+# two that it holds are one: under it, the shell is given a while more.
 proc type_ctrl_c {pid} {
     puts -nonewline $::shell "\x03"
     set shown [wait_for "^C"]
@@ -120,6 +122,9 @@ proc type_ctrl_c {pid} {
             error "the shell did not take the Ctrl-C"
         }
         after 1
+    }
+    if {[is_under_thread_sanitizer]} {
+        after 500
     }
     return $shown
 }
