@@ -279,17 +279,46 @@ bool move_to_hipi(CDB_ATOM_NODE* node, const std::string& mode)
     return move_forward_to_hipi(node, mode.starts_with("forward") ? location : read_gid(mode));
 }
 
+/// The placed fabric registers next to these on their routes: the one that feeds each, and those that each feeds.
+std::vector<CDB_ATOM_NODE*> placed_neighbours_on_route(const std::vector<CDB_ATOM_NODE*>& registers)
+{
+    std::vector<CDB_ATOM_NODE*> neighbours;
+    const auto add = [&](CDB_ATOM_NODE* atom) {
+        if (atom->is_route_register() && atom->is_placed() && std::ranges::find(neighbours, atom) == neighbours.end())
+            neighbours.push_back(atom);
+    };
+    for (const CDB_ATOM_NODE* reg : registers) {
+        if (const CDB_ATOM_OTERM* source = reg->get_source_of(INPUT_PORT::D))
+            add(source->get_my_node());
+        for (const CDB_ATOM_ITERM* sink : reg->get_single_oterm()->fanout(CDB_TRAVERSE::LOCAL))
+            add(sink->get_my_node());
+    }
+    return neighbours;
+}
+
+VCM_RESULT place_all_of(const std::vector<CDB_ATOM_NODE*>& atoms)
+{
+    std::vector<ATOM_ID> ids;
+    std::ranges::transform(atoms, std::back_inserter(ids), &CDB_ATOM_NODE::get_id);
+    return vcm().place_nodes(ids);
+}
+
 /// The fabric registers that a move made or converted, and that it gave no site, are put on their routes before it
-/// ends: nothing else would place them, and a commit refuses them unplaced.
+/// ends: nothing else would place them, and a commit refuses them unplaced. A route that holds a fabric register next
+/// to them may have no room left on its side, so that one is placed again with them where need be.
 bool place_fabric_registers(const CDB_ATOM_NODE* node, ATOM_ID first_new)
 {
-    std::vector<ATOM_ID> unplaced;
-    for (const CDB_ATOM_NODE* atom : vcm().get_pending_atoms())
+    std::vector<CDB_ATOM_NODE*> unplaced;
+    for (CDB_ATOM_NODE* atom : vcm().get_pending_atoms())
         if ((atom == node || atom->get_id() >= first_new) && atom->is_route_register() && !atom->is_placed())
-            unplaced.push_back(atom->get_id());
-    if (unplaced.empty())
+            unplaced.push_back(atom);
+    if (unplaced.empty() || place_all_of(unplaced).is_ok())
         return true;
-    const VCM_RESULT result = vcm().place_nodes(unplaced);
+    for (CDB_ATOM_NODE* neighbour : placed_neighbours_on_route(unplaced)) {
+        vcm().set_location(neighbour, GID::NONE);
+        unplaced.push_back(neighbour);
+    }
+    const VCM_RESULT result = place_all_of(unplaced);
     return result.is_ok() || ftcl_eco_refuse("Cannot place the fabric registers of the move: %s",
                                              ftcl_eco_vcm_status_text(result.status));
 }
