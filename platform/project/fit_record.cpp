@@ -11,9 +11,10 @@
 
 namespace {
 
-constexpr std::string_view CHECKSUM_MODEL = "fit:checksum";
+// Names hold no blank, so these are apart from the digest of every partition.
+constexpr std::string_view CHECKSUM_MODEL = "fit checksum";
 // One name a line. Absent while the design is its fit's.
-constexpr std::string_view CHANGES_MODEL = "fit:changes";
+constexpr std::string_view CHANGES_MODEL = "fit changes";
 
 using CHECKSUMS = std::unordered_map<const CDB_ATOM_NODE*, std::string>;
 
