@@ -32,16 +32,40 @@ namespace {
 constexpr std::string_view SETTING = "qhd_check_design_facts";
 constexpr std::string_view REVERTED = "Reverted to checkpoint ";
 constexpr std::string_view REPLACES_CHANGES = "The final snapshot holds committed changes to ";
-// What a new process reads a snapshot with, as a user would; its words come as arguments, never as script.
-constexpr std::string_view READER_SCRIPT = R"(lassign $argv project snapshot
+constexpr std::string_view DELETED = "Deleted the ";
+// What a new process reads a snapshot with, as a user would, for the stage that the snapshot is stored for; its words
+// come as arguments, never as script.
+constexpr std::string_view READER_SCRIPT = R"(lassign $argv project snapshot stage
 project_open $project
-create_fitter_netlist -stage finalize -snapshot $snapshot
+create_fitter_netlist -stage $stage -snapshot $snapshot
 puts "Stored design [design_checksum]"
+set faults [check_design]
+puts "Faults [llength $faults]: [lindex $faults 0]"
 )";
 constexpr std::string_view READER_ANSWER = "Stored design ";
-// The snapshots that a new process can name when it loads one.
-constexpr SNAPSHOT READABLE[] = {SNAPSHOT::SYNTHESIZED, SNAPSHOT::PLANNED, SNAPSHOT::PLACED,
-                                 SNAPSHOT::ROUTED,      SNAPSHOT::RETIMED, SNAPSHOT::FINAL};
+constexpr std::string_view READER_FAULTS = "Faults ";
+
+// The snapshots that a new process can name when it loads one, with the stage that it loads each for.
+struct READABLE_SNAPSHOT {
+    SNAPSHOT snapshot;
+    std::string_view stage;
+};
+constexpr READABLE_SNAPSHOT READABLE[] = {{SNAPSHOT::SYNTHESIZED, "plan"}, {SNAPSHOT::PLANNED, "plan"},
+                                          {SNAPSHOT::PLACED, "place"},     {SNAPSHOT::ROUTED, "route"},
+                                          {SNAPSHOT::RETIMED, "retime"},   {SNAPSHOT::FINAL, "finalize"}};
+
+const READABLE_SNAPSHOT* find_readable(SNAPSHOT snapshot)
+{
+    const auto* found = std::ranges::find(READABLE, snapshot, &READABLE_SNAPSHOT::snapshot);
+    return found == std::end(READABLE) ? nullptr : found;
+}
+
+// The snapshot files of the open project, and which project it is, since another may take its folder's name.
+struct SNAPSHOT_FILES {
+    QHD_PROJECT_IDENTITY project;
+    FIO_PATH folder;
+    std::set<SNAPSHOT> present;
+};
 
 struct FACTS {
     bool changes = false;
@@ -61,6 +85,8 @@ struct CALL {
     uint64_t baselines = 0;
     std::unique_ptr<MSG_TEXT_WATCH> reverts;
     std::unique_ptr<MSG_TEXT_WATCH> replaced_changes;
+    std::optional<SNAPSHOT_FILES> snapshots;
+    std::unique_ptr<MSG_TEXT_WATCH> deletions;
     /// Whether a final snapshot that a fit of the call replaced differed from its fit's design, as a new process read
     /// it.
     std::optional<bool> replaced_differing;
@@ -211,7 +237,12 @@ std::pair<int, std::string> run_reader(const FIO_PATH& project, const QHD_STORE&
     const FIO_PATH output = scratch / "output.txt";
     fio_write_file(script, READER_SCRIPT);
     const std::string program = this_program().string();
-    std::vector<std::string> words{program, "-t", script.string(), project.string(), qhd_snapshot_name(store.snapshot)};
+    std::vector<std::string> words{program,
+                                   "-t",
+                                   script.string(),
+                                   project.string(),
+                                   qhd_snapshot_name(store.snapshot),
+                                   std::string(find_readable(store.snapshot)->stage)};
     std::vector<char*> arguments;
     for (std::string& word : words)
         arguments.push_back(word.data());
@@ -235,8 +266,7 @@ std::pair<int, std::string> run_reader(const FIO_PATH& project, const QHD_STORE&
 
 bool can_read_in_new_process(const QHD_STORE& store)
 {
-    return this_program().filename() == "vormlin_fit" &&
-           std::ranges::find(READABLE, store.snapshot) != std::end(READABLE);
+    return this_program().filename() == "vormlin_fit" && find_readable(store.snapshot);
 }
 
 void check_store(std::string_view command, const QHD_STORE& store)
@@ -258,6 +288,13 @@ void check_store(std::string_view command, const QHD_STORE& store)
     if (status != 0 || at == std::string::npos)
         broken(command, fmt::format("a new process cannot read the {} snapshot that it stored, {}: {}", name,
                                     store.file.string(), printed));
+    // The source as it is read holds the work of no stage, so only the later snapshots can be judged for theirs.
+    const size_t faults = printed.rfind(READER_FAULTS);
+    if (store.snapshot != SNAPSHOT::SYNTHESIZED &&
+        (faults == std::string::npos || !printed.substr(faults).starts_with("Faults 0:")))
+        broken(command, fmt::format("it stored a design that is not legal for the {} snapshot, {}: a new process "
+                                    "finds {}",
+                                    name, store.file.string(), printed.substr(std::min(faults, printed.size()))));
     // A snapshot rewritten for what it holds beside the design keeps the design that it had.
     const auto stored = l_stored_checksums.find(store.file);
     if (stored == l_stored_checksums.end())
@@ -277,6 +314,53 @@ void check_stores(std::string_view command, const CALL& call)
         latest[stores[at].file] = &stores[at];
     for (const auto& [file, store] : latest)
         check_store(command, *store);
+}
+
+std::optional<SNAPSHOT_FILES> snapshot_files()
+{
+    const QHD_PROJECT* project = QHD_PROJECT::get();
+    if (!project)
+        return std::nullopt;
+    SNAPSHOT_FILES files{project->get_identity(), project->get_database_directory(), {}};
+    for (SNAPSHOT snapshot : enum_values<SNAPSHOT>())
+        if (std::error_code ignored;
+            snapshot >= SNAPSHOT::SYNTHESIZED && snapshot <= SNAPSHOT::FINAL &&
+            std::filesystem::is_regular_file(QHD_DATABASE_UTILS::get_snapshot_path(snapshot), ignored))
+            files.present.insert(snapshot);
+    return files;
+}
+
+/// The snapshots that a message of the store names as deleted: "Deleted the placed, routed and retimed snapshots of".
+std::set<std::string, std::less<>> named_deletions(const MSG_TEXT_WATCH& deletions)
+{
+    std::set<std::string, std::less<>> names;
+    for (const std::string& text : deletions.texts()) {
+        std::string_view list = std::string_view(text).substr(DELETED.size());
+        list = list.substr(0, list.find(" snapshot"));
+        while (!list.empty()) {
+            const size_t comma = list.find(", ");
+            const size_t end = std::min({comma, list.find(" and "), list.size()});
+            names.emplace(list.substr(0, end));
+            list.remove_prefix(std::min(end + (end == comma ? 2 : 5), list.size()));
+        }
+    }
+    return names;
+}
+
+// A store that deletes a snapshot names it, since a run_fit -from or a report may have counted on it.
+void check_deletions(std::string_view command, const CALL& call)
+{
+    if (!call.snapshots || call.first_store == qhd_stores().size())
+        return;
+    const std::optional<SNAPSHOT_FILES> now = snapshot_files();
+    if (!now || now->project != call.snapshots->project || now->folder != call.snapshots->folder)
+        return;
+    const std::set<std::string, std::less<>> named = named_deletions(*call.deletions);
+    for (SNAPSHOT snapshot : call.snapshots->present)
+        if (!now->present.contains(snapshot) && !named.contains(qhd_snapshot_name(snapshot)))
+            broken(command,
+                   fmt::format("it stored a design and deleted the {} snapshot of project {} without naming it",
+                               qhd_snapshot_name(snapshot), now->project.name));
 }
 
 // Only run_fit says so; a stagebench flow stores without a word.
@@ -306,6 +390,10 @@ void begin_call()
     call.changes = qhd_uncommitted_changes();
     call.reverts = std::make_unique<MSG_TEXT_WATCH>(std::string(REVERTED));
     call.replaced_changes = std::make_unique<MSG_TEXT_WATCH>(std::string(REPLACES_CHANGES));
+    if (checked_facts().stores) {
+        call.snapshots = snapshot_files();
+        call.deletions = std::make_unique<MSG_TEXT_WATCH>(std::string(DELETED));
+    }
 }
 
 void check_call(std::string_view command, const CALL& call)
@@ -324,8 +412,10 @@ void check_call(std::string_view command, const CALL& call)
         check_changes(command, call, checksum, facts);
     if (facts.restores)
         check_restores(command, call, checksum);
-    if (facts.stores)
+    if (facts.stores) {
         check_stores(command, call);
+        check_deletions(command, call);
+    }
     if (facts.fits)
         check_replaced_fit(command, call);
 }
