@@ -31,9 +31,11 @@ namespace {
 std::set<ATOM_ID> l_changed_nodes;
 std::atomic<int64_t> l_changed_count = 0;
 static_assert(std::atomic<int64_t>::is_always_lock_free);
-// The journal's position at the load or the last commit. Where no change made since stands in the journal, and none
-// was made without it, the design is as it was then, whatever the nodes told: an undo has taken back all.
+// The journal at the load or the last commit: its position, and its newest change then. Where that change is again the
+// newest, and none was made without the journal, the design is as it was then, whatever the nodes told: an undo has
+// taken back all that came after, and nothing before.
 CHECKPOINT_ID l_baseline = 0;
+std::optional<CHECKPOINT_ID> l_baseline_newest;
 
 class EDIT_WATCH : private CDB_OBSERVER {
     void on_atom_added(CDB_ATOM_NODE& atom) override { note(atom.get_id()); }
@@ -60,11 +62,17 @@ struct BASELINE_DESIGN {
 };
 std::optional<BASELINE_DESIGN> l_baseline_design;
 
-void clear_changes()
+void forget_noted_nodes()
 {
     l_changed_nodes.clear();
     l_changed_count = 0;
+}
+
+void clear_changes()
+{
+    forget_noted_nodes();
     l_baseline = CDB_JOURNAL::get().get_checkpoint();
+    l_baseline_newest = CDB_JOURNAL::get().get_newest_change();
 }
 
 std::optional<BASELINE_DESIGN> loaded_design()
@@ -97,10 +105,12 @@ bool is_baseline_design()
 int64_t count_changes()
 {
     const CDB_JOURNAL& journal = CDB_JOURNAL::get();
-    // The design is the one loaded again, which is no new baseline.
+    // The design is the one loaded again, which is no new baseline: the journal's stays that of the load, since an
+    // undo can still reach back past where the design came back, to a state that differs. Nor is a journal without
+    // the changes since the load enough, since an undo can also have taken back changes from before it.
     if (l_changed_count > 0 &&
-        ((journal.can_restore(l_baseline) && !journal.has_changes_since(l_baseline)) || is_baseline_design()))
-        clear_changes();
+        ((journal.can_restore(l_baseline) && journal.get_newest_change() == l_baseline_newest) || is_baseline_design()))
+        forget_noted_nodes();
     return l_changed_count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
     bool has_changes_since(CHECKPOINT_ID checkpoint) const
     {
         return !m_entries.empty() && m_entries.back().position >= checkpoint;
+    }
+    /// The position of the newest change that still stands; none while none does. Positions are never given twice, so
+    /// while it is the same, no change after it stands and none before it was taken back.
+    std::optional<CHECKPOINT_ID> get_newest_change() const
+    {
+        return m_entries.empty() ? std::nullopt : std::optional(m_entries.back().position);
     }
     /// Whether `restore` still leads back to the state of `checkpoint`: the history has not been forgotten since.
     bool can_restore(CHECKPOINT_ID checkpoint) const { return checkpoint >= m_first_kept; }
