@@ -98,11 +98,15 @@ int physical_synthesis(ATCL_ARGS& args)
 int restore_eco_checkpoint(ATCL_ARGS& args)
 {
     const int checkpoint = *args.get_int_arg_option("cid");
-    if (!ftcl_eco_require_design() ||
-        eval_words(args.interp(), {"eco", "undo", std::to_string(checkpoint)}) != TCL_OK ||
+    if (!ftcl_eco_require_design())
+        return TCL_ERROR;
+    // At the current checkpoint undo says that there is nothing to do, and nothing was reverted.
+    const bool is_current = checkpoint == ftcl_eco_depth();
+    if (eval_words(args.interp(), {"eco", "undo", std::to_string(checkpoint)}) != TCL_OK ||
         atcl_get_int_result(args.interp()) == 0)
         return TCL_ERROR;
-    ftcl_eco_post_message("info", "Reverted to checkpoint %d", checkpoint);
+    if (!is_current)
+        ftcl_eco_post_message("info", "Reverted to checkpoint %d", checkpoint);
     return args.ok(1);
 }
 
