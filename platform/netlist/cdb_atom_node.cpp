@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cdb_observer.h"
+#include "platform/netlist/cdb_read_only_error.h"
 #include "platform/netlist/cut_lcell_util.h"
 
 #include <fmt/format.h>
@@ -116,6 +117,10 @@ bool CDB_ATOM_NODE::is_journaled() const
         CDB_JOURNAL::get().note_unrecorded();
         return false;
     }
+    // Every edit of the design's state is recorded, and so passes here, whichever command made it: a read-only
+    // partition keeps what was stored of it.
+    if (!m_netlist->is_modifiable())
+        throw CDB_READ_ONLY_ERROR("Node {} is inside a read-only partition", get_string_hpath());
     m_netlist->m_is_in_journal = true;
     return true;
 }
@@ -411,9 +416,9 @@ void CDB_ATOM_NODE::set_location_index(GID location)
 {
     if (location == m_location)
         return;
-    const GID old = std::exchange(m_location, location);
     if (is_journaled())
-        CDB_JOURNAL::get().record([this, old] { set_location_index(old); });
+        CDB_JOURNAL::get().record([this, old = m_location] { set_location_index(old); });
+    const GID old = std::exchange(m_location, location);
     if (m_live && m_netlist->is_in_design())
         CDB_OBSERVER::notify(&CDB_OBSERVER::on_atom_moved, *this, old);
 }

@@ -1,9 +1,11 @@
 #include "platform/project/design_facts.h"
 
 #include "platform/core/internal_error.h"
+#include "platform/core/md5.h"
 #include "platform/core/messages.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/design_checksum.h"
 #include "platform/project/fit_record.h"
 #include "platform/project/qhd_database.h"
@@ -73,8 +75,9 @@ struct FACTS {
     bool restores = false;
     bool stores = false;
     bool fits = false;
+    bool read_only = false;
 
-    bool any() const { return changes || unchanged || restores || stores || fits; }
+    bool any() const { return changes || unchanged || restores || stores || fits || read_only; }
 };
 
 // A call under way that is checked at its end.
@@ -106,6 +109,12 @@ uint64_t l_baselines = 0;
 // The design of each checkpoint of one history, from the first call after which it was the current one.
 std::optional<uint64_t> l_history;
 std::map<int, std::string> l_checkpoints;
+// The digest of each partition that was read-only as the last load or commit left the design, by its name.
+struct READ_ONLY_PARTS {
+    const QHD_DESIGN* design = nullptr;
+    std::map<std::string, std::string> digests;
+};
+std::optional<READ_ONLY_PARTS> l_read_only_parts;
 // The checksum of the design that each snapshot file last had written into it by a commit, while calls are under way.
 std::map<FIO_PATH, std::string> l_stored_checksums;
 
@@ -121,7 +130,7 @@ FACTS checked_facts()
     if (value.empty() || value == "off" || value == "false" || value == "no" || value == "0")
         return {};
     if (value == "on" || value == "true" || value == "yes" || value == "1" || value == "all")
-        return {true, true, true, true, true};
+        return {true, true, true, true, true, true};
     FACTS facts;
     std::string_view rest = value;
     while (!rest.empty()) {
@@ -132,6 +141,7 @@ FACTS checked_facts()
         facts.restores |= name == "restores";
         facts.stores |= name == "stores";
         facts.fits |= name == "fits";
+        facts.read_only |= name == "read_only";
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return facts;
@@ -161,6 +171,42 @@ void say_what_was_checked()
                      "or a snapshot that it can name allows\n",
                      static_cast<long long>(l_unread_stores));
     std::fflush(stdout);
+}
+
+std::string digest_of_part(const QHD_PARTITION& partition)
+{
+    std::vector<std::string> atoms;
+    for (const CDB_ATOM_NODE* atom : partition.get_netlist()->nodes(CDB_TRAVERSE::LOCAL))
+        atoms.push_back(qhd_atom_checksum(atom));
+    return QTL_MD5::of_unordered(std::move(atoms));
+}
+
+std::optional<READ_ONLY_PARTS> read_only_parts()
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    if (!design)
+        return std::nullopt;
+    READ_ONLY_PARTS parts{.design = design};
+    for (const QHD_PARTITION* partition : design->partitions())
+        if (partition->has_netlist() && !partition->is_modifiable())
+            parts.digests.emplace(partition->get_name(), digest_of_part(*partition));
+    return parts;
+}
+
+void check_read_only(std::string_view command)
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    if (!design || !l_read_only_parts || l_read_only_parts->design != design)
+        return;
+    for (const QHD_PARTITION* partition : design->partitions()) {
+        const auto stored = l_read_only_parts->digests.find(partition->get_name());
+        if (stored == l_read_only_parts->digests.end() || partition->is_modifiable())
+            continue;
+        if (digest_of_part(*partition) != stored->second)
+            broken(command, fmt::format("partition {} is read-only, yet it differs from what the last load or commit "
+                                        "left of it",
+                                        partition->get_name()));
+    }
 }
 
 void check_changes(std::string_view command, const CALL& call, const std::optional<std::string>& checksum,
@@ -418,6 +464,8 @@ void check_call(std::string_view command, const CALL& call)
     }
     if (facts.fits)
         check_replaced_fit(command, call);
+    if (facts.read_only)
+        check_read_only(command);
 }
 
 void end_call(std::string_view command)
@@ -453,7 +501,15 @@ void qhd_note_design_baseline()
     ++l_baselines;
     l_checkpoints.clear();
     l_baseline.reset();
+    l_read_only_parts.reset();
     const FACTS facts = checked_facts();
+    if (facts.read_only) {
+        try {
+            l_read_only_parts = read_only_parts();
+        } catch (const std::bad_alloc&) {
+            l_read_only_parts.reset(); // unchecked until the next baseline, as the changes below
+        }
+    }
     if (!facts.changes && !facts.unchanged && !facts.restores)
         return;
     try {

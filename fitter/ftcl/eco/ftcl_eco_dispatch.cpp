@@ -10,6 +10,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
+#include "platform/netlist/cdb_read_only_error.h"
 #include "platform/tcl/cancel.h"
 
 #include <fmt/ranges.h>
@@ -132,10 +133,16 @@ bool answer(const ATCL_ARGS& args, bool ok)
 bool run_edit(const FTCL_ECO_SUBCOMMAND& subcommand, ATCL_ARGS& args)
 {
     FTCL_ECO_ROLLBACK rollback;
-    const bool ok = subcommand.handler(args);
-    if (ok)
-        rollback.dismiss();
-    return ok;
+    // The database refuses what an edit's own checks let into a read-only partition; the edit is refused, as others.
+    try {
+        if (!subcommand.handler(args))
+            return false;
+    } catch (const CDB_READ_ONLY_ERROR& refusal) {
+        ftcl_eco_note_refusal(refusal.what());
+        return false;
+    }
+    rollback.dismiss();
+    return true;
 }
 
 /// `entry` is the stack entry that the subcommand pushed. Subcommands that its handler evaluated have pushed theirs
