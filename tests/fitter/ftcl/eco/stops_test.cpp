@@ -1,4 +1,5 @@
 #include "platform/core/files.h"
+#include "platform/project/qhd_design.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
 #include "tests/support/test_stop.h"
@@ -10,12 +11,29 @@ namespace {
 using testing::HasSubstr;
 using testing::IsEmpty;
 
+constexpr RANDOM_CIRCUIT SHAPE{.inputs = 8, .outputs = 8, .luts = 120, .registers = 40};
+
+/// The random circuit with a partition beside it that is imported, which a load for editing makes read-only.
+std::string with_imported_partition(std::string blif)
+{
+    blif.insert(blif.find(".outputs") + std::string_view(".outputs").size(), " kept_o");
+    blif.replace(blif.rfind(".end\n"), std::string_view(".end\n").size(),
+                 ".subckt keep i=i0 o=kept_o\n.cname kept\n.end\n"
+                 ".model keep\n.inputs i\n.outputs o\n.names i o\n0 1\n.end\n");
+    return blif;
+}
+
+bool is_kept_read_only()
+{
+    return QHD_DESIGN::current().find_partition("kept")->get_state().is_read_only();
+}
+
 /// A fitted design, stored and unloaded.
 class STOPS : public testing::Test {
 protected:
-    STOPS() : fit(random_blif({.inputs = 8, .outputs = 8, .luts = 120, .registers = 40}))
+    STOPS() : fit(with_imported_partition(random_blif(SHAPE)))
     {
-        fit.tcl("create_clock -period 1 [get_ports clk]");
+        fit.tcl("set_assignment -to kept PARTITION imported; create_clock -period 1 [get_ports clk]");
         EXPECT_TRUE(fit.run_to(FIT_STAGE::FINALIZE));
         fit.tcl("commit_fitter_netlist; delete_fitter_netlist; load_package eco; load_package eco_fitter");
         fit.tcl("eco_load_design");
@@ -125,7 +143,7 @@ TEST_F(STOPS, AStoppedCommandKeepsTheUndoHistory)
 // itself; the stored design stays. Asked late enough, it stores the recompiled design.
 TEST_F(STOPS, ARecompileStoppedAnywhereTakesBackAllThatItDid)
 {
-    std::string changed = random_blif({.inputs = 8, .outputs = 8, .luts = 120, .registers = 40});
+    std::string changed = with_imported_partition(random_blif(SHAPE));
     const std::string output = ".names n119 o0\n1 1\n";
     ASSERT_NE(changed.find(output), std::string::npos);
     changed.replace(changed.find(output), output.size(), ".names n119 o0\n0 1\n");
@@ -136,8 +154,10 @@ TEST_F(STOPS, ARecompileStoppedAnywhereTakesBackAllThatItDid)
     for (int nth = 1; !is_recompiled; nth *= 2) {
         for (const bool is_loaded : {false, true}) {
             SCOPED_TRACE(fmt::format("stopped at point {}, {}", nth, is_loaded ? "loaded" : "not loaded"));
-            if (is_loaded)
+            if (is_loaded) {
                 fit.tcl("eco_load_design");
+                ASSERT_TRUE(is_kept_read_only());
+            }
             std::string error;
             {
                 const TEST_STOP_AT stop(nth);
@@ -151,6 +171,7 @@ TEST_F(STOPS, ARecompileStoppedAnywhereTakesBackAllThatItDid)
                 EXPECT_EQ(TEST_FIT::checksum(), stored);
                 EXPECT_THAT(TEST_FIT::faults(), IsEmpty());
                 EXPECT_EQ(fit.tcl("get_eco_checkpoint"), "0");
+                EXPECT_TRUE(is_kept_read_only());
                 fit.tcl("delete_fitter_netlist");
             }
             fit.tcl("eco_load_design");
