@@ -3,6 +3,7 @@
 #include "platform/core/profiler.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
+#include "platform/project/uncommitted_changes.h"
 
 namespace {
 
@@ -15,7 +16,11 @@ bool l_is_eco_running = false;
 std::string_view host_commit_command()
 {
     // stagebench sets it as it loads a stage.
-    return cfg_is_on("use_fitx_flow") ? "fitx_commit_stage" : "eco_commit_design";
+    if (cfg_is_on("use_fitx_flow"))
+        return "fitx_commit_stage";
+    // A design that no editing session holds, such as one that create_fitter_netlist loaded, is stored as its stage.
+    const char* session_command = qhd_session_committer();
+    return session_command ? session_command : "commit_fitter_netlist";
 }
 
 HOST_FIT_RUNNING::HOST_FIT_RUNNING()

@@ -6,7 +6,8 @@
 // What keeps a command from dropping the project of a fit that runs. The changes of the loaded design that are not
 // committed are counted in platform/project/uncommitted_changes.h, which the flow sets up.
 
-// The command that stores those changes: stagebench's, when it loaded the design, or the ECO commit.
+// The command that stores those changes: stagebench's, when it loaded the design, that of the session that holds it,
+// or else commit_fitter_netlist.
 std::string_view host_commit_command();
 
 // Held while a fit runs, by run_fit and by a fit from the command line, which evaluates an SDC file before it. The

@@ -26,9 +26,16 @@ int eco_load_design_internal(ATCL_ARGS& args)
     return code;
 }
 
+// It stores the design and unloads it, for every package: what is left in memory is no longer anyone's to change or
+// to store, and the next eco_load_design reads what was stored.
 int eco_commit_design_internal(ATCL_ARGS& args)
 {
-    return run_eco(args, "commit_design", "Cannot commit the changed design");
+    const int code = run_eco(args, "commit_design", "Cannot commit the changed design");
+    if (code != TCL_OK)
+        return code;
+    if (eval_words(args.interp(), {"delete_fitter_netlist"}) != TCL_OK)
+        return TCL_ERROR;
+    return args.ok();
 }
 
 const ATCL_GLOBAL_COMMANDS

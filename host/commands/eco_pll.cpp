@@ -4,6 +4,7 @@
 #include "platform/core/user_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/qhd_design.h"
+#include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/package.h"
 
 #include <cmath>
@@ -12,8 +13,10 @@ namespace {
 
 CDB_ATOM_NODE& find_pll(const std::string& name)
 {
+    // These are ECO edits: a design in memory that no editing session holds, such as one already committed, is not
+    // theirs to change.
     const QHD_DESIGN* design = QHD_DESIGN::get();
-    if (!design)
+    if (!design || !qhd_session_committer())
         throw USER_ERROR("No design is loaded. Load the design with eco_load_design.");
     for (CDB_ATOM_NODE* atom : design->get_top_netlist()->nodes()) {
         if (!atom->is(ATOM_TYPE::IOPLL) || atom->get_string_hpath() != name)

@@ -75,9 +75,10 @@ struct FACTS {
     bool restores = false;
     bool stores = false;
     bool fits = false;
+    bool loads = false;
     bool read_only = false;
 
-    bool any() const { return changes || unchanged || restores || stores || fits || read_only; }
+    bool any() const { return changes || unchanged || restores || stores || fits || loads || read_only; }
 };
 
 // A call under way that is checked at its end.
@@ -130,7 +131,7 @@ FACTS checked_facts()
     if (value.empty() || value == "off" || value == "false" || value == "no" || value == "0")
         return {};
     if (value == "on" || value == "true" || value == "yes" || value == "1" || value == "all")
-        return {true, true, true, true, true, true};
+        return {true, true, true, true, true, true, true};
     FACTS facts;
     std::string_view rest = value;
     while (!rest.empty()) {
@@ -141,6 +142,7 @@ FACTS checked_facts()
         facts.restores |= name == "restores";
         facts.stores |= name == "stores";
         facts.fits |= name == "fits";
+        facts.loads |= name == "loads";
         facts.read_only |= name == "read_only";
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
@@ -207,6 +209,17 @@ void check_read_only(std::string_view command)
                                         "left of it",
                                         partition->get_name()));
     }
+}
+
+void check_load(std::string_view command)
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    const std::optional<SNAPSHOT> named = qhd_session_snapshot();
+    if (!design || !named || design->get_base_snapshot() == *named || qhd_uncommitted_changes() > 0)
+        return;
+    broken(command, fmt::format("the design that is loaded for editing came from the {} snapshot, yet its load named "
+                                "the {} snapshot and no change is counted",
+                                qhd_snapshot_name(design->get_base_snapshot()), qhd_snapshot_name(*named)));
 }
 
 void check_changes(std::string_view command, const CALL& call, const std::optional<std::string>& checksum,
@@ -464,6 +477,8 @@ void check_call(std::string_view command, const CALL& call)
     }
     if (facts.fits)
         check_replaced_fit(command, call);
+    if (facts.loads)
+        check_load(command);
     if (facts.read_only)
         check_read_only(command);
 }

@@ -15,6 +15,8 @@
 //     stores    What a new process reads from each snapshot that a call stored is the design that the call stored.
 //     fits      A run_fit that stored a fit in place of a final snapshot warned of the changes it replaces exactly
 //               where the design that a new process reads from that snapshot is not the one its fit recorded.
+//     loads     A design that an editing session holds came from the snapshot that the session's load named, or has
+//               changes counted.
 //     read_only No partition that was read-only as the last load or commit left the design differs from what they
 //               left of it.
 //

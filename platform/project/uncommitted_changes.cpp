@@ -46,9 +46,19 @@ void qhd_set_edit_session(const QHD_EDIT_SESSION& session)
     l_session = session;
 }
 
+const char* qhd_session_committer()
+{
+    return l_session.committer ? l_session.committer() : nullptr;
+}
+
+std::optional<SNAPSHOT> qhd_session_snapshot()
+{
+    return l_session.named_snapshot ? l_session.named_snapshot() : std::nullopt;
+}
+
 void qhd_require_plain_store()
 {
-    if (const char* command = l_session.committer ? l_session.committer() : nullptr)
+    if (const char* command = qhd_session_committer())
         throw USER_ERROR("The loaded design is being edited: store it with {}, which takes the steps that a store "
                          "of the stage alone would leave out",
                          command);

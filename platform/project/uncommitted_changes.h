@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/enums/snapshot.h"
+
 #include <cstdint>
+#include <optional>
 
 // The changes of the loaded design that are not committed, which a command that replaces the design would drop. The
 // host watches the design and counts them; every command that replaces it, the libraries' too, asks first.
@@ -32,9 +35,17 @@ struct QHD_EDIT_SESSION {
     /// The command that stores the design while such a session holds it; null when none does, or while that command is
     /// storing it.
     const char* (*committer)();
+    /// The snapshot that the session's load named, while the session holds the design; none where it took the design
+    /// that was loaded, whatever it was.
+    std::optional<SNAPSHOT> (*named_snapshot)();
 };
 
 void qhd_set_edit_session(const QHD_EDIT_SESSION& session);
+/// The command that stores the loaded design in the session that holds it; null where no session holds it.
+const char* qhd_session_committer();
+/// The snapshot that the load of the session that holds the design named; none where no session holds it or its
+/// load named none.
+std::optional<SNAPSHOT> qhd_session_snapshot();
 
 /// Refuses a plain store of the loaded design while an edit session holds it, naming the command that stores it.
 void qhd_require_plain_store();

@@ -14,11 +14,12 @@ set eco_fixture {.model top
 .end
 }
 
-# Fits a BLIF text as fit_blif does, and loads it for editing. Answers its checksum.
+# Fits a BLIF text as fit_blif does, and loads the snapshot of its last stage for editing. Answers its checksum.
 proc load_for_eco {text args} {
     uplevel 1 [list fit_blif $text {*}$args]
     load_package eco
-    eco load_design
+    set stage [expr {[dict exists $args -to] ? [dict get $args -to] : "finalize"}]
+    eco load_design [dict get {plan planned place placed route routed retime retimed finalize final} $stage]
     design_checksum
 }
 

@@ -133,6 +133,9 @@ int process_script(ATCL_ARGS& args)
             return refuse();
         ftcl_eco_end_batch_mode();
     }
+    // eco_commit_design stores the design and unloads it, which ends a script's work as well as its last line does.
+    if (!FITCC_ENV::get_env() && ok && failure.empty() && l_eco_state.design_committed)
+        return args.ok(1);
     if (!FITCC_ENV::get_env()) {
         ftcl_eco_post_error("ECO: Design is unloaded during ECO processing. Remove commands that unload the project, "
                             "and try again.");

@@ -39,6 +39,8 @@ bool l_load_token = false;
 std::optional<CDB_JOURNAL::SESSION> l_history;
 /// The commit is storing the design.
 bool l_is_storing = false;
+/// The snapshot that load_design named; none after init_design, which takes the design that is in memory.
+std::optional<SNAPSHOT> l_named_snapshot;
 
 // A design loaded for editing had its borrowed time taken back, and its commit gives it back before it stores it.
 const char* eco_committer()
@@ -46,7 +48,13 @@ const char* eco_committer()
     return l_load_token && !l_is_storing ? "eco_commit_design" : nullptr;
 }
 
-const bool l_is_session_declared = (qhd_set_edit_session({.committer = eco_committer}), true);
+std::optional<SNAPSHOT> eco_named_snapshot()
+{
+    return l_load_token ? l_named_snapshot : std::nullopt;
+}
+
+const bool l_is_session_declared =
+    (qhd_set_edit_session({.committer = eco_committer, .named_snapshot = eco_named_snapshot}), true);
 
 struct LOADABLE_SNAPSHOT {
     std::string_view name;
@@ -91,16 +99,10 @@ void ftcl_eco_create_load_token()
     env->at_end(end_with_environment);
 }
 
-void create_fitter_netlist(Tcl_Interp* interp, const std::string& snapshot_name)
+int create_fitter_netlist(Tcl_Interp* interp, const LOADABLE_SNAPSHOT& snapshot)
 {
-    const LOADABLE_SNAPSHOT* snapshot = find_snapshot(snapshot_name.empty() ? "final" : snapshot_name);
-    if (snapshot) {
-        ftcl_eco_eval_command(interp, {"create_fitter_netlist", "-stage", std::string(snapshot->stage), "-snapshot",
-                                       std::string(snapshot->name)});
-        return;
-    }
-    ftcl_debug_print("Unsupported snapshot %s", snapshot_name);
-    atcl_set_result(interp, "Unsupported snapshot " + snapshot_name);
+    return ftcl_eco_eval_command(interp, {"create_fitter_netlist", "-stage", std::string(snapshot.stage), "-snapshot",
+                                          std::string(snapshot.name)});
 }
 
 void protect_imported_partitions(const QHD_DESIGN& design)
@@ -150,28 +152,49 @@ void prepare_for_editing(FITCC_ENV& env)
     }
 }
 
+// Whether the design in memory is the snapshot as it was loaded or last committed, and can be edited as that one.
+bool holds_as_stored(const LOADABLE_SNAPSHOT& snapshot)
+{
+    const QHD_DESIGN* design = QHD_DESIGN::get();
+    return FITCC_ENV::get_env() && design && design->get_base_snapshot() == snapshot.snapshot &&
+           design->get_current_snapshot() == snapshot.snapshot;
+}
+
 int load_design(ATCL_ARGS& args)
 {
-    // What the steps below change is part of the load, unless the design that is loaded already had changes.
-    const bool is_as_stored = qhd_uncommitted_changes() == 0;
-    if (!FITCC_ENV::get_env()) {
+    const std::string& name = ftcl_eco_arg(args, 1);
+    const LOADABLE_SNAPSHOT* named = find_snapshot(name.empty() ? "final" : name);
+    if (!named) {
+        ftcl_debug_print("Unsupported snapshot %s", name);
+        return args.error("Unsupported snapshot " + name);
+    }
+    // Changes, or another snapshot, would be taken for the snapshot that the load names; the load of another one
+    // refuses while the design has changes.
+    if (qhd_uncommitted_changes() > 0)
+        throw USER_ERROR("The loaded design has changes, so the {} snapshot is not loaded in its place: {} stores "
+                         "them, delete_fitter_netlist drops them",
+                         named->name, qhd_session_committer() ? qhd_session_committer() : "commit_fitter_netlist");
+    if (!holds_as_stored(*named)) {
         frpt_create_split_fit_message_report("finalize");
-        create_fitter_netlist(args.interp(), ftcl_eco_arg(args, 1));
+        if (create_fitter_netlist(args.interp(), *named) != TCL_OK)
+            return TCL_ERROR;
     }
     ftcl_eco_create_load_token();
     if (!ftcl_eco_is_design_loaded())
         return TCL_ERROR;
+    l_named_snapshot = named->snapshot;
     gen_stop_if_asked(); // eco_load_design drops what was read
     ftcl_eco_report_init_on_load();
     prepare_for_editing(*FITCC_ENV::get_env());
-    if (is_as_stored)
-        qhd_settle_loaded_design();
+    // What the steps above changed is part of the load.
+    qhd_settle_loaded_design();
     return args.ok();
 }
 
 int init_design(ATCL_ARGS& args)
 {
     ftcl_eco_create_load_token();
+    l_named_snapshot.reset();
     return args.ok(1);
 }
 
