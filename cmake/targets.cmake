@@ -9,17 +9,23 @@ set(VORMLIN_PRECOMPILED_HEADERS
     <map> <memory> <mutex> <numeric> <optional> <queue> <set> <span> <sstream> <stdexcept> <string> <string_view>
     <tuple> <unordered_map> <unordered_set> <utility> <variant> <vector> <fmt/format.h> <fmt/printf.h>)
 
-# A target that only owns a precompiled header, for the targets with the same flags to reuse.
+# A target that only owns a precompiled header, for the targets with the same flags to reuse. Those built with hidden
+# symbols need one of their own: clang refuses a header that was precompiled with another visibility.
 function(vormlin_precompiled_header name)
-    cmake_parse_arguments(ARG "" "" "OPTIONS;HEADERS;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "HIDDEN" "" "OPTIONS;HEADERS;LINKS" ${ARGN})
     add_library(${name} OBJECT "${VORMLIN_EMPTY_SOURCE}")
     target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
     target_link_libraries(${name} PRIVATE vormlin_dependencies ${ARG_LINKS})
     target_precompile_headers(${name} PRIVATE ${VORMLIN_PRECOMPILED_HEADERS} ${ARG_HEADERS})
+    if(ARG_HIDDEN)
+        set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
 endfunction()
 
 vormlin_precompiled_header(precompiled)
+vormlin_precompiled_header(precompiled_hidden HIDDEN)
 vormlin_precompiled_header(precompiled_engine OPTIONS ${VORMLIN_ENGINE_OPTIONS})
+vormlin_precompiled_header(precompiled_engine_hidden HIDDEN OPTIONS ${VORMLIN_ENGINE_OPTIONS})
 
 # vormlin_sources(<variable> <folder>... [EXCLUDE <regex>]): the .cpp files below the folders.
 function(vormlin_sources variable)
@@ -40,15 +46,16 @@ function(vormlin_objects name)
     endif()
     add_library(${name} OBJECT ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC vormlin_dependencies)
+    set(header precompiled)
     if(ARG_ENGINE)
         target_compile_options(${name} PRIVATE ${VORMLIN_ENGINE_OPTIONS})
-        target_precompile_headers(${name} REUSE_FROM precompiled_engine)
-    else()
-        target_precompile_headers(${name} REUSE_FROM precompiled)
+        set(header precompiled_engine)
     endif()
     if(ARG_HIDDEN)
         set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+        string(APPEND header _hidden)
     endif()
+    target_precompile_headers(${name} REUSE_FROM ${header})
 endfunction()
 
 # vormlin_shared(<name> OBJECTS ... [LINKS ...])

@@ -10,8 +10,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/lib")
 set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/../lib/vormlin")
 
-# GCC 12 reports -Wrestrict inside std::string for correct code.
-add_compile_options(-fPIC -fno-semantic-interposition -Wall -Wextra -Wno-missing-field-initializers -Wno-restrict)
+add_compile_options(-fPIC -fno-semantic-interposition -Wall -Wextra -Wno-missing-field-initializers)
+# GCC 12 reports -Wrestrict inside std::string for correct code. Clang has no such warning, and fails on a flag that it
+# does not know under -Werror.
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(VORMLIN_WARNINGS_AS_ERRORS)
     add_compile_options(-Werror)
 endif()
