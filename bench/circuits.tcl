@@ -70,8 +70,14 @@ set MEASUREMENTS {
         verdict %s {  failure names the default tracks, report kept}
     }
     recompile {Recompile after a change of ten LUTs} {} {
+        load_seconds %.2f {Seconds loading, before it}
         seconds %.2f {Seconds, from loaded to stored}
         fit_ratio %.2f {  / full fit}
+        diffing_seconds %.3f {  of them diffing}
+        placing_and_routing_seconds %.3f {  placing and routing}
+        timing_seconds %.3f {  timing}
+        checking_seconds %.3f {  checking}
+        storing_seconds %.3f {  storing}
         verdict %s {Legal and equal}
     }
     stagebench stagebench {--set fitx_debug=on} {

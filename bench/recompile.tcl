@@ -23,8 +23,19 @@ set fit_seconds [seconds_of run_fit]
 
 load_package eco
 project_update -blif [write_file changed.blif [invert_luts [read_file $blif] $CHANGES]]
-capture_messages {eco load_design}
-set seconds [seconds_of {set is_done [eco recompile_flow]}]
+set figures [dict create load_seconds [seconds_of {eco load_design}]]
+set start [clock microseconds]
+set log [capture_messages -debug FTCL {set is_done [eco recompile_flow]}]
+set seconds [expr {([clock microseconds] - $start) / 1e6}]
 delete_fitter_netlist
-puts [dict create seconds $seconds fit_ratio [expr {$seconds / $fit_seconds}] \
-          verdict [expr {$is_done ? [verdict changed.blif] : "REFUSED"}]]
+dict set figures seconds $seconds
+dict set figures fit_ratio [expr {$seconds / $fit_seconds}]
+# Where the time went, as the recompile measures its phases.
+if {[regexp {RECOMPILE: seconds of ([^\n]*), in all} $log - phases]} {
+    foreach phase [split $phases ,] {
+        regexp {^\s*(.*\S)\s+([\d.]+)$} $phase - name phase_seconds
+        dict set figures [string map {" " _} $name]_seconds $phase_seconds
+    }
+}
+dict set figures verdict [expr {$is_done ? [verdict changed.blif] : "REFUSED"}]
+puts $figures

@@ -80,7 +80,7 @@ std::optional<BASELINE_DESIGN> loaded_design()
     // What stored the design has succeeded, so a want of memory here only costs the derived count.
     try {
         if (const QHD_DESIGN* design = QHD_DESIGN::get(); design && FITCC_ENV::get_env())
-            return BASELINE_DESIGN{design, qhd_design_checksum(design->get_chip())};
+            return BASELINE_DESIGN{design, qhd_design_checksum_as_journaled(design->get_chip())};
     } catch (const std::bad_alloc&) {
     }
     return std::nullopt;
@@ -99,7 +99,7 @@ bool is_baseline_design()
 {
     const QHD_DESIGN* design = QHD_DESIGN::get();
     return design && l_baseline_design && l_baseline_design->design == design &&
-           qhd_design_checksum(design->get_chip()) == l_baseline_design->checksum;
+           qhd_design_checksum_as_journaled(design->get_chip()) == l_baseline_design->checksum;
 }
 
 int64_t count_changes()

@@ -3,11 +3,13 @@
 #include "platform/core/md5.h"
 #include "platform/netlist/cdb_atom_definition.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -90,6 +92,22 @@ std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip)
     for (RECORD_ID root : chip.get_routing().roots())
         digests.push_back(digest_tree(chip.get_routing(), root));
     return QTL_MD5::of_unordered(std::move(digests));
+}
+
+std::string qhd_design_checksum_as_journaled(const CDB_CHIP_DB_ENTRY& chip)
+{
+    struct TAKEN {
+        const CDB_CHIP_DB_ENTRY* chip;
+        CHECKPOINT_ID position;
+        std::string checksum;
+    };
+    static std::optional<TAKEN> l_last;
+    const CHECKPOINT_ID now = CDB_JOURNAL::get().get_checkpoint();
+    if (!chip.get_atom_netlist()->is_in_design())
+        return qhd_design_checksum(chip);
+    if (!l_last || l_last->chip != &chip || l_last->position != now)
+        l_last = TAKEN{&chip, now, qhd_design_checksum(chip)};
+    return l_last->checksum;
 }
 
 std::string qhd_atom_checksum(const CDB_ATOM_NODE* atom)

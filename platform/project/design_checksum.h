@@ -10,6 +10,11 @@ class CDB_CHIP_DB_ENTRY;
 /// ids nor on the order of atoms, fanouts and branches.
 std::string qhd_design_checksum(const CDB_CHIP_DB_ENTRY& chip);
 
+/// The same, taken again only where the journal has moved since it was last taken, since every change of the chip's
+/// routing and of the netlist of its design moves it. For the steps of one command that each need the checksum of the
+/// design as it stands; whatever checks the journal itself takes the checksum afresh.
+std::string qhd_design_checksum_as_journaled(const CDB_CHIP_DB_ENTRY& chip);
+
 /// The same for one atom, with the names of what drives it in its own netlist.
 std::string qhd_atom_checksum(const CDB_ATOM_NODE* atom);
 

@@ -79,7 +79,7 @@ std::optional<QHD_FIT_CHANGES> changes_in(const QHD_DESIGN::MODELS& models)
 
 void qhd_update_fit_record(QHD_DESIGN& design)
 {
-    std::string checksum = qhd_design_checksum(design.get_chip());
+    std::string checksum = qhd_design_checksum_as_journaled(design.get_chip());
     if (design.is_fit_result()) {
         record_fit(design, std::move(checksum));
         return;

@@ -7,6 +7,7 @@
 #include "fitter/ftcl/eco/ftcl_eco_timing.h"
 #include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/frame/messages.h"
+#include "fitter/ftcl/recompile/ftcl_eco_recompile_phases.h"
 #include "fitter/ftcl/reports/change_registry.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
@@ -254,13 +255,17 @@ int commit_design(ATCL_ARGS& args)
 
     FITCC_ENV& env = *FITCC_ENV::get_env();
     // What the steps below change is part of the commit, as the load's steps are part of the load: a commit that stores
-    // nothing leaves a design that had no changes with none.
-    const bool is_as_stored = qhd_uncommitted_changes() == 0;
+    // nothing leaves a design that had no changes with none. Only such a commit asks, since the count can cost a
+    // checksum of the whole design.
+    const bool is_as_stored = skip_write && qhd_uncommitted_changes() == 0;
     // The store refuses a design that is not finished; that refusal comes before the commit's own steps, which a
     // timing update leaves no history to take back.
-    if (!skip_write)
+    if (!skip_write) {
+        const FTCL_RECOMPILE_PHASE_SCOPE checking(FTCL_RECOMPILE_PHASE::CHECKING);
         require_legal_design(*env.get_chip_db_entry(), snapshot);
+    }
     gen_stop_if_asked();
+    std::optional<FTCL_RECOMPILE_PHASE_SCOPE> storing(FTCL_RECOMPILE_PHASE::STORING);
     FTCL_ECO_CHANGE_FILING filing;
     COMMIT_HISTORY history(snapshot, skip_write);
     if (snapshot == SNAPSHOT::FINAL && cfg_is_on("eco_recompute_tbff", !skip_tbff)) {
@@ -275,6 +280,7 @@ int commit_design(ATCL_ARGS& args)
     const std::optional<PICOSECONDS> stored_slack = l_eco_state.stored_worst_setup_slack;
     const std::optional<PICOSECONDS> slack = skip_write || !stored_slack ? std::nullopt : ftcl_eco_worst_setup_slack();
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
+    storing.reset();
     if (code == TCL_OK && slack && *slack < *stored_slack)
         ftcl_eco_post_message("warning", "ECO: The changes took the worst setup slack from %d ps to %d ps",
                               *stored_slack, *slack);
@@ -283,7 +289,7 @@ int commit_design(ATCL_ARGS& args)
     if (code == TCL_OK && !skip_write)
         filing.keep();
     history.finish(code == TCL_OK);
-    if (code == TCL_OK && skip_write && is_as_stored)
+    if (code == TCL_OK && is_as_stored)
         qhd_settle_loaded_design();
     l_eco_state.design_committed |= code == TCL_OK;
     return code;

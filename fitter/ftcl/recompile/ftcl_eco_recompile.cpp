@@ -3,6 +3,7 @@
 #include "fitter/fdrgn/netlist/fdrgn_resyn.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
 #include "fitter/ftcl/placement/ftcl_eco_slacks.h"
+#include "fitter/ftcl/recompile/ftcl_eco_recompile_phases.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_reroute.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile_rotate.h"
 #include "fitter/ftcl/reports/post.h"
@@ -25,6 +26,8 @@
 #include <algorithm>
 
 namespace {
+
+using enum FTCL_RECOMPILE_PHASE;
 
 bool ftcl_eco_rr_is_chain_bound_atom(const CDB_ATOM_NODE* atom)
 {
@@ -81,7 +84,7 @@ public:
     bool run()
     {
         ftcl_eco_eval(m_interp, {"load_package", "rapid_recompile"});
-        if (!rr({"pre_check"})) {
+        if (!with_phase(DIFFING, [&] { return rr({"pre_check"}); })) {
             ftcl_debug_print("Skip RR since all partitions skipped qsyn!");
             say_no_fixup_needed();
             close_fit_modules();
@@ -90,13 +93,16 @@ public:
         const ATOM_ID first_new_id = CDB_ATOM_NODE::get_next_id();
         measure_timing_before();
         m_env.delete_tdc_utility_completely();
-        if (!replace_changed_logic())
+        if (!with_phase(DIFFING, [&] { return replace_changed_logic(); }))
             return false;
-        tell_editor(first_new_id);
-        if (cfg_is_on("rr_try_watm") && !resynthesize())
+        const bool is_placed = with_phase(PLACING, [&] {
+            tell_editor(first_new_id);
+            if (cfg_is_on("rr_try_watm") && !resynthesize())
+                return false;
+            return legalize() || ftcl_eco_refuse("ECO-RR failed!");
+        });
+        if (!is_placed)
             return false;
-        if (!legalize())
-            return ftcl_eco_refuse("ECO-RR failed!");
         update_timing_and_directives();
 
         check_timing("eco_recompile_wns_check_legal", "LEGALIZE");
@@ -109,6 +115,12 @@ public:
     }
 
 private:
+    static bool with_phase(FTCL_RECOMPILE_PHASE phase, const std::function<bool()>& step)
+    {
+        const FTCL_RECOMPILE_PHASE_SCOPE scope(phase);
+        return step();
+    }
+
     /// Whether the step answers an integer other than 0. Its error, such as a source that cannot be read, ends the
     /// flow.
     bool rr(std::vector<std::string> words) const
@@ -342,6 +354,7 @@ private:
 
     void update_timing_and_directives() const
     {
+        const FTCL_RECOMPILE_PHASE_SCOPE phase(TIMING);
         if (cfg_is_on("ftcl_eco_rr_update_timing", true)) {
             GEN_PROFILE_SCOPE scope("FTCL", "rr_update_timing");
             m_env.enable_u2b2_routing(true);
@@ -373,6 +386,7 @@ private:
     {
         if (!m_wns_check)
             return;
+        const FTCL_RECOMPILE_PHASE_SCOPE phase(TIMING);
         GEN_PROFILE_SCOPE scope("FTCL", "eco_recompile_wns_check_init");
         ftcl_eco_eval_int(m_interp, {"eco", "legalize"});
         m_before = measure_cost();
@@ -382,6 +396,7 @@ private:
     void check_timing(std::string_view scope_name, std::string_view label)
     {
         if (m_wns_check) {
+            const FTCL_RECOMPILE_PHASE_SCOPE phase(TIMING);
             GEN_PROFILE_SCOPE scope("FTCL", scope_name);
             const bool ok = ftcl_eco_eval_int(m_interp, {"eco", "legalize"});
             MSG_ASSERT(ok);

@@ -2,7 +2,9 @@
 
 #include "fitter/ftcl/eco/ftcl_eco_tcl.h"
 #include "fitter/ftcl/edits/ftcl_eco_operands.h"
+#include "fitter/ftcl/frame/debug_print.h"
 #include "fitter/ftcl/recompile/ftcl_eco_recompile.h"
+#include "fitter/ftcl/recompile/ftcl_eco_recompile_phases.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/profiler.h"
 #include "platform/core/scope_guard.h"
@@ -15,6 +17,8 @@
 #include "platform/reports/fit_messages.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -151,11 +155,29 @@ private:
     std::vector<std::pair<const QHD_PARTITION*, bool>> m_read_only;
 };
 
+/// Where the time of a recompile went, for whoever measures it.
+class PHASE_REPORT {
+public:
+    ~PHASE_REPORT()
+    {
+        const auto after = ftcl_recompile_phase_seconds();
+        std::string phases;
+        for (size_t phase = 0; phase < after.size(); ++phase)
+            phases += fmt::format("{} {:.3f}, ", FTCL_RECOMPILE_PHASE_NAMES[phase], after[phase] - m_before[phase]);
+        ftcl_debug_print("RECOMPILE: seconds of %sin all %s", phases, fmt::format("{:.3f}", m_stopwatch.seconds()));
+    }
+
+private:
+    const std::array<double, FTCL_RECOMPILE_PHASE_NAMES.size()> m_before = ftcl_recompile_phase_seconds();
+    const GEN_STOPWATCH m_stopwatch;
+};
+
 // Until the commit has stored the design, a Ctrl-C takes back the whole recompile, with the user's undo history; once
 // it has, the recompile stands, and the stop comes too late. A recompile that fails goes as far as it got.
 bool recompile_flow(ATCL_ARGS& args)
 {
     Tcl_Interp* interp = args.interp();
+    const PHASE_REPORT report;
     // The recompile's own checkpoints, and those of the design that it replaces, are of no use to anybody after it.
     const FTCL_ECO_CONTEXT::UNANNOUNCED_RESTARTS unannounced;
     const PARTITION_STATES partitions;

@@ -1,9 +1,14 @@
 #include "platform/project/checker/check_design.h"
 
 #include "platform/core/user_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/project/checker/checked_design.h"
 #include "platform/project/qhd_database.h"
 #include "platform/routing/cdb_chip_db_entry.h"
+
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -79,13 +84,24 @@ SNAPSHOT checker_stage_held(const CDB_CHIP_DB_ENTRY& chip)
 
 void require_legal_design(const CDB_CHIP_DB_ENTRY& chip, SNAPSHOT snapshot)
 {
+    // A commit asks before its own steps and again as it stores. Every change of the chip's routing and of the netlist
+    // of its design moves the journal, so a design found legal at the journal's present position still is.
+    static std::optional<std::tuple<const CDB_CHIP_DB_ENTRY*, SNAPSHOT, CHECKPOINT_ID>> l_passed;
+    const bool is_journaled = chip.get_atom_netlist() && chip.get_atom_netlist()->is_in_design();
+    const auto now = std::tuple(&chip, snapshot, CDB_JOURNAL::get().get_checkpoint());
+    if (is_journaled && l_passed == now)
+        return;
+    l_passed.reset();
     const SNAPSHOT held = checker_stage_held(chip);
     if (held > work_of(snapshot))
         throw USER_ERROR("The design cannot be stored as the {} snapshot: {}, so it can be stored as the {} snapshot",
                          qhd_snapshot_name(snapshot), describe(held), storable_as(held));
     const std::vector<std::string> faults = check_design(chip, snapshot);
-    if (faults.empty())
+    if (faults.empty()) {
+        if (is_journaled)
+            l_passed = now;
         return;
+    }
     // A design that lacks the work of its stage may be whole for the stage that it holds.
     const std::string instead =
         held < work_of(snapshot) && check_design(chip, held).empty()

@@ -1,6 +1,8 @@
 #include "platform/project/checker/check_design.h"
 
+#include "platform/core/user_error.h"
 #include "platform/device/dev_device.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/placement/port_map.h"
 #include "platform/routing/cdb_chip_db_entry.h"
 #include "platform/routing/connections.h"
@@ -69,6 +71,7 @@ public:
     }
 
     std::vector<std::string> check(SNAPSHOT stage = SNAPSHOT::FINAL) const { return check_design(m_chip, stage); }
+    const CDB_CHIP_DB_ENTRY& chip() const { return m_chip; }
     const DYGR_ROUTE_INFO& graph() const { return m_device.get_route_info(); }
     CDB_RE_ROUTING& routing() { return m_chip.get_routing(); }
     CDB_RE_ROUTING_MODIFIER edit() { return {routing(), "test"}; }
@@ -243,6 +246,21 @@ TEST(CheckDesign, FindsFaultsOfRouting)
          [](CHECKED_CHIP& chip) { chip.netlist.top().remove_node(chip.netlist.atom("b")); }},
     };
     expect_each_found(faults);
+}
+
+// A store asks just after the commit that it ends has asked, and need not look again at a design that nothing changed.
+TEST(CheckDesign, AStoreAsksAgainAfterAnyChangeOrRestore)
+{
+    CHECKED_CHIP chip;
+    const CDB_JOURNAL::SESSION session;
+    const CHECKPOINT_ID legal = CDB_JOURNAL::get().get_checkpoint();
+    EXPECT_NO_THROW(require_legal_design(chip.chip(), SNAPSHOT::FINAL));
+    chip.edit().erase_leaf(chip.above("n", INPUT_PORT::DATAB, 0));
+    EXPECT_THROW(require_legal_design(chip.chip(), SNAPSHOT::FINAL), USER_ERROR);
+    CDB_JOURNAL::get().restore(legal);
+    EXPECT_NO_THROW(require_legal_design(chip.chip(), SNAPSHOT::FINAL));
+    chip.netlist.atom("h")->set_location_index(chip.site_beside("h"));
+    EXPECT_THROW(require_legal_design(chip.chip(), SNAPSHOT::FINAL), USER_ERROR);
 }
 
 } // namespace
