@@ -1,5 +1,6 @@
 #include "platform/engines/router/workspace.h"
 
+#include "platform/device/dev_element_tables.h"
 #include "platform/engines/router/rcf_interface_wrapper.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/place_db.h"
@@ -19,6 +20,8 @@ constexpr size_t MOST_SINKS_TO_MOVE = 32;
 std::unique_ptr<ROUTE_CELL, decltype(&std::free)> l_cells(nullptr, &std::free);
 size_t l_cell_count = 0;
 uint32_t l_stamp = 0;
+
+[[maybe_unused]] const bool l_is_counted = (dev_add_table_bytes_per_element(sizeof(ROUTE_CELL)), true);
 
 ROUTE_CELL* cells_for(size_t count)
 {
