@@ -13,10 +13,8 @@
 #include "platform/netlist/cdb_observer.h"
 #include "platform/project/design_checksum.h"
 #include "platform/project/design_facts.h"
-#include "platform/project/fit_constraints.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/uncommitted_changes.h"
-#include "platform/timing/tdb_manager.h"
 
 #include <atomic>
 #include <new>
@@ -142,7 +140,6 @@ void host_begin_fit(SNAPSHOT source, FIT_STAGE stage)
     // commits after it are told apart from.
     if (source != SNAPSHOT::FINAL)
         design.set_fit_result();
-    qhd_record_fit_constraints(design, TDB_MANAGER::get()->get_constraints());
     host_enter_stage(stage);
     if (!fdrgn_initialize_fitter(CMP_FACADE::get())) {
         host_end_fit();

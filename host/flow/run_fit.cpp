@@ -24,6 +24,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/vlgo_netlist_writer.h"
 #include "platform/project/assignments.h"
+#include "platform/project/fit_constraints.h"
 #include "platform/project/fit_record.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
@@ -176,6 +177,8 @@ void begin(const HOST_FIT_REQUEST& request)
     // chose for its queries, so that it gives what it would in a process of its own.
     TDB_MANAGER::get()->get_corner_manager().reset();
     host_begin_fit(source, request.first);
+    // Only a fit: a design that is loaded for editing keeps the constraints that its fit was made under.
+    qhd_record_fit_constraints(QHD_DESIGN::current(), TDB_MANAGER::get()->get_constraints());
     if (!FMAIN_ENV::get_vpr_facade())
         throw USER_ERROR("With use_fitx_flow on there is no placer or router: fit in a process without stagebench");
     if (source != SNAPSHOT::SYNTHESIZED)

@@ -21,7 +21,9 @@ std::string bytes_of(const SDC_CONSTRAINTS& constraints)
 
 void qhd_record_fit_constraints(QHD_DESIGN& design, const SDC_CONSTRAINTS& constraints)
 {
-    design.set_model(MODEL_NAME, bytes_of(constraints));
+    std::string bytes = bytes_of(constraints);
+    if (const std::string* fitted = design.find_model(MODEL_NAME); !fitted || *fitted != bytes)
+        design.edit_model(MODEL_NAME, std::move(bytes));
 }
 
 bool qhd_was_fitted_under_other_constraints(const QHD_DESIGN& design, const SDC_CONSTRAINTS& constraints)

@@ -7,7 +7,8 @@
 // constraints changed, by a command or by a script that failed after it had set some, can say that the fit had others.
 // Each change of constraints is stored as it is made, so only the design can tell.
 
-/// For a fit that starts: the constraints that the timer has now.
+/// For a fit that starts, or a recompile that stores what it placed and routed: the constraints that the timer has
+/// now. An undo takes the record back with the work.
 void qhd_record_fit_constraints(QHD_DESIGN& design, const SDC_CONSTRAINTS& constraints);
 /// Whether the design's fit was made under other constraints than these; false for a design that does not say, as one
 /// stored before designs kept them.

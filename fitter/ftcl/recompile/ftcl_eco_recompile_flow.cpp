@@ -11,12 +11,14 @@
 #include "platform/core/settings.h"
 #include "platform/fitter/cut_dev_hipi_util.h"
 #include "platform/netlist/cdb_journal.h"
+#include "platform/project/fit_constraints.h"
 #include "platform/project/qhd_design.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/tdb_manager.h"
 
 #include <fmt/format.h>
 
@@ -126,6 +128,8 @@ bool commit(Tcl_Interp* interp)
                               "eco_rr_skip_tbff off before the recompile keeps borrowing",
                               l_eco_state.borrowing_registers);
     const char* options = skips_borrowing ? "include_fit_rpt,skip_tbff" : "include_fit_rpt";
+    // What the recompile placed, routed and timed, it did under the constraints of now, not those of the fit.
+    qhd_record_fit_constraints(QHD_DESIGN::current(), TDB_MANAGER::get()->get_constraints());
     if (eval_words(interp, {"eco", "commit_design", options}) == TCL_OK)
         return true;
     if (!atcl_get_int_result(interp) && !atcl_get_result(interp).empty())
