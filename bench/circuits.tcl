@@ -25,6 +25,7 @@ set MEASUREMENTS {
         verdict %s {Legal and equal}
         edit_milliseconds %.2f {ECO: move, legalize, slack, ms}
         edits_per_fit %.0f {  such edits in the time of a fit}
+        first_edit_ratio %.0f {  first of the session / median kept}
         late_edit_ratio %.2f {  last 100 kept / first 100, medians}
         failed_edits %d {  unroutable, undone}
         failed_milliseconds %.1f {  each of those, ms}
@@ -50,7 +51,7 @@ set MEASUREMENTS {
         setup %d {Setup after, ps}
         wire_added %d {Wire added}
         seconds %.2f Seconds
-        route_ratio %.1f {  / route stage}
+        route_ratio %.2f {  / route stage}
         verdict %s {Met, legal and equal}
     }
     retiming {Retiming: least period} {} {
@@ -68,6 +69,7 @@ set MEASUREMENTS {
         in_time_verdict %s {  within 3 x that fit, or it + 1 s}
         silence %.1f {  longest wait for a line, s}
         verdict %s {  failure names the default tracks, report kept}
+        in_all_ratio %.3f {Default fit from the command line: time in all / wall}
     }
     recompile {Recompile after a change of ten LUTs} {} {
         load_seconds %.2f {Seconds loading, before it}

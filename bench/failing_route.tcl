@@ -1,7 +1,7 @@
 # A fit from the command line on a device of too few tracks, beside one with the default device: the time that it takes
 # to fail, whether that is within three times the default fit or one second more than it, whichever is longer, the
 # longest wait for a line while it runs, and whether the error names the tracks that the device has by default and the
-# fit's report stays. Prints a Tcl dictionary:
+# fit's report stays, and the default fit's summary's time in all beside its wall time. Prints a Tcl dictionary:
 #
 #     vormlin_fit -t bench/failing_route.tcl FILE.blif
 
@@ -29,7 +29,8 @@ proc fit_from_command_line {args} {
     list $status [expr {($end - $start) / 1e6}] [expr {max($longest, $end - $last) / 1e6}] $output
 }
 
-lassign [fit_from_command_line $blif] - fit_seconds
+lassign [fit_from_command_line $blif] - fit_seconds - fit_output
+regexp {Time, in all +([\d.]+) s} $fit_output - in_all
 lassign [fit_from_command_line $blif --tracks $TRACKS] status seconds silence output
 set report [file rootname [file tail $blif]].failed.fit.rpt
 # A circuit that routes on so few tracks is sound as well.
@@ -45,4 +46,4 @@ if {$status == 0} {
 set bound [expr {max(3 * $fit_seconds, $fit_seconds + 1)}]
 set in_time [expr {$status == 0 || $seconds <= $bound ? "yes" : [format "NO, bound %.2f s" $bound]}]
 puts [dict create routed [expr {$status == 0 ? "yes" : "no"}] seconds $seconds fit_ratio [expr {$seconds / $fit_seconds}] \
-    in_time_verdict $in_time silence $silence verdict $verdict]
+    in_time_verdict $in_time silence $silence verdict $verdict in_all_ratio [expr {$in_all / $fit_seconds}]]

@@ -34,6 +34,7 @@ for {set edit 0} {$edit < $EDITS} {incr edit} {
     }
 }
 dict set figures edit_milliseconds [expr {1000 * [mean $edit_seconds]}]
+dict set figures first_edit_ratio [expr {[lindex $edit_seconds 0] / [median $later_kept_seconds]}]
 dict set figures edits_per_fit [expr {$seconds / [mean $edit_seconds]}]
 # Medians, which pass over a rare slow edit.
 dict set figures late_edit_ratio [expr {[median [lrange $later_kept_seconds end-[expr {$SAMPLE - 1}] end]] /
