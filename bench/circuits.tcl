@@ -4,7 +4,9 @@
 
 set here [file dirname [file normalize [info script]]]
 set vormlin_fit [file readlink /proc/[pid]/exe]
-set GENERATED_CELLS {10000 100000}
+set GENERATED_CELLS {10000 30000 100000}
+# What is measured of the generated designs beside their fit, whose cost grows with the design.
+set GENERATED_MEASUREMENTS {hold failing_route recompile}
 # Every measurement runs on one core, as the peer's does: the one given, or else core 0.
 set core [expr {[llength $argv] > 1 ? [lindex $argv 1] : 0}]
 if {![string is digit -strict $core]} {
@@ -190,7 +192,18 @@ foreach entry [lsort -integer -index 0 $files] {
     }
 }
 foreach cells $GENERATED_CELLS {
-    dict set results "gen[expr {$cells / 1000}]k" fit [measure scale {} $cells]
+    set name gen[expr {$cells / 1000}]k
+    dict set results $name fit [measure scale {} $cells]
+    # Under its own name, so that each size has folders of its own.
+    set blif [file normalize generated/$name.blif]
+    if {![file exists [file join scale $cells torus.blif]]} {
+        continue
+    }
+    file mkdir generated
+    file copy -force [file join scale $cells torus.blif] $blif
+    foreach script $GENERATED_MEASUREMENTS {
+        dict set results $name $script [measure $script {} $blif]
+    }
 }
 
 set is_sound 1
