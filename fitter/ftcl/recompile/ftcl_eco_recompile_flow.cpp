@@ -177,7 +177,8 @@ private:
 };
 
 // Until the commit has stored the design, a Ctrl-C takes back the whole recompile, with the user's undo history; once
-// it has, the recompile stands, and the stop comes too late. A recompile that fails goes as far as it got.
+// it has, the recompile stands, and the stop comes too late. A recompile that fails goes as far as it got. However it
+// ends, the partitions that its resynthesis opened are read-only again, as the load left them.
 bool recompile_flow(ATCL_ARGS& args)
 {
     Tcl_Interp* interp = args.interp();
@@ -187,12 +188,11 @@ bool recompile_flow(ATCL_ARGS& args)
     const PARTITION_STATES partitions;
     CDB_JOURNAL::ROLLBACK rollback;
     FTCL_ECO_CONTEXT::SET_ASIDE history;
-    SCOPE_GUARD restore_partitions([&partitions] { partitions.restore(); });
+    const SCOPE_GUARD restore_partitions([&partitions] { partitions.restore(); });
     bool is_stored = false;
     const bool ok = recompile_logic(interp) && reconnect_taps(interp) && (is_stored = commit(interp));
     if (!is_stored && atcl_is_cancelled(interp))
         return false;
-    restore_partitions.dismiss();
     history.dismiss();
     rollback.dismiss();
     return ok;

@@ -1,4 +1,5 @@
 #include "platform/core/files.h"
+#include "platform/core/settings.h"
 #include "platform/project/qhd_design.h"
 #include "tests/support/test_fit.h"
 #include "tests/support/test_netlist.h"
@@ -26,6 +27,16 @@ std::string with_imported_partition(std::string blif)
 bool is_kept_read_only()
 {
     return QHD_DESIGN::current().find_partition("kept")->get_state().is_read_only();
+}
+
+/// The source of the fixture with the output o0 inverted, as changed.blif.
+void write_changed_source()
+{
+    std::string changed = with_imported_partition(random_blif(SHAPE));
+    const std::string output = ".names n119 o0\n1 1\n";
+    ASSERT_NE(changed.find(output), std::string::npos);
+    changed.replace(changed.find(output), output.size(), ".names n119 o0\n0 1\n");
+    fio_write_file("changed.blif", changed);
 }
 
 /// A fitted design, stored and unloaded.
@@ -143,11 +154,7 @@ TEST_F(STOPS, AStoppedCommandKeepsTheUndoHistory)
 // itself; the stored design stays. Asked late enough, it stores the recompiled design.
 TEST_F(STOPS, ARecompileStoppedAnywhereTakesBackAllThatItDid)
 {
-    std::string changed = with_imported_partition(random_blif(SHAPE));
-    const std::string output = ".names n119 o0\n1 1\n";
-    ASSERT_NE(changed.find(output), std::string::npos);
-    changed.replace(changed.find(output), output.size(), ".names n119 o0\n0 1\n");
-    fio_write_file("changed.blif", changed);
+    write_changed_source();
     fit.tcl("project_update -blif changed.blif");
 
     bool is_recompiled = false;
@@ -183,6 +190,19 @@ TEST_F(STOPS, ARecompileStoppedAnywhereTakesBackAllThatItDid)
     fit.tcl("delete_fitter_netlist; eco_load_design");
     EXPECT_NE(TEST_FIT::checksum(), stored);
     EXPECT_THAT(TEST_FIT::faults(), IsEmpty());
+}
+
+// The recompile's resynthesis opens the user's partitions to the edits it makes; one that it refuses leaves them as the
+// load did, so that the imported partition takes no edit after it.
+TEST_F(STOPS, ARefusedResynthesisLeavesThePartitionsReadOnly)
+{
+    write_changed_source();
+    fit.tcl("project_update -blif changed.blif; eco_load_design");
+    const CFG_OVERRIDE resynthesis("rr_try_watm", "on");
+    EXPECT_THAT(fit.tcl("capture_messages {eco recompile_flow}"), HasSubstr("Error: ECO: eco recompile_flow"));
+    EXPECT_TRUE(is_kept_read_only());
+    EXPECT_THAT(fit.tcl("capture_messages {modify_lutmask -to kept|o -eqn A}"), HasSubstr("read-only"));
+    fit.tcl("delete_fitter_netlist");
 }
 
 } // namespace
