@@ -2,6 +2,7 @@
 #include "platform/core/settings.h"
 #include "platform/netlist/cdb_journal.h"
 #include "platform/project/design_facts.h"
+#include "platform/project/qhd_partition.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/package.h"
 #include "tests/support/test_netlist.h"
@@ -19,6 +20,11 @@ CHECKPOINT_ID l_checkpoint_zero = 0;
 CDB_ATOM_NODE* lut()
 {
     return find_atom(*QHD_DESIGN::current().get_top_netlist(), "into");
+}
+
+QDB_STATE& top_state()
+{
+    return QHD_DESIGN::current().find_partition(QHD_PARTITION::TOP_NAME)->get_state();
 }
 
 int edit(ATCL_ARGS& args)
@@ -117,6 +123,36 @@ TEST_F(DESIGN_FACTS, ARestoreThatDoesNotGiveBackItsCheckpointIsAnInternalError)
     EXPECT_EQ(call("revert"), TCL_OK);
     EXPECT_EQ(call("counted_edit"), TCL_OK);
     EXPECT_EXIT(call("revert_in_words"), testing::ExitedWithCode(70), "not the one that checkpoint 0 had");
+}
+
+// The rule that a read-only partition takes no edit is the setters'; an edit that goes round it is seen.
+TEST_F(DESIGN_FACTS, AReadOnlyPartitionThatDiffersIsAnInternalError)
+{
+    const CFG_OVERRIDE read_only("qhd_check_design_facts", "read_only");
+    top_state().set_read_only(true);
+    qhd_settle_loaded_design(); // as a load that makes it read-only does
+    const ATCL_GLOBAL_COMMANDS around({{"edit_around_the_rule",
+                                        [](ATCL_ARGS& args) {
+                                            top_state().set_read_only(false);
+                                            lut()->set_lutmask(lut()->get_lutmask() ^ 1);
+                                            top_state().set_read_only(true);
+                                            return args.ok();
+                                        },
+                                        ""}});
+    EXPECT_EXIT(call("edit_around_the_rule"), testing::ExitedWithCode(70),
+                "After edit_around_the_rule: partition root_partition is read-only, yet it differs from what the last "
+                "load or commit left of it");
+}
+
+TEST_F(DESIGN_FACTS, ADesignHeldForEditingFromAnotherSnapshotThanItsLoadNamedIsAnInternalError)
+{
+    const CFG_OVERRIDE loads("qhd_check_design_facts", "loads");
+    qhd_set_edit_session(
+        {.committer = [] { return "commit_it"; }, .named_snapshot = [] { return std::optional(SNAPSHOT::PLACED); }});
+    EXPECT_EXIT(call("quiet_edit"), testing::ExitedWithCode(70),
+                "After quiet_edit: the design that is loaded for editing came from the final snapshot, yet its load "
+                "named the placed snapshot and no change is counted");
+    qhd_set_edit_session({});
 }
 
 TEST_F(DESIGN_FACTS, NestedCallsAreCheckedWithTheOutermost)
