@@ -34,6 +34,7 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/sta_slack_calculator.h"
 #include "platform/timing/tdb_manager.h"
 
 namespace {
@@ -328,6 +329,9 @@ void check_and_commit(const HOST_FIT_REQUEST& request, HOST_FIT_SUMMARY& summary
         const FDRGN_BBIC_REPORT full_design(QHD_DESIGN::current());
         summary.measure();
     }
+    // The summary's own figure, which an editing session of the stored design then compares its changes with.
+    qhd_record_worst_setup_slack(QHD_DESIGN::current(), TDB_MANAGER::get()->get_constraints(),
+                                 STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::setup()).worst_slack);
     fdrgn_bbic_shutdown();
     summary.add_time("checking", checking.seconds());
     // Once storing has begun, the fit goes on to its end.

@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_observer.h"
 #include "platform/project/checker/check_design.h"
 #include "platform/project/design_facts.h"
+#include "platform/project/fit_constraints.h"
 #include "platform/project/fit_record.h"
 #include "platform/project/qhd_project.h"
 #include "platform/project/routing_splitter.h"
@@ -261,6 +262,7 @@ void QHD_DATABASE_UTILS::commit_design()
         qhd_note_final_replaced_by_fit(get_snapshot_path(snapshot));
     if (snapshot == SNAPSHOT::FINAL)
         qhd_update_fit_record(design);
+    qhd_drop_stale_worst_setup_slack(design);
     qhd_write_image(get_snapshot_path(snapshot), project.get_identity(), qhd_capture_design(design));
     qhd_note_stored_design(get_snapshot_path(snapshot), design);
 

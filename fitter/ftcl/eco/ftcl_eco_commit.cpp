@@ -26,10 +26,12 @@
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
 #include "platform/project/checker/check_design.h"
+#include "platform/project/fit_constraints.h"
 #include "platform/project/qhd_design.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/reports/rdb_report.h"
 #include "platform/tcl/interpreter.h"
+#include "platform/timing/tdb_manager.h"
 
 #include <algorithm>
 #include <optional>
@@ -278,10 +280,13 @@ int commit_design(ATCL_ARGS& args)
     if (skip_write)
         ftcl_debug_print("Skipping write to disk...");
     const std::optional<PICOSECONDS> stored_slack = l_eco_state.stored_worst_setup_slack;
-    const std::optional<PICOSECONDS> slack = skip_write || !stored_slack ? std::nullopt : ftcl_eco_worst_setup_slack();
+    const bool is_timed = !skip_write && snapshot >= SNAPSHOT::PLACED;
+    const std::optional<PICOSECONDS> slack = is_timed ? ftcl_eco_worst_setup_slack() : std::nullopt;
+    if (is_timed)
+        qhd_record_worst_setup_slack(QHD_DESIGN::current(), TDB_MANAGER::get()->get_constraints(), slack);
     const int code = skip_write ? args.ok() : write_design(args.interp(), env, include_fit_report);
     storing.reset();
-    if (code == TCL_OK && slack && *slack < *stored_slack)
+    if (code == TCL_OK && slack && stored_slack && *slack < *stored_slack)
         ftcl_eco_post_message("warning", "ECO: The changes took the worst setup slack from %d ps to %d ps",
                               *stored_slack, *slack);
     // Rows stay registered until a commit stores what they describe, since the report on disk describes the design

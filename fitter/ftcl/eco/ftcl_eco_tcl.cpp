@@ -20,6 +20,7 @@
 #include "platform/fitter/fitcc_tdc_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_journal.h"
+#include "platform/project/fit_constraints.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_design.h"
 #include "platform/project/uncommitted_changes.h"
@@ -132,9 +133,12 @@ void prepare_for_editing(FITCC_ENV& env)
         ftcl_eco_load_timing_from_disk();
     if (cfg_is_on("ftcl_fixup_pr_read_only", true))
         protect_imported_partitions(design);
-    // Before the load takes borrowing back, which the commit gives again.
-    if (design.get_current_snapshot() >= SNAPSHOT::PLACED)
-        l_eco_state.stored_worst_setup_slack = ftcl_eco_worst_setup_slack();
+    // Before the load takes borrowing back, which the commit gives again. The store's own figure spares an analysis.
+    if (design.get_current_snapshot() >= SNAPSHOT::PLACED) {
+        const std::optional<std::optional<PICOSECONDS>> recorded =
+            qhd_recorded_worst_setup_slack(design, TDB_MANAGER::get()->get_constraints());
+        l_eco_state.stored_worst_setup_slack = recorded ? *recorded : ftcl_eco_worst_setup_slack();
+    }
     if (design.get_current_snapshot() >= SNAPSHOT::ROUTED && cfg_is_on("eco_clear_tbff_on_load", true)) {
         l_eco_state.borrowing_registers = count_borrowing_registers();
         fdrgn_revert_tbff(&env);
