@@ -173,7 +173,7 @@ public:
 
 private:
     const std::array<double, FTCL_RECOMPILE_PHASE_NAMES.size()> m_before = ftcl_recompile_phase_seconds();
-    const GEN_STOPWATCH m_stopwatch;
+    const GEN_STOPWATCH m_stopwatch{};
 };
 
 // Until the commit has stored the design, a Ctrl-C takes back the whole recompile, with the user's undo history; once
