@@ -49,6 +49,10 @@ public:
 
     bool has_stalled(int overuse)
     {
+        // Much overuse that grows past where it last fell to, with nothing but sharing to settle, has met a lack of
+        // tracks at once: each pass over it costs more than the last, and none of them helps.
+        if (overuse > m_mark && overuse > m_much_overuse && m_short_patience == SHORT_PATIENCE)
+            return true;
         if (overuse == 0 || overuse < m_mark - m_mark / 5) {
             m_mark = overuse == 0 ? std::numeric_limits<int>::max() : overuse;
             m_idle_passes = 0;
