@@ -1,7 +1,10 @@
 // The host's side of eco_load_design and eco_commit_design.
+#include "platform/core/scope_guard.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/tcl/cancel.h"
 #include "platform/tcl/package.h"
+
+#include <exception>
 
 namespace {
 
@@ -16,14 +19,16 @@ int run_eco(const ATCL_ARGS& args, const std::string& subcommand, std::string_vi
 
 int eco_load_design_internal(ATCL_ARGS& args)
 {
-    // A load that a Ctrl-C stopped drops the design that it read.
-    const bool had_design = FITCC_ENV::get_env() != nullptr;
-    const int code = run_eco(args, "load_design", "Cannot load the fitted design");
-    if (!had_design && atcl_is_cancelled(args.interp())) {
-        const ATCL_CLEANUP_SPAN cleanup(args.interp());
-        eval_words(args.interp(), {"delete_fitter_netlist"});
-    }
-    return code;
+    // A load that a Ctrl-C or a want of memory stopped drops the design that it read.
+    Tcl_Interp* interp = args.interp();
+    const SCOPE_GUARD drop_read(
+        [interp, had_design = FITCC_ENV::get_env() != nullptr, exceptions = std::uncaught_exceptions()] {
+            if (had_design || !atcl_is_stopping(interp, exceptions))
+                return;
+            const ATCL_CLEANUP_SPAN cleanup(interp);
+            eval_words(interp, {"delete_fitter_netlist"});
+        });
+    return run_eco(args, "load_design", "Cannot load the fitted design");
 }
 
 // It stores the design and unloads it, for every package: what is left in memory is no longer anyone's to change or

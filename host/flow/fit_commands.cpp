@@ -2,6 +2,7 @@
 #include "host/design_guard.h"
 #include "host/flow/run_fit.h"
 #include "platform/core/messages.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/text.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/fitcc_env.h"
@@ -68,16 +69,20 @@ int create_fitter_netlist(ATCL_ARGS& args)
 
     // The design is loaded for the stage, whichever snapshot it comes from: a commit stores it as that stage's, or
     // refuses and names the snapshot whose work it holds.
+    // A load that fails from here on, as for want of memory, leaves no design rather than one half read.
+    SCOPE_GUARD unload([] { host_end_fit(); });
     host_begin_fit(source, stage);
     // The latest snapshot up to the stage's own may be from long before it, which a commit cannot store as it is.
-    if (source == host_snapshot_of(stage))
-        return args.ok();
-    const SNAPSHOT held = checker_stage_held(QHD_DESIGN::current().get_chip());
-    msg_info("The {} stage starts from the {} snapshot{}", FIT2_ENV::stage_name(stage), qhd_snapshot_name(source),
-             held == SNAPSHOT::SYNTHESIZED ? ", in which nothing is placed"
-             : held == SNAPSHOT::PLANNED   ? ", in which only the periphery is placed"
-                                           : "");
-    return args.ok();
+    if (source != host_snapshot_of(stage)) {
+        const SNAPSHOT held = checker_stage_held(QHD_DESIGN::current().get_chip());
+        msg_info("The {} stage starts from the {} snapshot{}", FIT2_ENV::stage_name(stage), qhd_snapshot_name(source),
+                 held == SNAPSHOT::SYNTHESIZED ? ", in which nothing is placed"
+                 : held == SNAPSHOT::PLANNED   ? ", in which only the periphery is placed"
+                                               : "");
+    }
+    const int code = args.ok();
+    unload.dismiss();
+    return code;
 }
 
 int commit_fitter_netlist(ATCL_ARGS& args)

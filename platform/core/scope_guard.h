@@ -9,8 +9,14 @@ public:
     explicit SCOPE_GUARD(ACTION action) : m_action(std::move(action)) {}
     ~SCOPE_GUARD()
     {
-        if (m_is_armed)
+        if (!m_is_armed)
+            return;
+        // An action that runs short of memory, or is stopped, does what it could: thrown from here, its failure would
+        // end the process.
+        try {
             m_action();
+        } catch (...) {
+        }
     }
     SCOPE_GUARD(const SCOPE_GUARD&) = delete;
     SCOPE_GUARD& operator=(const SCOPE_GUARD&) = delete;

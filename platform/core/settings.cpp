@@ -117,7 +117,11 @@ CFG_OVERRIDE::CFG_OVERRIDE(std::string_view key, std::string_view value) : m_key
     cfg_set_value(key, value);
 }
 
+// The entry is there since the override made it, so that taking it back needs no memory: it runs as a guard, also when
+// memory has run short.
 CFG_OVERRIDE::~CFG_OVERRIDE()
 {
-    cfg_set_value(m_key, m_saved_value);
+    const std::lock_guard lock(settings().mutex);
+    if (const auto found = settings().by_key.find(m_key); found != settings().by_key.end())
+        found->second = SETTING{std::move(m_saved_value)};
 }

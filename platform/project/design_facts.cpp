@@ -7,6 +7,7 @@
 #include "platform/core/text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/design_checksum.h"
+#include "platform/project/failed_calls.h"
 #include "platform/project/fit_record.h"
 #include "platform/project/qhd_database.h"
 #include "platform/project/qhd_project.h"
@@ -69,6 +70,8 @@ struct SNAPSHOT_FILES {
     std::set<SNAPSHOT> present;
 };
 
+constexpr std::string_view RESTARTED = "ECO: The undo history starts again here";
+
 struct FACTS {
     bool changes = false;
     bool unchanged = false;
@@ -77,8 +80,9 @@ struct FACTS {
     bool fits = false;
     bool loads = false;
     bool read_only = false;
+    bool failures = false;
 
-    bool any() const { return changes || unchanged || restores || stores || fits || loads || read_only; }
+    bool any() const { return changes || unchanged || restores || stores || fits || loads || read_only || failures; }
 };
 
 // A call under way that is checked at its end.
@@ -94,6 +98,10 @@ struct CALL {
     /// Whether a final snapshot that a fit of the call replaced differed from its fit's design, as a new process read
     /// it.
     std::optional<bool> replaced_differing;
+    // What a failure must leave as it was: whether a design is loaded, and its checksum.
+    const QHD_DESIGN* design = nullptr;
+    std::optional<std::string> checksum;
+    std::unique_ptr<MSG_TEXT_WATCH> restarts;
 };
 
 // The design as the last load or commit left it, and which design that was, since a design may be replaced without
@@ -131,7 +139,7 @@ FACTS checked_facts()
     if (value.empty() || value == "off" || value == "false" || value == "no" || value == "0")
         return {};
     if (value == "on" || value == "true" || value == "yes" || value == "1" || value == "all")
-        return {true, true, true, true, true, true, true};
+        return {true, true, true, true, true, true, true, true};
     FACTS facts;
     std::string_view rest = value;
     while (!rest.empty()) {
@@ -144,6 +152,7 @@ FACTS checked_facts()
         facts.fits |= name == "fits";
         facts.loads |= name == "loads";
         facts.read_only |= name == "read_only";
+        facts.failures |= name == "failures";
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return facts;
@@ -436,27 +445,85 @@ void check_replaced_fit(std::string_view command, const CALL& call)
                         "warning of the committed changes that it replaces");
 }
 
-void begin_call()
+void begin_call() noexcept
 {
+    // Its room is kept, so that a call can always be followed.
     l_calls.emplace_back();
     CALL& call = l_calls.back();
     call.first_store = qhd_stores().size();
     call.baselines = l_baselines;
-    if (!checked_facts().any())
-        return;
-    if (l_undo_position)
-        call.position = l_undo_position();
-    call.changes = qhd_uncommitted_changes();
-    call.reverts = std::make_unique<MSG_TEXT_WATCH>(std::string(REVERTED));
-    call.replaced_changes = std::make_unique<MSG_TEXT_WATCH>(std::string(REPLACES_CHANGES));
-    if (checked_facts().stores) {
-        call.snapshots = snapshot_files();
-        call.deletions = std::make_unique<MSG_TEXT_WATCH>(std::string(DELETED));
+    try {
+        const FACTS facts = checked_facts();
+        if (!facts.any())
+            return;
+        if (l_undo_position)
+            call.position = l_undo_position();
+        call.changes = qhd_uncommitted_changes();
+        if (facts.failures) {
+            call.design = QHD_DESIGN::get();
+            call.checksum = loaded_checksum();
+            call.restarts = std::make_unique<MSG_TEXT_WATCH>(std::string(RESTARTED));
+        }
+        call.reverts = std::make_unique<MSG_TEXT_WATCH>(std::string(REVERTED));
+        call.replaced_changes = std::make_unique<MSG_TEXT_WATCH>(std::string(REPLACES_CHANGES));
+        if (facts.stores) {
+            call.snapshots = snapshot_files();
+            call.deletions = std::make_unique<MSG_TEXT_WATCH>(std::string(DELETED));
+        }
+    } catch (const std::bad_alloc&) {
+        call.reverts.reset(); // then nothing is checked after it, rather than fail the call
     }
 }
 
-void check_call(std::string_view command, const CALL& call)
+std::string position_name(const std::optional<QHD_UNDO_POSITION>& position)
 {
+    return position ? fmt::format("checkpoint {} of history {}", position->checkpoint, position->history) : "none";
+}
+
+// A history that ended where the user could restore no checkpoint, or with the sentence that says so, is no loss
+// that the user is not told of.
+bool is_same_history(const QHD_UNDO_POSITION& before, const QHD_UNDO_POSITION& now, bool said_restart)
+{
+    if (now.history == before.history)
+        return now.checkpoint == before.checkpoint;
+    return now.checkpoint == 0 && (before.checkpoint == 0 || said_restart);
+}
+
+// What a call that failed touched, by its first fault; none when it took all of it back.
+std::optional<std::string> fault_of_failure(const CALL& call, const std::optional<std::string>& checksum,
+                                            const QHD_PARTIAL_FAILURE& partial)
+{
+    // A design loaded again as it was is the same: a fit that fails keeps the design that it would have replaced.
+    if (!QHD_DESIGN::get() != !call.design && !(partial.may_unload && !QHD_DESIGN::get()))
+        return call.design ? "the design that was loaded is gone" : "a design is loaded";
+    if (QHD_DESIGN::get() && checksum != call.checksum)
+        return "the design differs from the one that it began with";
+    const bool said_restart = call.restarts && !call.restarts->texts().empty();
+    if (const std::optional<QHD_UNDO_POSITION> now = l_undo_position ? std::optional(l_undo_position()) : std::nullopt;
+        now && call.position && !is_same_history(*call.position, *now, said_restart))
+        return fmt::format("the undo history is at {} where it was at {}", position_name(now),
+                           position_name(call.position));
+    for (size_t at = call.first_store; at < qhd_stores().size(); ++at) {
+        const QHD_STORE& store = qhd_stores()[at];
+        if (!partial.may_store_stages || store.snapshot == SNAPSHOT::FINAL)
+            return fmt::format("it stored the {} snapshot, {}", qhd_snapshot_name(store.snapshot), store.file.string());
+    }
+    return std::nullopt;
+}
+
+void check_failure(const ATCL_ENDED_CALL& ended, const CALL& call, const std::optional<std::string>& checksum)
+{
+    const QHD_PARTIAL_FAILURE* partial = qhd_partial_failure(ended.words);
+    if (ended.code != TCL_ERROR || (partial && partial->keeps_all))
+        return;
+    if (const std::optional<std::string> fault =
+            fault_of_failure(call, checksum, partial ? *partial : QHD_PARTIAL_FAILURE{}))
+        broken(ended.command, fmt::format("it failed, yet {}", *fault));
+}
+
+void check_call(const ATCL_ENDED_CALL& ended, const CALL& call)
+{
+    const std::string_view command = ended.command;
     const FACTS facts = checked_facts();
     if (!facts.any() || !call.reverts)
         return;
@@ -465,12 +532,14 @@ void check_call(std::string_view command, const CALL& call)
     ++l_checked_calls;
     if (!l_checked_commands.contains(command))
         l_checked_commands.emplace(command);
-    const bool needs_checksum = facts.changes || facts.unchanged || facts.restores;
+    const bool needs_checksum = facts.changes || facts.unchanged || facts.restores || facts.failures;
     const std::optional<std::string> checksum = needs_checksum ? loaded_checksum() : std::nullopt;
     if (facts.changes || facts.unchanged)
         check_changes(command, call, checksum, facts);
     if (facts.restores)
         check_restores(command, call, checksum);
+    if (facts.failures)
+        check_failure(ended, call, checksum);
     if (facts.stores) {
         check_stores(command, call);
         check_deletions(command, call);
@@ -483,23 +552,24 @@ void check_call(std::string_view command, const CALL& call)
         check_read_only(command);
 }
 
-void end_call(std::string_view command)
+void end_call(const ATCL_ENDED_CALL& ended) noexcept
 {
     if (l_calls.empty())
         return;
     const CALL call = std::move(l_calls.back());
     l_calls.pop_back();
     try {
-        check_call(command, call);
+        check_call(ended, call);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Warning: The design's facts were not checked after %s: %s\n",
-                     std::string(command).c_str(), error.what());
+        std::fprintf(stderr, "Warning: The design's facts were not checked after %.*s: %s\n",
+                     static_cast<int>(ended.command.size()), ended.command.data(), error.what());
     }
     if (l_calls.empty())
         l_stored_checksums.clear();
 }
 
 [[maybe_unused]] const bool l_is_installed = [] {
+    l_calls.reserve(8);
     atcl_set_call_check({.begin = begin_call, .end = end_call});
     return true;
 }();
@@ -509,6 +579,12 @@ void end_call(std::string_view command)
 void qhd_set_undo_position(QHD_UNDO_POSITION (*position)())
 {
     l_undo_position = position;
+}
+
+void qhd_note_undo_start()
+{
+    if (!l_calls.empty() && l_calls.back().reverts && l_undo_position)
+        l_calls.back().position = l_undo_position();
 }
 
 void qhd_note_design_baseline()

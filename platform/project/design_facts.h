@@ -19,6 +19,8 @@
 //               changes counted.
 //     read_only No partition that was read-only as the last load or commit left the design differs from what they
 //               left of it.
+//     failures  A call that failed leaves as they were whether a design is loaded and its checksum, the undo history
+//               and the stores: it took all back, save what a command keeps by what it is for (failed_calls.h).
 //
 // They cost a checksum for each call, and a process for each call that stores, so they run only where the setting
 // qhd_check_design_facts names them, as a list, or is on for all. A broken fact is an internal error that names the
@@ -32,6 +34,10 @@ struct QHD_UNDO_POSITION {
 
 /// Set by the library that keeps the user's undo history.
 void qhd_set_undo_position(QHD_UNDO_POSITION (*position)());
+
+/// For that library, where the part of the history of the command under way begins, once the command has given
+/// what other commands changed a checkpoint of its own: that is no work of the command's.
+void qhd_note_undo_start();
 
 /// For the watch of changes, each time it takes the design as it is for the one loaded or committed.
 void qhd_note_design_baseline();

@@ -171,12 +171,22 @@ void RDB_REPORT::write_report() const
     if (!reports().has_home())
         return;
     check_home();
-    fio_write_file(reports().data_path(m_label), rdb_to_json(*m_main_folder));
-    write_text(get_text_path(m_label));
+    // Both are made before either is written, so that a want of memory leaves the files as they were.
+    const FIO_PATH data_path = reports().data_path(m_label);
+    const FIO_PATH text_path = get_text_path(m_label);
+    const std::string data = rdb_to_json(*m_main_folder);
+    const std::string text = as_text();
+    fio_write_file(data_path, data);
+    fio_write_file(text_path, text);
 }
 
 void RDB_REPORT::write_text(const FIO_PATH& path) const
 {
-    const std::string title = fmt::format("{} Report for {}", kind_of(m_label).title, get_revision_name());
-    fio_write_file(path, rdb_report_to_text(*m_main_folder, title));
+    fio_write_file(path, as_text());
+}
+
+std::string RDB_REPORT::as_text() const
+{
+    return rdb_report_to_text(*m_main_folder,
+                              fmt::format("{} Report for {}", kind_of(m_label).title, get_revision_name()));
 }

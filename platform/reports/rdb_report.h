@@ -52,6 +52,7 @@ public:
 
 private:
     void load();
+    std::string as_text() const;
 
     REPORT_LABEL m_label;
     std::unique_ptr<RDB_FOLDER_OBJECT> m_main_folder;

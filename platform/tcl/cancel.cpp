@@ -10,6 +10,8 @@
 // Exported by Tcl 8.6, whose public header leaves it to its internal one.
 extern "C" int TclResetCancellation(Tcl_Interp* interp, int force);
 
+#include <exception>
+
 namespace {
 
 // Commands of the platform under way, outside the scripts of the user's that they evaluate.
@@ -112,13 +114,22 @@ ATCL_COMMAND_SPAN::~ATCL_COMMAND_SPAN()
     stop_before_next_command(m_interp, *std::exchange(l_asked, std::nullopt));
 }
 
-ATCL_CLEANUP_SPAN::ATCL_CLEANUP_SPAN(Tcl_Interp* interp) : m_interp(interp)
+bool atcl_is_stopping(Tcl_Interp* interp, int exceptions)
 {
-    TclResetCancellation(interp, 1);
+    return std::uncaught_exceptions() > exceptions || Tcl_Canceled(interp, 0) == TCL_ERROR;
+}
+
+ATCL_CLEANUP_SPAN::ATCL_CLEANUP_SPAN(Tcl_Interp* interp)
+    : m_interp(interp), m_was_cancelled(Tcl_Canceled(interp, 0) == TCL_ERROR)
+{
+    if (m_was_cancelled)
+        TclResetCancellation(interp, 1);
 }
 
 ATCL_CLEANUP_SPAN::~ATCL_CLEANUP_SPAN()
 {
+    if (!m_was_cancelled)
+        return;
     cancel_now(m_interp, std::string(l_reason));
     atcl_is_cancelled(m_interp); // leaves Tcl's error for it
 }

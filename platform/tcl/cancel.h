@@ -44,8 +44,12 @@ private:
     std::string_view m_name;
 };
 
-// Spans the clean-up of a command that a cancel stopped, such as dropping the design that it read, which evaluates
-// commands that the cancel would refuse. The evaluation is cancelled again at its end.
+// Whether the command under way stops before its end, so that a step takes back what it did: cancelled, or leaving by
+// an exception, as for want of memory, thrown since the step began with `exceptions` (std::uncaught_exceptions()).
+bool atcl_is_stopping(Tcl_Interp* interp, int exceptions);
+
+// Spans the clean-up of a command that stopped, such as dropping the design that it read. One that a cancel stopped
+// evaluates commands there that the cancel would refuse, and is cancelled again at its end.
 class ATCL_CLEANUP_SPAN {
 public:
     explicit ATCL_CLEANUP_SPAN(Tcl_Interp* interp);
@@ -55,6 +59,7 @@ public:
 
 private:
     Tcl_Interp* m_interp;
+    bool m_was_cancelled;
 };
 
 // Spans a script of the user's that a command of the platform evaluates, such as the body of capture_messages: Tcl

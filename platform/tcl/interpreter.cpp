@@ -12,6 +12,11 @@
 #include "platform/tcl/script_call.h"
 #include "platform/tcl/unknown_command.h"
 
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
 namespace {
 
 Tcl_Interp* l_interp = nullptr;
@@ -165,26 +170,53 @@ int atcl_tcl_eval(Tcl_Interp* interp, std::string_view script)
 
 int eval_words(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
-    if (const std::optional<int> code = atcl_eval_declared(interp, words))
-        return *code;
-    return Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
+    const std::optional<int> declared = atcl_eval_declared(interp, words);
+    const int code =
+        declared ? *declared : Tcl_EvalObjEx(interp, ATCL_HELD_OBJECT(atcl_new_list(words)).get(), TCL_EVAL_GLOBAL);
+    // Not while a guard takes back what a command did, as the command already fails.
+    if (code == TCL_ERROR && !atcl_is_outside_commands() && std::uncaught_exceptions() == 0 &&
+        atcl_is_memory_error(interp))
+        throw std::bad_alloc();
+    return code;
 }
 
-bool atcl_is_limit_error(Tcl_Interp* interp)
+// The first two words of the error code of the error that the interpreter holds.
+std::pair<std::string, std::string> error_class(Tcl_Interp* interp)
 {
     const ATCL_HELD_OBJECT options(Tcl_GetReturnOptions(interp, TCL_ERROR));
     const ATCL_HELD_OBJECT key(atcl_new_string("-errorcode"));
     Tcl_Obj* error_code = nullptr;
     if (Tcl_DictObjGet(nullptr, options.get(), key.get(), &error_code) != TCL_OK || !error_code)
-        return false;
+        return {};
     const std::optional<std::vector<std::string>> words = atcl_split_list(Tcl_GetString(error_code));
-    return words && words->size() >= 2 && (*words)[0] == "TCL" && ((*words)[1] == "LIMIT" || (*words)[1] == "CANCEL");
+    if (!words || words->size() < 2)
+        return {};
+    return {(*words)[0], (*words)[1]};
+}
+
+bool atcl_is_limit_error(Tcl_Interp* interp)
+{
+    const auto [group, name] = error_class(interp);
+    return group == "TCL" && (name == "LIMIT" || name == "CANCEL");
+}
+
+bool atcl_is_memory_error(Tcl_Interp* interp)
+{
+    return error_class(interp) == std::pair<std::string, std::string>("POSIX", "ENOMEM");
+}
+
+void atcl_set_memory_error_code(Tcl_Interp* interp)
+{
+    // Made by Tcl's allocator, which may still have room where C++ had none.
+    Tcl_SetErrorCode(interp, "POSIX", "ENOMEM", "not enough memory", nullptr);
 }
 
 void atcl_pass_on_limit_error(Tcl_Interp* interp, int code)
 {
     if (code == TCL_ERROR && atcl_is_limit_error(interp))
         throw ATCL_LIMIT_ERROR();
+    if (code == TCL_ERROR && atcl_is_memory_error(interp))
+        throw std::bad_alloc();
 }
 
 std::string eval_words_or_throw(Tcl_Interp* interp, const std::vector<std::string>& words)

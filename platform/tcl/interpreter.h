@@ -53,7 +53,9 @@ bool atcl_is_ipc_sh_mode();
 int atcl_tcl_eval(Tcl_Interp* interp, std::string_view script);
 
 // Evaluates one command at global level, made of exactly these words: q[3] stays a name. A command that the platform
-// declared is reached whatever a script has defined under its name (see atcl_eval_declared).
+// declared is reached whatever a script has defined under its name (see atcl_eval_declared). Within a command, one that
+// runs out of memory throws std::bad_alloc, so that the command fails as its own allocation would have made it fail,
+// whatever it makes of the code.
 int eval_words(Tcl_Interp* interp, const std::vector<std::string>& words);
 
 // The same, for callers to whom a Tcl error is a USER_ERROR, but for Tcl's refusal to go on (ATCL_LIMIT_ERROR).
@@ -71,8 +73,14 @@ public:
     const char* what() const noexcept override { return "Tcl refused to evaluate further"; }
 };
 
-// Throws ATCL_LIMIT_ERROR when an evaluation that answered code ended in such an error.
+// Throws ATCL_LIMIT_ERROR when an evaluation that answered code ended in such an error, and std::bad_alloc when it ran
+// out of memory: neither is a refusal that a caller may answer for.
 void atcl_pass_on_limit_error(Tcl_Interp* interp, int code);
+
+// Whether the error that the interpreter holds is memory that ran short: Tcl's POSIX ENOMEM, which a command of the
+// platform that runs out of memory answers with.
+bool atcl_is_memory_error(Tcl_Interp* interp);
+void atcl_set_memory_error_code(Tcl_Interp* interp);
 
 std::string atcl_get_result(Tcl_Interp* interp);
 // Nothing when the result is no integer.

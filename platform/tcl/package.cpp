@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 // Exported by Tcl 8.6, whose public header leaves them to its internal one.
 extern "C" {
@@ -27,6 +28,7 @@ constexpr const char* PACKAGE_VERSION = "1.0";
 
 bool l_is_loading_statically = false;
 ATCL_CALL_CHECK l_call_check;
+ATCL_CALL_ROLLBACK l_call_rollback;
 
 std::vector<const ATCL_GLOBAL_COMMANDS*>& global_tables()
 {
@@ -101,6 +103,7 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
     const std::vector<std::string_view> arguments = arguments_of(objc, objv);
     const MSG_QUOTED_WORDS quoted(arguments);
     std::string failure;
+    bool is_out_of_memory = false;
     try {
         const MSG_ERROR_WATCH errors;
         if (command.before_parsing)
@@ -113,6 +116,7 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
         // Tcl's refusal to go deeper stays as Tcl made it, for the frames above to see.
         if (const int code = command.handler(args); code != TCL_ERROR || atcl_is_limit_error(interp))
             return code;
+        is_out_of_memory = atcl_is_memory_error(interp);
         const std::string result = atcl_get_result(interp);
         failure = reason_of_failure(result, errors, objc, objv);
         // What a nested call began, with its trace.
@@ -123,6 +127,7 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
     } catch (const USER_ERROR& error) {
         failure = error.what();
     } catch (const std::exception& error) {
+        is_out_of_memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
         failure = gen_describe_failure(error, command.name);
     } catch (...) {
         failure = fmt::format("{} failed", command.name);
@@ -130,6 +135,8 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
     // Also the trace of a failure that a nested call began, so that it begins with the reason.
     Tcl_ResetResult(interp);
     atcl_set_result(interp, shortened_failure(failure, arguments));
+    if (is_out_of_memory)
+        atcl_set_memory_error_code(interp);
     return TCL_ERROR;
 }
 
@@ -137,18 +144,27 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
 // reason, and so that no command escapes the checks of the facts.
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
 {
-    const bool is_checked = l_call_check.begin && atcl_is_outside_commands();
+    const bool is_outermost = atcl_is_outside_commands();
+    const bool is_taken_back = is_outermost && l_call_rollback.begin;
+    const bool is_checked = is_outermost && l_call_check.begin;
+    if (is_taken_back)
+        l_call_rollback.begin();
+    if (is_checked)
+        l_call_check.begin();
     int code = TCL_ERROR;
     try {
-        if (is_checked)
-            l_call_check.begin();
         code = run_declared_command(data, interp, objc, objv);
     } catch (...) {
         // Not even the words of the failure could be made. Tcl allocates this with its own allocator.
+        Tcl_ResetResult(interp);
         Tcl_SetObjResult(interp, Tcl_NewStringObj("Out of memory", -1));
+        atcl_set_memory_error_code(interp);
     }
+    const ATCL_ENDED_CALL ended{static_cast<const ATCL_CMD*>(data)->name, {objv, static_cast<size_t>(objc)}, code};
+    if (is_taken_back)
+        l_call_rollback.end(ended);
     if (is_checked)
-        l_call_check.end(static_cast<const ATCL_CMD*>(data)->name);
+        l_call_check.end(ended);
     return code;
 }
 
@@ -329,6 +345,11 @@ std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std:
 void atcl_set_call_check(const ATCL_CALL_CHECK& check)
 {
     l_call_check = check;
+}
+
+void atcl_set_call_rollback(const ATCL_CALL_ROLLBACK& rollback)
+{
+    l_call_rollback = rollback;
 }
 
 std::vector<ATCL_COMMAND_GROUP> atcl_declared_commands(Tcl_Interp* interp)

@@ -5,6 +5,7 @@
 #include "platform/tcl/interpreter.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,14 +92,29 @@ bool atcl_is_dynamically_loading();
 // command, or one of a package that is not loaded.
 std::optional<int> atcl_eval_declared(Tcl_Interp* interp, const std::vector<std::string>& words);
 
+// A call of a declared command as it ends: its words, the command's name first, and what it answered.
+struct ATCL_ENDED_CALL {
+    std::string_view command;
+    std::span<Tcl_Obj* const> words;
+    int code = TCL_OK;
+};
+
 // What must hold between two calls, checked after each call of a declared command that a user made, typed or in a
 // script, whatever it answered; nested calls count with the outermost. `end` reports a broken fact as an internal
-// error that names the command. The layer that knows the facts sets it, once.
+// error that names the command. The layer that knows the facts sets it, once. Neither may throw.
 struct ATCL_CALL_CHECK {
-    void (*begin)() = nullptr;
-    void (*end)(std::string_view command) = nullptr;
+    void (*begin)() noexcept = nullptr;
+    void (*end)(const ATCL_ENDED_CALL& call) noexcept = nullptr;
 };
 void atcl_set_call_check(const ATCL_CALL_CHECK& check);
+
+// What takes back the work of an outermost call that failed, for the layer that keeps the design. `begin` comes before
+// the check's, and `end` before the check's, so that the facts are those of what the call leaves. Neither may throw.
+struct ATCL_CALL_ROLLBACK {
+    void (*begin)() noexcept = nullptr;
+    void (*end)(const ATCL_ENDED_CALL& call) noexcept = nullptr;
+};
+void atcl_set_call_rollback(const ATCL_CALL_ROLLBACK& rollback);
 
 // The commands that the platform and the libraries declared: first the global ones, with no package name, those for
 // users and then those for the libraries, then those of each package, by its short name.

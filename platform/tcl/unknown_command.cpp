@@ -37,9 +37,9 @@ std::string hint_for(Tcl_Interp* interp, const std::string& name)
     return closest.empty() ? std::string() : ". " + gen_closest_phrase(closest, "The closest", "command");
 }
 
-// Called with the words of the unknown command. Only Tcl's failure to find a command gets the hint, so that a command
-// that `unknown` found and ran keeps its own error.
-int hinted_unknown(ClientData /*data*/, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+// Only Tcl's failure to find a command gets the hint, so that a command that `unknown` found and ran keeps its own
+// error.
+int run_hinted_unknown(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     std::vector<Tcl_Obj*> words{Tcl_NewStringObj("::unknown", -1)};
     words.insert(words.end(), objv + 1, objv + objc);
@@ -66,6 +66,20 @@ int hinted_unknown(ClientData /*data*/, Tcl_Interp* interp, int objc, Tcl_Obj* c
     Tcl_SetObjErrorCode(interp, error_code);
     Tcl_DecrRefCount(error_code);
     return TCL_ERROR;
+}
+
+// Called by Tcl with the words of the unknown command, so that no exception may leave it.
+int hinted_unknown(ClientData /*data*/, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) noexcept
+{
+    try {
+        return run_hinted_unknown(interp, objc, objv);
+    } catch (...) {
+        // The words of the hint could not be had. Tcl allocates these with its own allocator.
+        Tcl_ResetResult(interp);
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("Out of memory", -1));
+        atcl_set_memory_error_code(interp);
+        return TCL_ERROR;
+    }
 }
 
 } // namespace

@@ -3,11 +3,19 @@
 # must leave the design as it was.
 #
 #     vormlin_fit -t random_commands.tcl SEED CALLS        (in an empty directory)
+#
+# Short of memory, each call is made again and again with one request for memory refused, the first and then about
+# every second, fourth, eighth and so on of those it makes, until one gets past them all: each call that a refusal
+# reached fails for want of memory and changes nothing, or is refused as the call is with all it asks for, or does
+# without the memory.
+#
+#     LD_PRELOAD=libfailing_allocations.so vormlin_fit -t random_commands.tcl SEED CALLS short_of_memory
 
 set here [file dirname [file normalize [info script]]]
 source $here/chance.tcl
 source $here/command_catalog.tcl
-lassign $argv seed wanted_calls
+lassign $argv seed wanted_calls mode
+set is_short_of_memory [expr {$mode eq "short_of_memory"}]
 
 set CALLS_PER_ROUND 60
 set STATES {no_project 1 no_design 2 stage 1 eco 10 refit 1}
@@ -289,16 +297,94 @@ proc enter_state {state} {
     }
 }
 
+# Recorded as the calls are, since an ECO command gives what other commands changed a checkpoint of its own.
 proc is_editing {} {
-    capture_messages {set is_refused [catch {eco check_design_loaded}]}
-    expr {!$is_refused}
+    call capture_messages {set ::is_refused [catch {eco check_design_loaded}]}
+    expr {!$::is_refused}
+}
+
+# Calls that replace the loaded design as they begin, and leave none when they fail, each with the files that a
+# failure of theirs must leave as they were: a fit stores the snapshot of each stage that it finishes, and keeps the
+# final one of the last fit until it stores its own.
+set REPLACES_DESIGN {^run_fit final.snapshot ^create_fitter_netlist * ^fitx_load_stage *}
+
+# What a call that fails must leave as it was: the design, where its undo history stands, and the files of the project.
+proc state_of_design {words} {
+    set kept *
+    set replaces false
+    dict for {pattern files} $::REPLACES_DESIGN {
+        if {[regexp -- $pattern $words]} {
+            lassign [list $files true] kept replaces
+        }
+    }
+    set state {}
+    if {!$replaces} {
+        lappend state [set is_editing [is_editing]] [catch {call design_checksum} checksum] $checksum
+        if {$is_editing} {
+            lappend state [call get_eco_checkpoint]
+        }
+    }
+    foreach file [lsort [glob -nocomplain -directory p.vormlin -type f $kept]] {
+        lappend state [file tail $file] [file size $file] [file mtime $file]
+    }
+    return $state
+}
+
+proc is_memory_error {answer} {
+    regexp {^(\S+: )?Out of memory( while running \S+: the system refused more memory)?$} $answer
+}
+
+# Makes the call short of memory, and answers its code and result as it is made with all it asks for. A failure for
+# another reason than memory is judged once that answer is known.
+proc call_short_of_memory {words} {
+    set others {}
+    for {set refused 1} {true} {set refused [expr {$refused * 2 + [below $refused]}]} {
+        set before [state_of_design $words]
+        lassign [call fail_allocation $refused $words] code answer requests
+        if {$requests < $refused} {
+            break
+        }
+        # An ECO command answers 0 when it refuses.
+        if {$code == 0 && $answer ne "0"} {
+            # What it did stands; whether it is what the call does otherwise cannot be told from here on.
+            incr ::refusals_absorbed
+            return [list $code $answer]
+        }
+        set after [state_of_design $words]
+        # A refusal advances the checkpoint as an edit does, whatever kept it from the edit.
+        if {$answer eq "0" && [lindex $before 0] == 1 && [lindex $after 0] == 1} {
+            lset after 3 [lindex $before 3]
+        }
+        if {$after ne $before && ![may_keep_changes_on_failure $words]} {
+            error "a call that was refused memory changed the design: [string range $words 0 200]: request\
+                $refused of $requests: [string range $answer 0 200]: from\
+                [lmap was $before now $after {expr {$was eq $now ? [continue] : "$was to $now"}}]"
+        }
+        if {[is_memory_error $answer]} {
+            incr ::refusals_checked
+        } else {
+            lappend others $refused $answer
+        }
+    }
+    # A call that is refused with all it asks for may give another reason, as when memory ran out for its words.
+    foreach {at said} $others {
+        if {$code == 0 && $answer ne "0"} {
+            error "a call that was refused request $at of $requests answered \"[string range $said 0 200]\" for\
+                \"[string range $answer 0 200]\": [string range $words 0 200]"
+        }
+    }
+    list $code $answer
 }
 
 # Answers whether the call was refused, by an error or by answering 0.
 proc try_call {words} {
     incr ::calls
     set ::was_evaluated false
-    set is_refused [catch {call {*}$words} answer]
+    if {$::is_short_of_memory} {
+        lassign [call_short_of_memory $words] is_refused answer
+    } else {
+        set is_refused [catch {call {*}$words} answer]
+    }
     set ::last_answer $answer
     if {$::was_evaluated && ![regexp $::RUNS_SCRIPTS $words]} {
         error "a word was evaluated: $words"
@@ -480,6 +566,13 @@ proc load_packages {packages} {
 }
 
 start_run $seed
+if {$is_short_of_memory} {
+    call load [lindex [split $env(LD_PRELOAD) :] end] Failing_allocations
+    # The checks of the facts allocate as a call begins, where a refusal would be theirs rather than the call's.
+    call set_setting qhd_check_design_facts off
+}
+set refusals_checked 0
+set refusals_absorbed 0
 set found [scan_sources [file dirname [file dirname $here]]]
 set subcommands [dict get $found subcommands]
 set all_keywords [lsort -unique [dict get $found keywords]]
@@ -514,4 +607,5 @@ run_rounds $STAGEBENCH_STATES $wanted_calls
 catch {call delete_fitter_netlist}
 puts "survived $calls calls of [dict size $commands] commands and [dict size $subcommands] subcommands,\
     $row_actions row actions, $undos_checked undos checked against the design before them,\
-    $earlier_undos_checked of them past the latest change"
+    $earlier_undos_checked of them past the latest change[expr {$is_short_of_memory ? ", $refusals_checked refusals\
+    of memory that failed the call whole and $refusals_absorbed that it did without" : ""}]"

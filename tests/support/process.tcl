@@ -21,6 +21,8 @@ proc run_program {args} {
         set status 0
     } trap CHILDSTATUS {- options} {
         set status [lindex [dict get $options -errorcode] end]
+    } trap CHILDKILLED {- options} {
+        set status [lindex [dict get $options -errorcode] 2]
     }
     list $status [refuse_sanitizer_report [string trimright [read_file host_output.txt] \n]]
 }

@@ -10,6 +10,7 @@
 #include "fitter/fitx/stage/fitx_virtual_io.h"
 #include "platform/core/messages.h"
 #include "platform/core/profiler.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/core/user_error.h"
 #include "platform/fitter/a2c_interface.h"
@@ -17,6 +18,8 @@
 #include "platform/project/qhd_design.h"
 #include "platform/project/uncommitted_changes.h"
 #include "platform/tcl/args.h"
+#include "platform/tcl/cancel.h"
+#include "platform/tcl/interpreter.h"
 
 namespace {
 
@@ -43,7 +46,13 @@ int load_stage(ATCL_ARGS& args)
 {
     const auto scope = profile("fitx_load_stage");
     const std::string& stage = args.get_one_arg_option("stage");
+    // A load that fails once the design was read, as for want of memory, leaves none, as create_fitter_netlist does.
+    SCOPE_GUARD drop([interp = args.interp(), exceptions = std::uncaught_exceptions(), before = QHD_DESIGN::get()] {
+        if (atcl_is_stopping(interp, exceptions) && QHD_DESIGN::get() && QHD_DESIGN::get() != before)
+            eval_words(interp, {"delete_fitter_netlist"});
+    });
     const int code = fitx_create_fitter_netlist(args.interp(), stage);
+    drop.dismiss();
     if (code != TCL_OK)
         return code;
     fitx_enable_fitx_flow();

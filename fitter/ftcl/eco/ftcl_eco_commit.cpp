@@ -22,6 +22,7 @@
 #include "platform/fitter/legality_checks.h"
 #include "platform/inert/programming_data.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/placement/block_legality.h"
 #include "platform/placement/place_db.h"
@@ -123,10 +124,10 @@ bool needs_full_timing(SNAPSHOT snapshot)
            (last->is_final || std::ranges::find(stack, last->checkpoint_id) != stack.end());
 }
 
-/// The commit's part in the undo history. A commit that keeps the design loaded ends the context at once. A writing one
-/// ends it with the unload, so that a refused write leaves the session as it was: what the commit did is taken back,
-/// and the checkpoints and the timing switch stay. Only a timing update ends the context before the write, and then
-/// a refusal tells the user.
+/// The commit's part in the undo history. A commit that keeps the design loaded ends the context once it has succeeded,
+/// and takes back what its steps did when it fails. A writing one ends it with the unload, so that a refused write
+/// leaves the session as it was: what the commit did is taken back, and the checkpoints and the timing switch stay.
+/// Only a timing update ends the context before the write, and then a refusal tells the user.
 class COMMIT_HISTORY {
 public:
     COMMIT_HISTORY(SNAPSHOT snapshot, bool skip_write)
@@ -136,9 +137,10 @@ public:
           m_catches_up_timing(needs_full_timing(snapshot)),
           m_had_checkpoints(!FTCL_ECO_CONTEXT::get().checkpoints.empty())
     {
-        if (skip_write)
-            FTCL_ECO_CONTEXT::restart();
-        else if (m_catches_up_timing)
+        if (skip_write) {
+            m_steps.emplace();
+            m_history.emplace();
+        } else if (m_catches_up_timing)
             FTCL_ECO_CONTEXT::destroy();
         if (m_catches_up_timing) {
             ftcl_debug_print("eco_commit_design: running full_timing");
@@ -163,7 +165,10 @@ public:
 
     void finish(bool committed)
     {
-        if (committed && m_refused_write) {
+        if (committed && m_history) {
+            m_history->dismiss();
+            m_steps->dismiss();
+        } else if (committed && m_refused_write) {
             m_refused_write->dismiss();
         } else if (m_refused_write) {
             l_eco_state.idat_switch = m_idat_switch;
@@ -180,6 +185,8 @@ private:
     const bool m_catches_up_timing;
     const bool m_had_checkpoints;
     std::optional<FTCL_ECO_ROLLBACK> m_refused_write;
+    std::optional<CDB_JOURNAL::ROLLBACK> m_steps;
+    std::optional<FTCL_ECO_CONTEXT::SET_ASIDE> m_history;
 };
 
 /// What the design had of its source when it was loaded and has lost all of, if anything.

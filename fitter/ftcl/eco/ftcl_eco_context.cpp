@@ -5,10 +5,12 @@
 #include "fitter/ftcl/reports/failure_texts.h"
 #include "fitter/ftcl/reports/post.h"
 #include "platform/core/internal_error.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/settings.h"
 #include "platform/core/sprintf.h"
 #include "platform/fitter/fitcc_env.h"
 #include "platform/fitter/process_info.h"
+#include "platform/netlist/cdb_journal.h"
 #include "platform/netlist/cut_atom_util.h"
 #include "platform/project/design_facts.h"
 #include "platform/project/qhd_database.h"
@@ -125,9 +127,8 @@ void FTCL_ECO_CONTEXT::restart()
 {
     if (!l_eco_context)
         return;
-    const bool had_checkpoints = !l_eco_context->checkpoints.empty();
+    announce_restart(!l_eco_context->checkpoints.empty());
     destroy();
-    announce_restart(had_checkpoints);
 }
 
 void FTCL_ECO_CONTEXT::announce_restart(bool had_checkpoints)
@@ -142,18 +143,17 @@ FTCL_ECO_CONTEXT::SET_ASIDE::SET_ASIDE() : m_context(std::exchange(l_eco_context
 {
 }
 
+// What it says comes before the context ends, so that a want of memory for the words leaves the history as it was.
 void FTCL_ECO_CONTEXT::SET_ASIDE::dismiss()
 {
-    FTCL_ECO_CONTEXT* const context = std::exchange(m_context, nullptr);
-    if (!context)
+    if (!m_context)
         return;
-    const bool had_checkpoints = !context->checkpoints.empty();
-    delete context;
+    announce_restart(!m_context->checkpoints.empty());
+    delete std::exchange(m_context, nullptr);
     ++l_contexts_ended;
     ftcl_eco_report_end_context(false);
     if (l_eco_state.idat_switch)
         l_eco_state.idat_switch->is_final = true;
-    announce_restart(had_checkpoints);
 }
 
 // The one made meanwhile saw only what the command did, which has been taken back.
@@ -175,12 +175,32 @@ void FTCL_ECO_CONTEXT::undo_to(size_t count)
     ftcl_eco_report_restore_checkpoint(get_checkpoint_number());
 }
 
-FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE(bool is_front_end)
+FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE(bool is_front_end) : m_exceptions(std::uncaught_exceptions())
 {
     if (s_depth++ != 0)
         return;
+    // A command that fails to begin, as for want of memory, leaves none under way.
+    SCOPE_GUARD not_begun([] { --s_depth; });
     s_is_front_end = is_front_end;
     adopt_outside_changes();
+    qhd_note_undo_start();
+    const FTCL_ECO_CONTEXT* context = FTCL_ECO_CONTEXT::get_existing();
+    m_start = START{.context = context ? context->serial : l_contexts_made + 1,
+                    .entries = context ? context->checkpoints.size() : 0,
+                    .checkpoint = CDB_JOURNAL::get().get_checkpoint()};
+    not_begun.dismiss();
+}
+
+// A context that the command made begins at its start; one that it ended had its own guard.
+void FTCL_ECO_COMMAND_SCOPE::take_back() const
+{
+    FTCL_ECO_CONTEXT* context = m_start ? find_context(m_start->context) : nullptr;
+    if (!context)
+        return;
+    if (context->checkpoints.size() > m_start->entries)
+        context->undo_to(m_start->entries);
+    else if (context->get_checkpoint_id() != m_start->checkpoint && CDB_JOURNAL::get().can_restore(m_start->checkpoint))
+        context->restore_checkpoint(m_start->checkpoint);
 }
 
 // Without an editor there is no history to end, and one is made for a change that can be taken back.
@@ -213,8 +233,11 @@ void FTCL_ECO_COMMAND_SCOPE::adopt_outside_changes()
 
 FTCL_ECO_COMMAND_SCOPE::~FTCL_ECO_COMMAND_SCOPE()
 {
-    if (--s_depth == 0)
-        settle();
+    if (--s_depth != 0)
+        return;
+    if (std::uncaught_exceptions() > m_exceptions)
+        take_back();
+    settle();
 }
 
 void FTCL_ECO_COMMAND_SCOPE::settle()

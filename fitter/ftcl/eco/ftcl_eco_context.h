@@ -6,6 +6,8 @@
 
 #include <tcl.h>
 
+#include <optional>
+
 class FITCC_ENV;
 
 /// The editor of the loaded design with the user's undo stack. It is made on first use and ends with a commit, an
@@ -148,8 +150,21 @@ public:
     };
 
 private:
+    /// Where the history stood as the outermost command began, once it had adopted the changes made outside.
+    struct START {
+        uint64_t context = 0;
+        size_t entries = 0;
+        CHECKPOINT_ID checkpoint{};
+    };
+
     static void adopt_outside_changes();
     static void settle();
+    /// For an outermost command that fails by an exception, as for want of memory, once the guards of its steps have
+    /// been dismissed, as when it runs short posting what it did: the design and the history go back to its start.
+    void take_back() const;
+
+    std::optional<START> m_start;
+    int m_exceptions = 0;
 
     static inline int s_depth = 0;
     /// Whether the outermost command is a front end.

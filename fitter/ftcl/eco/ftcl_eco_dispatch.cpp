@@ -214,6 +214,9 @@ int ftcl_eco_dispatch(ATCL_ARGS& args)
     if (!ftcl_eco_require_design())
         return TCL_ERROR;
     const REFUSAL_WATCH refusals;
+    const FTCL_ECO_CONTEXT& context = FTCL_ECO_CONTEXT::get();
+    const uint64_t serial = context.serial;
+    const size_t entries = context.checkpoints.size();
     if (ftcl_eco_process_command(args))
         return TCL_OK;
 
@@ -223,7 +226,13 @@ int ftcl_eco_dispatch(ATCL_ARGS& args)
     // Each of these stands for the command of ::vormlin::eco that the user called, named as it is without the prefix.
     if (name.starts_with(LEGACY_PREFIX))
         ftcl_eco_post_msg(ftcl_msg_eco_command_failed(std::string_view(name).substr(LEGACY_PREFIX.size())));
-    return l_eco_state.batch ? TCL_ERROR : TCL_OK;
+    if (!l_eco_state.batch)
+        return TCL_OK;
+    // A refusal that is an error changes nothing, not even the checkpoint that a refused edit takes in a session.
+    if (FTCL_ECO_CONTEXT* now = FTCL_ECO_CONTEXT::get_existing();
+        now && now->serial == serial && now->checkpoints.size() > entries)
+        now->undo_to(entries);
+    return TCL_ERROR;
 }
 
 void ftcl_eco_note_refusal(const std::string& reason)

@@ -26,6 +26,7 @@
 #include "platform/project/uncommitted_changes.h"
 #include "platform/reports/fit_messages.h"
 #include "platform/routing/cdb_chip_db_entry.h"
+#include "platform/tcl/cancel.h"
 #include "platform/tcl/interpreter.h"
 #include "platform/timing/tdb_manager.h"
 
@@ -178,11 +179,29 @@ int load_design(ATCL_ARGS& args)
         throw USER_ERROR("The loaded design has changes, so the {} snapshot is not loaded in its place: {} stores "
                          "them, delete_fitter_netlist drops them",
                          named->name, qhd_session_committer() ? qhd_session_committer() : "commit_fitter_netlist");
-    if (!holds_as_stored(*named)) {
+    const bool reads = !holds_as_stored(*named);
+    if (reads) {
         frpt_create_split_fit_message_report("finalize");
         if (create_fitter_netlist(args.interp(), *named) != TCL_OK)
             return TCL_ERROR;
     }
+    // A load that fails, as for want of memory, drops the design that it read, and leaves one that it found as it was.
+    std::optional<CDB_JOURNAL::ROLLBACK> steps;
+    if (!reads)
+        steps.emplace();
+    SCOPE_GUARD failed([interp = args.interp(), reads, was_loaded = ftcl_eco_is_design_loaded()] {
+        if (!was_loaded)
+            ftcl_eco_unload_design();
+        if (reads && FITCC_ENV::get_env()) {
+            // The reason of the failure stays the result.
+            const Tcl_InterpState failure = Tcl_SaveInterpState(interp, TCL_ERROR);
+            {
+                const ATCL_CLEANUP_SPAN cleanup(interp);
+                eval_words(interp, {"delete_fitter_netlist"});
+            }
+            Tcl_RestoreInterpState(interp, failure);
+        }
+    });
     ftcl_eco_create_load_token();
     if (!ftcl_eco_is_design_loaded())
         return TCL_ERROR;
@@ -192,6 +211,9 @@ int load_design(ATCL_ARGS& args)
     prepare_for_editing(*FITCC_ENV::get_env());
     // What the steps above changed is part of the load.
     qhd_settle_loaded_design();
+    failed.dismiss();
+    if (steps)
+        steps->dismiss();
     return args.ok();
 }
 
@@ -238,9 +260,15 @@ int set_snapshot(ATCL_ARGS& args)
             names += std::string(names.empty() ? "" : ", ").append(known.name);
         return args.error(stl_sprintf("eco set_snapshot takes one of %s, not \"%s\"", names, name));
     }
-    QHD_DESIGN::current().set_current_snapshot(snapshot->snapshot);
-    FTCL_ECO_CONTEXT::restart();
+    // The history ends only once the new one has begun.
+    QHD_DESIGN& design = QHD_DESIGN::current();
+    FTCL_ECO_CONTEXT::SET_ASIDE history;
+    SCOPE_GUARD snapshot_back(
+        [&design, before = design.get_current_snapshot()] { design.set_current_snapshot(before); });
+    design.set_current_snapshot(snapshot->snapshot);
     FTCL_ECO_CONTEXT::get();
+    history.dismiss();
+    snapshot_back.dismiss();
     return TCL_OK;
 }
 

@@ -131,7 +131,8 @@ void update_timing(bool force_rebuild, bool pre_check)
         return;
     }
 
-    FTCL_ECO_CONTEXT::restart();
+    // The history ends once the update has succeeded, so that one that fails leaves it as it was.
+    FTCL_ECO_CONTEXT::SET_ASIDE history;
     if (force_rebuild || !FITCC_TDC_UTILITY::has_tdb_netlist()) {
         ftcl_debug_print("ECO: UPDATE_TIMING: indicate_that_atom_netlist_is_modified full rebuild");
         env.indicate_that_atom_netlist_is_modified();
@@ -149,6 +150,7 @@ void update_timing(bool force_rebuild, bool pre_check)
         post_fmax_summary();
     if (cfg_is_on("eco_update_timing_do_tdc_style_analysis"))
         env.get_tdc_utility_or_create_if_necessary()->perform_quick_timing_analysis();
+    history.dismiss();
 }
 
 std::optional<PICOSECONDS> ftcl_eco_worst_setup_slack()

@@ -58,7 +58,7 @@ bool load_final_design(const ATCL_ARGS& args)
 }
 
 // A recompile takes the fitted design to the project's source, which would drop the edits that are not committed.
-// One that a Ctrl-C stopped drops the design again if it loaded it.
+// One that a Ctrl-C or a want of memory stopped drops the design again if it loaded it.
 int load_and_recompile(ATCL_ARGS& args)
 {
     qhd_require_no_uncommitted_changes();
@@ -67,8 +67,8 @@ int load_and_recompile(ATCL_ARGS& args)
         return args.ok(ftcl_eco_refuse("ECO RR disabled by INI - running legacy RR flow..."));
     const bool had_design = ftcl_eco_is_design_loaded();
     Tcl_Interp* interp = args.interp();
-    const SCOPE_GUARD drop_loaded([interp, had_design] {
-        if (had_design || !atcl_is_cancelled(interp))
+    const SCOPE_GUARD drop_loaded([interp, had_design, exceptions = std::uncaught_exceptions()] {
+        if (had_design || !atcl_is_stopping(interp, exceptions))
             return;
         const ATCL_CLEANUP_SPAN cleanup(interp);
         eval_words(interp, {"eco", "unload_design"});

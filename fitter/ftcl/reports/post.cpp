@@ -5,6 +5,9 @@
 #include "platform/core/settings.h"
 #include "platform/tcl/interpreter.h"
 
+#include <cstdio>
+#include <new>
+
 namespace {
 
 constexpr size_t LONGEST_TEXT = 4095;
@@ -52,7 +55,21 @@ void ftcl_eco_post_line(std::string_view type, const std::string& line)
 {
     Tcl_Interp* tcl_interp = atcl_get_interpreter();
     MSG_ASSERT(tcl_interp);
-    eval_words(tcl_interp, {"post_message", "-type", std::string(type), line});
+    try {
+        eval_words(tcl_interp, {"post_message", "-type", std::string(type), line});
+    } catch (const std::bad_alloc&) {
+        ftcl_eco_print_unposted(type, line);
+    }
+}
+
+void ftcl_eco_print_unposted(std::string_view type, std::string_view text) noexcept
+{
+    const bool is_error = type == "error";
+    std::fprintf(is_error ? stderr : stdout, "%s: %.*s\n",
+                 is_error            ? "Error"
+                 : type == "warning" ? "Warning"
+                                     : "Info",
+                 static_cast<int>(text.size()), text.data());
 }
 
 void ftcl_eco_post_error_text(const std::string& text)
@@ -64,5 +81,9 @@ void ftcl_eco_post_message_text(std::string_view type, const std::string& text)
 {
     ftcl_eco_read_suppress_errors(); // the first posting of any kind settles it
     // Shortened before it is cut, so that the rest of a message that quotes a long name stays.
-    ftcl_eco_post_line(type, msg_shorten_quoted_words(text).substr(0, LONGEST_TEXT));
+    try {
+        ftcl_eco_post_line(type, msg_shorten_quoted_words(text).substr(0, LONGEST_TEXT));
+    } catch (const std::bad_alloc&) {
+        ftcl_eco_print_unposted(type, text);
+    }
 }
