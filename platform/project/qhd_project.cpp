@@ -14,6 +14,7 @@
 #include "platform/reports/rdb_report.h"
 #include "platform/timing/tdb_manager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -47,15 +48,31 @@ std::string folder_hint(std::string_view path)
     return fmt::format("; to name the project of the folder {}{}, write {}", path, FOLDER_SUFFIX, path);
 }
 
+/// The entries of a folder, none where it cannot be read. Read with the system's own calls: the library's directory
+/// iterator ends the process when memory runs short as it opens one.
+std::vector<FIO_PATH> entries_of(const FIO_PATH& folder)
+{
+    std::vector<FIO_PATH> entries;
+    DIR* const listing = opendir(folder.c_str());
+    if (!listing)
+        return entries;
+    const SCOPE_GUARD close([listing] { closedir(listing); });
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            entries.push_back(folder / name);
+    }
+    return entries;
+}
+
 /// "; the closest project is b12", for a name near that of a project in the folder.
 std::string closest_project_hint(const FIO_PATH& directory, std::string_view name)
 {
     std::vector<std::string> projects;
-    std::error_code unreadable;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, unreadable)) {
-        const std::string folder = entry.path().filename().string();
+    for (const FIO_PATH& entry : entries_of(directory)) {
+        const std::string folder = entry.filename().string();
         std::error_code ignored;
-        if (folder.ends_with(FOLDER_SUFFIX) && folder.size() > FOLDER_SUFFIX.size() && entry.is_directory(ignored))
+        if (folder.ends_with(FOLDER_SUFFIX) && folder.size() > FOLDER_SUFFIX.size() && fs::is_directory(entry, ignored))
             projects.push_back(folder.substr(0, folder.size() - FOLDER_SUFFIX.size()));
     }
     std::ranges::sort(projects);
@@ -110,9 +127,8 @@ bool is_taken(const FIO_PATH& folder)
 /// Whether a project's folder holds a stored design of any stage, which took a fit or an edit to make.
 bool holds_snapshot(const FIO_PATH& folder)
 {
-    std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
-        if (entry.path().extension() == ".snapshot")
+    for (const FIO_PATH& entry : entries_of(folder))
+        if (entry.extension() == ".snapshot")
             return true;
     return false;
 }

@@ -351,9 +351,11 @@ proc call_short_of_memory {words} {
             return [list $code $answer]
         }
         set after [state_of_design $words]
-        # A refusal advances the checkpoint as an edit does, whatever kept it from the edit.
-        if {$answer eq "0" && [lindex $before 0] == 1 && [lindex $after 0] == 1} {
+        # A refusal advances the checkpoint as an edit does, whatever kept it from the edit: an advance is judged once
+        # the call's own answer is known.
+        if {[lindex $before 0] == 1 && [lindex $after 0] == 1 && [lindex $after 3] > [lindex $before 3]} {
             lset after 3 [lindex $before 3]
+            lappend others $refused "the checkpoint advanced: $answer"
         }
         if {$after ne $before && ![may_keep_changes_on_failure $words]} {
             error "a call that was refused memory changed the design: [string range $words 0 200]: request\

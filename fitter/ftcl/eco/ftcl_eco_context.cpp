@@ -19,6 +19,7 @@
 #include "platform/tcl/interpreter.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -172,7 +173,13 @@ void FTCL_ECO_CONTEXT::undo_to(size_t count)
     ftcl_debug_print("Restoring VCM checkpoint to %u from %u", checkpoints.at(count), get_checkpoint_id());
     restore_checkpoint(checkpoints[count]);
     checkpoints.resize(count);
-    ftcl_eco_report_restore_checkpoint(get_checkpoint_number());
+    // The undo stands once done, so that the rows that it reverted must be marked without failing it.
+    try {
+        ftcl_eco_report_restore_checkpoint(get_checkpoint_number());
+    } catch (const std::bad_alloc&) {
+        ftcl_eco_print_unposted("warning", "ECO: The change rows of the undone changes are not marked as reverted: "
+                                           "there was not memory enough");
+    }
 }
 
 FTCL_ECO_COMMAND_SCOPE::FTCL_ECO_COMMAND_SCOPE(bool is_front_end) : m_exceptions(std::uncaught_exceptions())
