@@ -306,7 +306,7 @@ proc is_editing {} {
 # Calls that replace the loaded design as they begin, and leave none when they fail, each with the files that a
 # failure of theirs must leave as they were: a fit stores the snapshot of each stage that it finishes, and keeps the
 # final one of the last fit until it stores its own.
-set REPLACES_DESIGN {^run_fit final.snapshot ^create_fitter_netlist * ^fitx_load_stage *}
+set REPLACES_DESIGN {^run_fit final.snapshot ^create_fitter_netlist * ^fitx_load_stage * {^eco[ _]load_design} *}
 
 # What a call that fails must leave as it was: the design, where its undo history stands, and the files of the project.
 proc state_of_design {words} {

@@ -16,7 +16,10 @@ std::map<std::string_view, ATCL_HANDLER>& handlers()
 int in_command_scope(ATCL_ARGS& args)
 {
     const FTCL_ECO_COMMAND_SCOPE command(true);
-    return handlers().at(args.command().name)(args);
+    const int code = handlers().at(args.command().name)(args);
+    if (code == TCL_ERROR)
+        command.take_back();
+    return code;
 }
 
 } // namespace

@@ -129,6 +129,11 @@ public:
     /// try some that may fail, and say what failed themselves.
     static bool runs_for_user() { return s_depth == 1 || (s_depth == 2 && s_is_front_end); }
 
+    /// For an outermost command that fails, by an error or an exception such as want of memory, once the guards of
+    /// its steps have been dismissed: the design and the history go back to its start. It runs by itself on an
+    /// exception; one that answers an error calls it.
+    void take_back() const;
+
     /// For a script of the user's that an ECO command runs: its commands count as typed, each the outermost.
     class USER_SCRIPT {
     public:
@@ -159,9 +164,6 @@ private:
 
     static void adopt_outside_changes();
     static void settle();
-    /// For an outermost command that fails by an exception, as for want of memory, once the guards of its steps have
-    /// been dismissed, as when it runs short posting what it did: the design and the history go back to its start.
-    void take_back() const;
 
     std::optional<START> m_start;
     int m_exceptions = 0;

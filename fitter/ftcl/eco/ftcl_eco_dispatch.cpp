@@ -249,11 +249,15 @@ int ftcl_eco_command(ATCL_ARGS& args)
     ftcl_debug_print("ECO_COMMAND_ARG: %s", ftcl_eco_arg(args, 1));
     const auto& flows = table_of<FTCL_ECO_FLOW_SUBCOMMAND>();
     const std::string& name = ftcl_eco_subcommand(args);
+    // A flow such as a script keeps what its steps did.
     if (const auto flow = flows.find(name); flow != flows.end())
         return flow->second.handler(args);
     // Without a design an unknown one would be told to load one, which would not help.
     if (!name.starts_with(LEGACY_PREFIX) && !table_of<FTCL_ECO_SUBCOMMAND>().contains(name) &&
         !ftcl_eco_is_design_loaded())
         return args.error(fmt::format("ECO: eco {}: {}", gen_quoted_word(name), unknown_subcommand_text(name)));
-    return ftcl_eco_dispatch(args);
+    const int code = ftcl_eco_dispatch(args);
+    if (code == TCL_ERROR)
+        command.take_back();
+    return code;
 }
