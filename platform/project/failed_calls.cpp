@@ -31,7 +31,9 @@ const QHD_PARTIAL_FAILURE PARTIAL_FAILURES[] = {
     {.words = {"fitx_load_stage"}, .may_unload = true},
 };
 
-// The design as an outermost call began, and the journal kept recording for it meanwhile.
+// The design as an outermost call began, and the journal kept recording for it where nothing else had it record.
+// Where something did, as an editing session does, it records already, and a session of this one's would move the
+// point where the last of theirs forgets the history.
 struct STARTED {
     const QHD_DESIGN* design = nullptr;
     CHECKPOINT_ID checkpoint = 0;
@@ -52,7 +54,8 @@ void begin_call() noexcept
     if (!started.design)
         return;
     started.checkpoint = CDB_JOURNAL::get().get_checkpoint();
-    started.recording.emplace();
+    if (!CDB_JOURNAL::get().is_recording())
+        started.recording.emplace();
 }
 
 // Only into the design that the call began with, and as far as the journal still leads back.
