@@ -21,6 +21,13 @@ public:
     }
 };
 
+// Memory that the system will not give, foreseen before it is asked for: its words say why, and the command fails as
+// one that ran out of memory does, also for a library that called it.
+class USER_MEMORY_ERROR : public USER_ERROR {
+public:
+    using USER_ERROR::USER_ERROR;
+};
+
 // The reason of a failure that is no USER_ERROR, for the one line that reports it: memory that ran short says so in
 // words, and names what was running if `running` does.
 inline std::string gen_describe_failure(const std::exception& error, std::string_view running = {})

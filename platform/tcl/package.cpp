@@ -125,6 +125,7 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
     } catch (const ATCL_LIMIT_ERROR&) {
         return TCL_ERROR;
     } catch (const USER_ERROR& error) {
+        is_out_of_memory = dynamic_cast<const USER_MEMORY_ERROR*>(&error) != nullptr;
         failure = error.what();
     } catch (const std::exception& error) {
         is_out_of_memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;

@@ -155,7 +155,7 @@ void DEV_BUILDER::announce(size_t elements, size_t edges) const
     const size_t needed = held + bytes + elements * dev_table_bytes_per_element();
     const DEV_PARAMETERS& parameters = m_device.get_parameters();
     if (limit && needed > *limit)
-        throw USER_ERROR(
+        throw USER_MEMORY_ERROR(
             "Out of memory for a device of {}x{} tiles and {} tracks: it needs about {:.0f} MiB of address "
             "space, more than the limit of {:.0f} MiB (ulimit -v); choose a smaller --size, or raise the "
             "limit",

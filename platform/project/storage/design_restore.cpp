@@ -33,6 +33,8 @@ const DEV_DEVICE& create_device(const DEV_PARAMETERS& parameters)
 {
     try {
         return DMGR_UTILITY::create_device(parameters);
+    } catch (const USER_MEMORY_ERROR&) {
+        throw; // the file is whole: the process lacks the room
     } catch (const USER_ERROR& error) {
         throw QHD_DAMAGE(error.what());
     }
