@@ -215,7 +215,8 @@ void atcl_pass_on_limit_error(Tcl_Interp* interp, int code)
 {
     if (code == TCL_ERROR && atcl_is_limit_error(interp))
         throw ATCL_LIMIT_ERROR();
-    if (code == TCL_ERROR && atcl_is_memory_error(interp))
+    if (code == TCL_ERROR && !atcl_is_outside_commands() && std::uncaught_exceptions() == 0 &&
+        atcl_is_memory_error(interp))
         throw std::bad_alloc();
 }
 

@@ -73,8 +73,8 @@ public:
     const char* what() const noexcept override { return "Tcl refused to evaluate further"; }
 };
 
-// Throws ATCL_LIMIT_ERROR when an evaluation that answered code ended in such an error, and std::bad_alloc when it ran
-// out of memory: neither is a refusal that a caller may answer for.
+// Throws ATCL_LIMIT_ERROR when an evaluation that answered code ended in such an error, and, within a command,
+// std::bad_alloc when it ran out of memory: neither is a refusal that a caller may answer for.
 void atcl_pass_on_limit_error(Tcl_Interp* interp, int code);
 
 // Whether the error that the interpreter holds is memory that ran short: Tcl's POSIX ENOMEM, which a command of the

@@ -129,7 +129,10 @@ int run_declared_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj*
         failure = error.what();
     } catch (const std::exception& error) {
         is_out_of_memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
-        failure = gen_describe_failure(error, command.name);
+        // A nested call that ran out of memory said so first, and best.
+        failure = is_out_of_memory && atcl_is_memory_error(interp) && !atcl_get_result(interp).empty()
+                      ? atcl_get_result(interp)
+                      : gen_describe_failure(error, command.name);
     } catch (...) {
         failure = fmt::format("{} failed", command.name);
     }
