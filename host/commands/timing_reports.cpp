@@ -35,13 +35,6 @@ const CHECK_OPTION& get_check(const ATCL_ARGS& args)
     return CHECK_OPTIONS.front();
 }
 
-/// Every corner, for long and short paths, as a process starts with.
-const TDB_CORNER_MANAGER& every_corner()
-{
-    static const TDB_CORNER_MANAGER corners;
-    return corners;
-}
-
 /// What the reports time: every corner, as a new process would. A corner that an ECO session chose for its queries, or
 /// that a step of a fit left chosen, narrows the shared analysis, and then a report times on its own.
 class REPORTED_TIMING {
@@ -50,9 +43,9 @@ public:
     explicit REPORTED_TIMING(std::vector<SDC_EXCEPTION> selection = {})
     {
         if (!selection.empty())
-            m_own = sta_select_paths(std::move(selection), every_corner());
+            m_own = sta_select_paths(std::move(selection), TDB_CORNER_MANAGER::every_corner());
         else if (!TDB_MANAGER::get()->get_corner_manager().analyses_every_corner())
-            m_own = TDB_MANAGER::get()->analyze_from_scratch(every_corner());
+            m_own = TDB_MANAGER::get()->analyze_from_scratch(TDB_CORNER_MANAGER::every_corner());
     }
 
     TDB_NETLIST& netlist() const { return m_own ? *m_own : TDB_MANAGER::get()->get_or_create_tdb_netlist(); }
@@ -122,7 +115,8 @@ int worst_slack(ATCL_ARGS& args)
 {
     const TIMED_DESIGN design;
     // Over every corner, whichever the shared analysis has.
-    const std::unique_ptr<TDB_NETLIST> netlist = TDB_MANAGER::get()->analyze_from_scratch(every_corner());
+    const std::unique_ptr<TDB_NETLIST> netlist =
+        TDB_MANAGER::get()->analyze_from_scratch(TDB_CORNER_MANAGER::every_corner());
     const STA_SCOPE scope = args.get_one_arg_option("check") == "setup" ? STA_SCOPE::setup() : STA_SCOPE::hold();
     const std::optional<PICOSECONDS> slack = STA_SLACK_CALCULATOR(*netlist).get_summary(scope).worst_slack;
     return slack ? args.ok(*slack) : args.ok();

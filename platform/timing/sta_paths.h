@@ -32,6 +32,7 @@ std::vector<STA_PATH> sta_find_worst_paths(TDB_NETLIST& netlist, STA_SCOPE scope
 /// A timing netlist of the caller's own that times only the paths which every one of the records names, at the given
 /// corners, which must outlive it.
 std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION> selection, const TDB_CORNER_MANAGER& corners);
+std::unique_ptr<TDB_NETLIST> sta_select_paths(std::vector<SDC_EXCEPTION>, const TDB_CORNER_MANAGER&&) = delete;
 
 /// By clock id, the least period at which the paths within the clock meet setup at every corner. A path between its two
 /// edges keeps its share of the period. Kept as the design changes, so that asking after an edit costs what it changed.

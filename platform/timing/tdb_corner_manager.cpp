@@ -28,6 +28,12 @@ TDB_CORNER_MANAGER::TDB_CORNER_MANAGER()
     update_checks();
 }
 
+const TDB_CORNER_MANAGER& TDB_CORNER_MANAGER::every_corner()
+{
+    static const TDB_CORNER_MANAGER corners;
+    return corners;
+}
+
 bool TDB_CORNER_MANAGER::has_corner(const TDB_TIMING_MODEL& model) const
 {
     return std::ranges::find(m_loaded, model) != m_loaded.end();

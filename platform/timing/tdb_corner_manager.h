@@ -45,6 +45,8 @@ class TDB_CORNER_MANAGER {
 public:
     /// Every corner loaded and analysed, for long and short paths.
     TDB_CORNER_MANAGER();
+    /// One such for the life of the process, for an analysis of its own that must time as a new process would.
+    static const TDB_CORNER_MANAGER& every_corner();
 
     /// In the order in which they were loaded.
     const TDB_TIMING_MODELS& get_loaded_timing_models() const { return m_loaded; }
@@ -67,7 +69,7 @@ public:
     void set_corners_for_analysis(const TDB_TIMING_MODELS& models, const STA_PATH_ANALYSIS_TYPES& types);
 
     /// Whether the analysis has every corner, with all the checks that each one can have, as in a new process.
-    bool analyses_every_corner() const { return m_checks == TDB_CORNER_MANAGER().m_checks; }
+    bool analyses_every_corner() const { return m_checks == every_corner().m_checks; }
 
     /// Whether the analysis has this corner, and checks of that length there.
     bool analyses(TDB_CORNER corner, bool is_long_path) const

@@ -20,6 +20,8 @@ public:
     /// corners. Those given must outlive it.
     std::unique_ptr<TDB_NETLIST> analyze_from_scratch() const { return analyze_from_scratch(m_corners); }
     std::unique_ptr<TDB_NETLIST> analyze_from_scratch(const TDB_CORNER_MANAGER& corners) const;
+    /// The netlist keeps the corners it is given, which a temporary would not outlive.
+    std::unique_ptr<TDB_NETLIST> analyze_from_scratch(const TDB_CORNER_MANAGER&& corners) const = delete;
     /// Back to the state at the start of the process, for a design that has nothing to do with the last.
     void reset();
 

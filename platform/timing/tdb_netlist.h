@@ -24,6 +24,8 @@ public:
     /// The corners are those of whoever made it, and must outlive it.
     TDB_NETLIST(const SDC_CONSTRAINTS& constraints, const TDB_CORNER_MANAGER& corners,
                 const TDB_BORROW_DB& borrow = {});
+    /// It keeps the corners, which a temporary would not outlive.
+    TDB_NETLIST(const SDC_CONSTRAINTS&, const TDB_CORNER_MANAGER&&, const TDB_BORROW_DB& = {}) = delete;
     ~TDB_NETLIST();
 
     /// Null for a terminal of a box, a boundary port or a removed atom.

@@ -158,7 +158,7 @@ std::optional<PICOSECONDS> ftcl_eco_worst_setup_slack()
     TDB_MANAGER& manager = *TDB_MANAGER::get();
     if (manager.get_corner_manager().analyses_every_corner())
         return STA_SLACK_CALCULATOR().get_summary(STA_SCOPE::setup()).worst_slack;
-    const std::unique_ptr<TDB_NETLIST> own = manager.analyze_from_scratch(TDB_CORNER_MANAGER());
+    const std::unique_ptr<TDB_NETLIST> own = manager.analyze_from_scratch(TDB_CORNER_MANAGER::every_corner());
     return STA_SLACK_CALCULATOR(*own).get_summary(STA_SCOPE::setup()).worst_slack;
 }
 
