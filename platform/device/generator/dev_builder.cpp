@@ -118,18 +118,11 @@ void DEV_BUILDER::reserve()
 
 namespace {
 
-/// What the process holds already, what the threads of a fit reserve when they can, and what it may hold at most: none
-/// if unlimited. A fit runs on a thread for each processor that it may use; each reserves its stack, and the threads
-/// reserve heaps of 64 MiB as they need them, at least one. A thread that cannot start leaves its work to the caller,
-/// and a heap that cannot be reserved leaves its thread to share one, so a limit below their share slows a fit but
-/// does not stop it.
-struct ADDRESS_SPACE {
-    size_t held = 0;
-    size_t threads = 0;
-    std::optional<size_t> limit;
-};
-
-ADDRESS_SPACE address_space()
+/// What the process holds already with what the threads of a fit will reserve, and what it may hold at most: none if
+/// unlimited. A fit runs on a thread for each processor that it may use; each reserves its stack, and the threads
+/// reserve heaps of 64 MiB as they need them, at least one. Counting fewer heaps than they may take keeps from refusing
+/// a device that would fit.
+std::pair<size_t, std::optional<size_t>> address_space()
 {
     constexpr size_t THREAD_HEAP_BYTES = size_t{64} << 20;
     size_t pages = 0;
@@ -143,7 +136,7 @@ ADDRESS_SPACE address_space()
         getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 0;
     rlimit limit{};
     const bool is_limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    return {pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)), THREAD_HEAP_BYTES + threads * stack_bytes,
+    return {pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + THREAD_HEAP_BYTES + threads * stack_bytes,
             is_limited ? std::optional(static_cast<size_t>(limit.rlim_cur)) : std::nullopt};
 }
 
@@ -151,30 +144,29 @@ ADDRESS_SPACE address_space()
 
 // A large device takes seconds and gigabytes to build, which the user should not wait through without a word. One
 // that takes a moment goes without a line. A device that the address-space limit cannot hold is refused before it is
-// built, where otherwise the fit would fail for want of memory far into its work; what the threads would reserve
-// beside it is told, but refuses nothing, since a fit goes on without them.
+// built, where otherwise the fit would fail for want of memory far into its work.
 void DEV_BUILDER::announce(size_t elements, size_t edges) const
 {
     constexpr double MEBIBYTE = 1024.0 * 1024.0;
     constexpr double LEAST_ANNOUNCED_MEBIBYTES = 128;
     const size_t bytes =
         elements * sizeof(DYGR_ROUTE_ELEMENT) + 2 * (elements + 1) * sizeof(uint32_t) + 2 * edges * sizeof(GID);
-    const ADDRESS_SPACE space = address_space();
-    const size_t needed = space.held + bytes + elements * dev_table_bytes_per_element();
+    const auto [held, limit] = address_space();
+    const size_t needed = held + bytes + elements * dev_table_bytes_per_element();
     const DEV_PARAMETERS& parameters = m_device.get_parameters();
-    if (space.limit && needed > *space.limit)
+    if (limit && needed > *limit)
         throw USER_MEMORY_ERROR(
             "Out of memory for a device of {}x{} tiles and {} tracks: it needs about {:.0f} MiB of address "
             "space, more than the limit of {:.0f} MiB (ulimit -v); choose a smaller --size, or raise the "
             "limit",
             parameters.width, parameters.height, parameters.tracks, static_cast<double>(needed) / MEBIBYTE,
-            static_cast<double>(*space.limit) / MEBIBYTE);
+            static_cast<double>(*limit) / MEBIBYTE);
     if (static_cast<double>(bytes) / MEBIBYTE < LEAST_ANNOUNCED_MEBIBYTES)
         return;
     msg_info("Building a device of {}x{} tiles and {} tracks, about {:.0f} MiB, and {:.0f} MiB of address space in "
-             "all, {:.0f} MiB of it for threads that a fit can do without",
+             "all",
              parameters.width, parameters.height, parameters.tracks, static_cast<double>(bytes) / MEBIBYTE,
-             static_cast<double>(needed + space.threads) / MEBIBYTE, static_cast<double>(space.threads) / MEBIBYTE);
+             static_cast<double>(needed) / MEBIBYTE);
 }
 
 // Blocks
